@@ -1,0 +1,35 @@
+# Thin driver over CMake. Every target installs what is missing first.
+.PHONY: all deps dll win native test demo bench fuzz clean
+
+JOBS ?= $(shell nproc)
+WIN := build/win32
+NATIVE := build/native
+
+all: win native
+
+deps:
+	@scripts/install-deps.sh
+
+$(WIN)/CMakeCache.txt:
+	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+
+$(NATIVE)/CMakeCache.txt:
+	cmake -S . -B $(NATIVE) >/dev/null
+
+dll: deps $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) --target Bilanco -j $(JOBS)
+
+win: deps $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) -j $(JOBS)
+
+native: deps $(NATIVE)/CMakeCache.txt
+	cmake --build $(NATIVE) -j $(JOBS)
+
+test: win native
+	scripts/run-tests.sh
+
+demo: win native
+	scripts/demo.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,144 @@
+// TBilanco's COM identity and its connection to the host: Init, Done, GetInfo.
+#include "AddInObj.h"
+#include "AddInLib.h"
+#include "ComFirewall.h"
+#include "ComServer.h"
+#include "MainThreadQueue.h"
+#include "../scale_link/ScaleComPort.h"
+#include "../tray/TrayIcon.h"
+
+namespace {
+WNDPROC OldAppWndProc = nullptr;  // process-wide; set once by the first Init
+}
+
+HWND SavedHostWindow = nullptr;
+
+LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NULL) MainThreadQueue::CheckSynchronize();
+    if (message == WM_SAVEHOSTWINDOW) {
+        HWND focus = GetFocus();
+        HWND parent = focus ? GetParent(focus) : nullptr;
+        SavedHostWindow = parent ? GetParent(parent) : nullptr;
+    }
+    return CallWindowProcA(OldAppWndProc, window, message, wParam, lParam);
+}
+
+TBilanco::TBilanco() { ComServer::ObjectCreated(); }
+
+TBilanco::~TBilanco() { ComServer::ObjectDestroyed(); }
+
+HRESULT TBilanco::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ILanguageExtender))
+        *object = static_cast<ILanguageExtender*>(this);
+    else if (IsEqualIID(iid, IID_IInitDone))
+        *object = static_cast<IInitDone*>(this);
+    else if (IsEqualIID(iid, IID_IDispatch))
+        *object = static_cast<IDispatch*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+ULONG TBilanco::AddRef() { return ULONG(InterlockedIncrement(&RefCount)); }
+
+ULONG TBilanco::Release() {
+    LONG n = InterlockedDecrement(&RefCount);
+    if (n == 0) delete this;
+    return ULONG(n);
+}
+
+HRESULT TBilanco::Init(IDispatch* connection) {
+    return ComFirewall([&] {
+        Connection = TComPtr<IDispatch>::AddRefOf(connection);
+        AsyncEvent = Connection.Query<IAsyncEvent>(IID_IAsyncEvent);
+        ExtWndsSupport = Connection.Query<IExtWndsSupport>(IID_IExtWndsSupport);
+        ErrorLog = Connection.Query<IErrorLog>(IID_IErrorLog);
+        HWND mainFrame = nullptr;
+        if (ExtWndsSupport) ExtWndsSupport->GetAppMainFrame(&mainFrame);
+        MainThreadQueue::SetAppWindow(mainFrame);
+        Port = std::make_unique<TScaleComPort>();
+        Port->OnFailure = [this] { ExchangeFailed(); };
+        PendingEvent.clear();
+        GoodsList = std::make_unique<TGoodsList>();
+        TrayIcon = std::make_unique<TProgressTrayIcon>(mainFrame);
+        TrayIcon->SetTip(SourceName);
+        TrayIcon->SetStyle(psBar);
+        IconStyle = 2;
+        LabelFormat = TLabelFormat{};
+        LabelParams = TLabelParams{};
+        InfoLines = std::make_unique<std::vector<std::string>>();
+        AppObject.Clear();
+        InfoLineCount = 0;
+        InfoLineBuffer = TInfoLineBuffer{};
+        ClearCurrentGoods();
+        KeyTable = TKeyTable{};
+        if (!OldAppWndProc && mainFrame) {
+            OldAppWndProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongA(mainFrame, GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&AppWndProc))));
+            ComServer::PinModule();
+        }
+        return S_OK;
+    });
+}
+
+HRESULT TBilanco::Done() {
+    return ComFirewall([&] {
+        if (Port) {
+            try {
+                Port->SetActive(false);
+            } catch (...) {
+            }
+            EndOrphanedOperation();
+        }
+        ErrorLog.Reset();
+        ExtWndsSupport.Reset();
+        AsyncEvent.Reset();
+        Connection.Reset();
+        Port.reset();
+        if (GoodsList) ClearGoodsList();
+        GoodsList.reset();
+        TrayIcon.reset();
+        InfoLines.reset();
+        // The cached application object is the host's; give it back with the rest.
+        AppObject.Clear();
+        return S_OK;
+    });
+}
+
+HRESULT TBilanco::GetInfo(SAFEARRAY** info) {
+    return ComFirewall([&] {
+        if (!info || !*info) return S_OK;
+        TVariant version;
+        version.Ref().vt = VT_BSTR;
+        version.Ref().bstrVal = SysAllocString(L"2000");
+        long index = 0;
+        SafeArrayPutElement(*info, &index, &version);
+        return S_OK;
+    });
+}
+
+HRESULT TBilanco::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
+HRESULT TBilanco::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+HRESULT TBilanco::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+HRESULT TBilanco::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) { return E_NOTIMPL; }
+
+void TBilanco::ReportError(const std::string& message) {
+    ::ReportError(ErrorLog.Get(), SourceName, ComponentErrorCode, message);
+}
+
+VARIANT TBilanco::GetAppObject() {
+    if (AppObject.Type() == VT_EMPTY && Connection) {
+        VARIANT connection;
+        connection.vt = VT_DISPATCH;
+        connection.pdispVal = Connection.Get();
+        AppObject = LateCall(connection, "AppDispatch", true);
+        if (AppObject.Type() != VT_DISPATCH) AppObject.Clear();  // read again next time
+    }
+    VARIANT copy;
+    VariantInit(&copy);
+    VariantCopy(&copy, const_cast<VARIANT*>(AppObject.Ptr()));
+    return copy;
+}

@@ -1,0 +1,184 @@
+// ILanguageExtender: name lookup, attributes, defaults, and the dispatch of property and method
+// calls by index.
+#include <string>
+#include "AddInLib.h"
+#include "AddInObj.h"
+#include "ComFirewall.h"
+#include "ExtensionTables.h"
+#include "VariantConvert.h"
+
+namespace {
+
+template <class Row, int N>
+long FindRow(const Row (&table)[N], BSTR name) {
+    const UINT length = SysStringLen(name);
+    for (long i = 0; i < N; ++i) {
+        for (const char* candidate : {table[i].LocalName, table[i].EnglishName}) {
+            std::wstring wide = AnsiToWide(candidate);
+            if (wide.size() == length && (length == 0 || wide.compare(0, length, name, length) == 0)) return i;
+        }
+    }
+    return -1;
+}
+
+HRESULT Lookup(long found, long* index) {
+    if (!index) return E_POINTER;
+    *index = found;
+    return found >= 0 ? S_OK : S_FALSE;
+}
+
+HRESULT NameOf(const char* localName, long alias, BSTR* name) {
+    if (!name) return E_POINTER;
+    *name = AnsiToBstr(alias == 1 ? localName : "").Detach();
+    return S_OK;
+}
+
+bool ValidProp(long index) { return index >= 0 && index < PropCount; }
+bool ValidMeth(long index) { return index >= 0 && index < MethCount; }
+
+// Reads and converts the parameters a method takes; answers the conversion's failure code.
+HRESULT ReadParams(const TMethRec& row, SAFEARRAY** params, TMethodParams& out) {
+    SAFEARRAY* array = params ? *params : nullptr;
+    long lower = 0, upper = -1;
+    if (array) {
+        SafeArrayGetLBound(array, 1, &lower);
+        SafeArrayGetUBound(array, 1, &upper);
+    }
+    for (int i = 0; i < row.ParamCount; ++i) {
+        long element = lower + i;
+        if (element > upper) continue;  // absent: the value stays 0
+        TVariant value;
+        HRESULT hr = SafeArrayGetElement(array, &element, &value);
+        if (FAILED(hr)) return hr;
+        hr = VariantToInt32(*value.Ptr(), out.Values[i]);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT TBilanco::RegisterExtensionAs(BSTR* extensionName) {
+    return ComFirewall([&] {
+        if (!extensionName) return E_POINTER;
+        *extensionName = AnsiToBstr(SourceName).Detach();
+        return S_OK;
+    });
+}
+
+HRESULT TBilanco::GetNProps(long* count) {
+    if (!count) return E_POINTER;
+    *count = PropCount;
+    return S_OK;
+}
+
+HRESULT TBilanco::FindProp(BSTR name, long* index) {
+    return ComFirewall([&] { return Lookup(FindRow(PropTable, name), index); });
+}
+
+HRESULT TBilanco::GetPropName(long index, long alias, BSTR* name) {
+    return ComFirewall([&] { return ValidProp(index) ? NameOf(PropTable[index].LocalName, alias, name) : S_FALSE; });
+}
+
+HRESULT TBilanco::GetPropVal(long index, VARIANT* value) {
+    return ComFirewall([&] {
+        if (!value) return E_POINTER;
+        VariantClear(value);
+        if (!ValidProp(index)) return S_FALSE;
+        if (!GoodsList) return E_UNEXPECTED;  // not initialised, or already done
+        return GetProperty(index, value) == 0 ? S_OK : S_FALSE;
+    });
+}
+
+HRESULT TBilanco::SetPropVal(long index, VARIANT* value) {
+    return ComFirewall([&] {
+        if (!ValidProp(index) || !PropTable[index].Writable) return S_FALSE;
+        if (!value) return E_POINTER;
+        if (!GoodsList) return E_UNEXPECTED;
+        return SetProperty(index, value) == 0 ? S_OK : S_FALSE;
+    });
+}
+
+HRESULT TBilanco::IsPropReadable(long index, BOOL* readable) {
+    if (!ValidProp(index)) return S_FALSE;
+    if (!readable) return E_POINTER;
+    *readable = PropTable[index].Readable ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT TBilanco::IsPropWritable(long index, BOOL* writable) {
+    if (!ValidProp(index)) return S_FALSE;
+    if (!writable) return E_POINTER;
+    *writable = PropTable[index].Writable ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT TBilanco::GetNMethods(long* count) {
+    if (!count) return E_POINTER;
+    *count = MethCount;
+    return S_OK;
+}
+
+HRESULT TBilanco::FindMethod(BSTR name, long* index) {
+    return ComFirewall([&] { return Lookup(FindRow(MethTable, name), index); });
+}
+
+HRESULT TBilanco::GetMethodName(long index, long alias, BSTR* name) {
+    return ComFirewall([&] { return ValidMeth(index) ? NameOf(MethTable[index].LocalName, alias, name) : S_FALSE; });
+}
+
+HRESULT TBilanco::GetNParams(long index, long* count) {
+    if (!ValidMeth(index)) return S_FALSE;
+    if (!count) return E_POINTER;
+    *count = MethTable[index].ParamCount;
+    return S_OK;
+}
+
+HRESULT TBilanco::GetParamDefValue(long method, long param, VARIANT* value) {
+    if (!value) return E_POINTER;
+    VariantClear(value);
+    for (const TParamDefault& d : ParamDefaults) {
+        if (d.Method == method && d.Param == param) {
+            value->vt = VT_I4;
+            value->lVal = d.Value;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT TBilanco::HasRetVal(long index, BOOL* hasValue) {
+    if (!ValidMeth(index)) return S_FALSE;
+    if (!hasValue) return E_POINTER;
+    *hasValue = MethTable[index].HasValue ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT TBilanco::CallAsProc(long index, SAFEARRAY** params) {
+    return ComFirewall([&] {
+        if (!ValidMeth(index)) return S_FALSE;
+        if (!GoodsList) return E_UNEXPECTED;
+        const TMethRec& row = MethTable[index];
+        TMethodParams values;
+        HRESULT hr = ReadParams(row, params, values);
+        if (FAILED(hr)) return hr;
+        (this->*row.Run)(values);
+        return S_OK;
+    });
+}
+
+HRESULT TBilanco::CallAsFunc(long index, VARIANT* result, SAFEARRAY** params) {
+    return ComFirewall([&] {
+        if (!ValidMeth(index) || !MethTable[index].HasValue) return S_FALSE;
+        if (!result) return E_POINTER;
+        if (!GoodsList) return E_UNEXPECTED;
+        const TMethRec& row = MethTable[index];
+        TMethodParams values;
+        HRESULT hr = ReadParams(row, params, values);
+        if (FAILED(hr)) return hr;
+        int32_t value = (this->*row.Run)(values);
+        VariantClear(result);
+        result->vt = VT_I4;
+        result->lVal = value;
+        return S_OK;
+    });
+}

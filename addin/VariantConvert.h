@@ -1,0 +1,22 @@
+// Conversions of the host's variants into the component's numbers and texts, shared by the
+// method parameters and the properties.
+#pragma once
+#include <windows.h>
+#include <oaidl.h>
+#include <cstdint>
+#include <string>
+
+// Integer variants keep their value (64-bit ones cut to the low 32 bits); floating-point and
+// currency values are rounded to the nearest integer, halves to the even one, low 32 bits kept;
+// everything else goes through the system conversion with the user's locale. By-reference
+// variants are read through. Answers the conversion's HRESULT; value is untouched on failure.
+HRESULT VariantToInt32(const VARIANT& source, int32_t& value);
+
+// The system conversion to text with the user's locale, as ANSI text.
+HRESULT VariantToText(const VARIANT& source, std::string& text);
+
+// The system conversion to a double with the user's locale.
+HRESULT VariantToDouble(const VARIANT& source, double& value);
+
+// Nearest integer, halves to the even neighbour, then the low 32 bits of it.
+int32_t RoundToInt32(double value);

@@ -1,0 +1,182 @@
+// Goods transfers: a receive or a send is one operation made of a chain of exchanges, one per
+// part of each goods entry; each exchange's handler starts the next.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "../addin/AddInObj.h"
+#include "../addin/MainThreadQueue.h"
+#include "../scale_link/ScaleComPort.h"
+#include "../tray/TrayIcon.h"
+#include "OperationSupport.h"
+
+namespace {
+
+enum TPart : uint8_t { partMain = 1, partLines = 2, partTotal = 4 };
+constexpr uint8_t cmdWriteGoods = 5;
+constexpr uint8_t cmdReadGoods = 6;
+constexpr uint8_t subGoodsTotal = 32;
+constexpr uint8_t subGoodsData = 33;
+
+uint8_t EffectiveMask(uint8_t parts, uint8_t allowed, uint8_t infoLineCount) {
+    uint8_t mask = parts & allowed;
+    if (infoLineCount == 0) mask &= uint8_t(~partLines);
+    return mask;
+}
+
+uint8_t* Bytes(void* record) { return static_cast<uint8_t*>(record); }
+
+}  // namespace
+
+// Shows the transfer's progress icon over min..max, or keeps it hidden for IconStyle 0.
+static void ShowProgress(TBilanco& c, int32_t min, int32_t max) {
+    c.TrayIcon->SetMin(min);
+    c.TrayIcon->SetPosition(min);
+    c.TrayIcon->SetMax(max);
+    if (c.IconStyle != 0) {
+        c.TrayIcon->SetStyle(uint8_t(c.IconStyle - 1));
+        c.TrayIcon->SetVisible(true);
+    } else {
+        c.TrayIcon->SetVisible(false);
+    }
+}
+
+// The first exchange of a transfer was refused: nothing runs, so nothing may stay pending.
+static int32_t AbandonStart(TBilanco& c) {
+    c.PendingEvent.clear();
+    c.TrayIcon->SetVisible(false);
+    return 0;
+}
+
+int32_t TBilanco::MethReceiveGoods(const TMethodParams& p) {
+    const uint16_t first = uint16_t(p.Values[0]);
+    const uint16_t count = uint16_t(p.Values[1]);
+    const uint8_t mask = EffectiveMask(uint8_t(p.Values[2]), partMain | partLines | partTotal, InfoLineCount);
+    if (count == 0) return 0;
+    if (!PendingEvent.empty()) return 0;
+    if (!CheckPortOpen()) return 0;
+    if (mask == 0) return 0;
+    RequestedParts = mask;
+    RemainingParts = 0;
+    PendingEvent = "ReceiveGoodsEnd";
+    InfoLineNumber = 0;
+    TransferLineCount = InfoLineCount;
+    ClearGoodsList();
+    ClearCurrentGoods();
+    Port->OnComplete = [this] { ReceiveStepDone(); };
+    GoodsCursor = TransferPosition = first;
+    GoodsLeft = count;
+    ShowProgress(*this, 1, count);
+    PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
+    return ReceiveStep() ? 1 : AbandonStart(*this);
+}
+
+bool TBilanco::ReceiveStep() {
+    if (RemainingParts == 0) {
+        auto entry = std::make_unique<TGoodsRec>();
+        entry->Number = uint16_t(TransferPosition);
+        Port->GoodsNumber = entry->Number;
+        GoodsList->push_back(std::move(entry));
+        RemainingParts = RequestedParts;
+    }
+    TGoodsRec& entry = *GoodsList->back();
+    Port->Command = cmdReadGoods;
+    uint8_t* buffer = nullptr;
+    if (RemainingParts & partMain) {
+        Port->SubCode = subGoodsData;
+        buffer = Bytes(&entry.Main);
+        RemainingParts &= uint8_t(~partMain);
+    } else if (RemainingParts & partLines) {
+        ++InfoLineNumber;
+        Port->SubCode = InfoLineNumber;
+        buffer = Bytes(&InfoLineBuffer.Line);
+        if (InfoLineNumber >= TransferLineCount) RemainingParts &= uint8_t(~partLines);
+    } else {
+        Port->SubCode = subGoodsTotal;
+        buffer = Bytes(&entry.Total);
+        RemainingParts &= uint8_t(~partTotal);
+    }
+    return TryStartExchange(*Port, buffer);
+}
+
+void TBilanco::ReceiveStepDone() {
+    if (Port->SubCode <= MaxInfoLines) {
+        GoodsList->back()->Lines.emplace_back(InfoLineBuffer.Line.Text, InfoLineWidth);
+        if (InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
+    }
+    bool started = true;
+    if (RemainingParts != 0) {
+        started = ReceiveStep();
+    } else {
+        TrayIcon->SetPosition(int32_t(GoodsList->size()));
+        --GoodsLeft;
+        if (GoodsLeft > 0) {
+            GoodsCursor = ++TransferPosition;
+            started = ReceiveStep();
+        } else {
+            ClearCurrentGoods();
+            FinishOperation(std::to_string(GoodsList->size()));
+        }
+    }
+    if (!started) ExchangeFailed();  // a chain that cannot go on must still end
+}
+
+int32_t TBilanco::MethSendGoods(const TMethodParams& p) {
+    const uint8_t mask = EffectiveMask(uint8_t(p.Values[0]), partMain | partLines, InfoLineCount);
+    if (!PendingEvent.empty()) return 0;
+    if (GoodsList->empty()) return 0;
+    if (!CheckPortOpen()) return 0;
+    if (mask == 0) return 0;
+    RequestedParts = mask;
+    RemainingParts = 0;
+    PendingEvent = "SendGoodsEnd";
+    InfoLineNumber = 0;
+    TransferLineCount = InfoLineCount;
+    Port->OnComplete = [this] { SendStepDone(); };
+    GoodsCursor = TransferPosition = 0;
+    ShowProgress(*this, 0, int32_t(GoodsList->size()) - 1);
+    PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
+    return SendStep() ? 1 : AbandonStart(*this);
+}
+
+bool TBilanco::SendStep() {
+    TGoodsRec& entry = *(*GoodsList)[size_t(TransferPosition)];
+    if (RemainingParts == 0) {
+        RemainingParts = RequestedParts;
+        Port->GoodsNumber = entry.Number;
+    }
+    Port->Command = cmdWriteGoods;
+    uint8_t* buffer = nullptr;
+    if (RemainingParts & partMain) {
+        Port->SubCode = subGoodsData;
+        buffer = Bytes(&entry.Main);
+        RemainingParts &= uint8_t(~partMain);
+    } else {
+        ++InfoLineNumber;
+        InfoLineBuffer = TInfoLineBuffer{};
+        if (entry.Lines.size() >= InfoLineNumber) {
+            const std::string& line = entry.Lines[InfoLineNumber - 1];
+            size_t n = strnlen(line.data(), std::min<size_t>(line.size(), InfoLineWidth));
+            std::memcpy(InfoLineBuffer.Line.Text, line.data(), n);
+        }
+        Port->SubCode = InfoLineNumber;
+        buffer = Bytes(&InfoLineBuffer.Line);
+        if (InfoLineNumber >= TransferLineCount) RemainingParts &= uint8_t(~partLines);
+    }
+    return TryStartExchange(*Port, buffer);
+}
+
+void TBilanco::SendStepDone() {
+    if (Port->SubCode <= MaxInfoLines && InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
+    bool started = true;
+    if (RemainingParts != 0) {
+        started = SendStep();
+    } else {
+        TrayIcon->SetPosition(TransferPosition);
+        GoodsCursor = ++TransferPosition;
+        if (TransferPosition <= int32_t(GoodsList->size()) - 1)
+            started = SendStep();
+        else
+            FinishOperation(std::to_string(GoodsList->size()));
+    }
+    if (!started) ExchangeFailed();
+}

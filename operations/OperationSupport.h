@@ -1,0 +1,29 @@
+// Small helpers shared by the single exchanges and the goods transfers.
+#pragma once
+#include <cstdint>
+#include "../addin/AddInObj.h"
+#include "../scale_link/ScaleComPort.h"
+
+// StartExchange, with a closed port counted as a refusal.
+inline bool TryStartExchange(TScaleComPort& port, uint8_t* data) {
+    try {
+        return port.StartExchange(data);
+    } catch (const EScaleComPort&) {
+        return false;
+    }
+}
+
+// Marks the component as inside FinishOperation's event and empties PendingEvent on the way
+// out, also when the host's call fails or throws.
+class TFinishingScope {
+public:
+    explicit TFinishingScope(TBilanco& component) : Component(component) { Component.Finishing = true; }
+    ~TFinishingScope() {
+        Component.Finishing = false;
+        Component.PendingEvent.clear();
+    }
+    TFinishingScope(const TFinishingScope&) = delete;
+    TFinishingScope& operator=(const TFinishingScope&) = delete;
+private:
+    TBilanco& Component;
+};

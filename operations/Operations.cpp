@@ -1,0 +1,146 @@
+// The operation framework: one pending operation at a time, each ending with exactly one
+// external event; the seven single exchanges; the port and key-table methods.
+#include <string>
+#include "../addin/AddInLib.h"
+#include "../addin/AddInObj.h"
+#include "../addin/MainThreadQueue.h"
+#include "../scale_link/ScaleComPort.h"
+#include "../tray/TrayIcon.h"
+#include "OperationSupport.h"
+
+namespace {
+
+const char* const PortNotOpen = " Не открыт порт.";
+const char* const BadKeyNumber = " Недопустимый номер клавиши весов.";
+
+// The single exchanges: method, command, ending event, record.
+enum TSingle { sgGetKeys, sgSetKeys, sgGetLabelFormat, sgSetLabelFormat, sgGetLabelParams, sgSetLabelParams, sgGetWeight };
+struct TSingleRow {
+    uint8_t Command;
+    const char* EventName;
+};
+const TSingleRow SingleTable[] = {
+    {8, "GetKeysEnd"},          {7, "SetKeysEnd"},         {2, "GetLabelFormatEnd"},
+    {1, "SetLabelFormatEnd"},   {11, "GetLabelParamsEnd"}, {10, "SetLabelParamsEnd"},
+    {9, "GetCurrentWeightEnd"},
+};
+
+}  // namespace
+
+bool TBilanco::TransferPending() const {
+    return PendingEvent == "ReceiveGoodsEnd" || PendingEvent == "SendGoodsEnd";
+}
+
+bool TBilanco::CheckPortOpen() {
+    if (Port->Active) return true;
+    ReportError(PortNotOpen);
+    return false;
+}
+
+void TBilanco::FinishOperation(const std::string& data) {
+    SetForegroundWindow(SavedHostWindow);
+    BringWindowToTop(SavedHostWindow);
+    TrayIcon->SetVisible(false);
+    // Busy until the host has returned from the event, and idle afterwards whatever it answers.
+    TFinishingScope finishing(*this);
+    SendExternalEvent(AsyncEvent.Get(), PendingEvent, data);
+}
+
+void TBilanco::ExchangeFailed() {
+    ClearGoodsList();
+    ClearCurrentGoods();
+    FinishOperation("-1");
+}
+
+void TBilanco::SingleExchangeDone() {
+    if (Port->Command == 2) UpdateInfoLineCount();
+    FinishOperation("0");
+}
+
+void TBilanco::EndOrphanedOperation() {
+    if (!PendingEvent.empty() && !Finishing) ExchangeFailed();
+}
+
+bool TBilanco::StartSingleExchange(uint8_t command, const char* eventName, uint8_t* record) {
+    if (!PendingEvent.empty()) return false;
+    if (!CheckPortOpen()) return false;
+    PendingEvent = eventName;
+    Port->OnComplete = [this] { SingleExchangeDone(); };
+    Port->Command = command;
+    Port->SubCode = 0;
+    PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
+    if (TryStartExchange(*Port, record)) return true;
+    PendingEvent.clear();  // nothing runs, so nothing may stay pending
+    return false;
+}
+
+int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
+    Port->PortNumber = uint8_t(p.Values[0]);
+    try {
+        Port->SetActive(true);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t TBilanco::MethClosePort(const TMethodParams&) {
+    try {
+        Port->SetActive(false);
+    } catch (...) {
+    }
+    EndOrphanedOperation();
+    return 0;
+}
+
+namespace {
+uint8_t* Bytes(void* record) { return static_cast<uint8_t*>(record); }
+}  // namespace
+
+int32_t TBilanco::MethGetKeys(const TMethodParams&) {
+    return StartSingleExchange(SingleTable[sgGetKeys].Command, SingleTable[sgGetKeys].EventName, Bytes(&KeyTable));
+}
+int32_t TBilanco::MethSetKeys(const TMethodParams&) {
+    return StartSingleExchange(SingleTable[sgSetKeys].Command, SingleTable[sgSetKeys].EventName, Bytes(&KeyTable));
+}
+int32_t TBilanco::MethGetLabelFormat(const TMethodParams&) {
+    return StartSingleExchange(SingleTable[sgGetLabelFormat].Command, SingleTable[sgGetLabelFormat].EventName,
+                               Bytes(&LabelFormat));
+}
+int32_t TBilanco::MethSetLabelFormat(const TMethodParams&) {
+    return StartSingleExchange(SingleTable[sgSetLabelFormat].Command, SingleTable[sgSetLabelFormat].EventName,
+                               Bytes(&LabelFormat));
+}
+int32_t TBilanco::MethGetLabelParams(const TMethodParams&) {
+    return StartSingleExchange(SingleTable[sgGetLabelParams].Command, SingleTable[sgGetLabelParams].EventName,
+                               Bytes(&LabelParams));
+}
+int32_t TBilanco::MethSetLabelParams(const TMethodParams&) {
+    return StartSingleExchange(SingleTable[sgSetLabelParams].Command, SingleTable[sgSetLabelParams].EventName,
+                               Bytes(&LabelParams));
+}
+int32_t TBilanco::MethGetCurrentWeight(const TMethodParams&) {
+    return StartSingleExchange(SingleTable[sgGetWeight].Command, SingleTable[sgGetWeight].EventName,
+                               Bytes(&CurrentWeight));
+}
+
+int32_t TBilanco::MethGetKeyNumber(const TMethodParams& p) {
+    const uint8_t key = uint8_t(p.Values[0]);
+    if (key < 1 || key > KeyCount) {
+        ReportError(BadKeyNumber);
+        return 0;
+    }
+    TLock lock(Port->DataLock);
+    return KeyTable.Keys[key - 1].Get();
+}
+
+int32_t TBilanco::MethSetKeyNumber(const TMethodParams& p) {
+    const uint8_t key = uint8_t(p.Values[0]);
+    if (key < 1 || key > KeyCount) {
+        ReportError(BadKeyNumber);
+        return 0;
+    }
+    TLock lock(Port->DataLock);
+    KeyTable.Keys[key - 1].Set(uint16_t(p.Values[1]));
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The serial line to the scale: TScaleComPort owns the port's settings and the exchange thread;
+// TScaleCommThread carries every byte of one command exchange at a time.
+//
+// Threading contract:
+// - Every TScaleComPort operation runs on the host's main thread.
+// - The exchange thread owns the device handle and does all overlapped I/O on it. It reads
+//   ScaleNumber, Command, SubCode, GoodsNumber, Data and the handlers while an exchange runs;
+//   the main thread changes them only while the thread is idle (between a handler and the
+//   next StartExchange), which the rule of one pending operation guarantees.
+// - OnComplete / OnFailure run on the main thread through the main-thread call queue; the
+//   exchange thread blocks until the handler has run, so a handler may start the next exchange.
+// - DataLock guards the bytes at Data: the thread holds it only while it copies bytes into or
+//   out of the caller's record, and the main thread takes it to read or write a record that
+//   may be under an exchange.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include "../addin/Owners.h"
+
+using THandler = std::function<void()>;  // empty = unset, skipped silently
+
+class EScaleComPort : public std::runtime_error {
+public:
+    explicit EScaleComPort(const std::string& message) : std::runtime_error(message) {}
+};
+
+class TScaleCommThread;
+
+class TScaleComPort {
+public:
+    TScaleComPort();
+    ~TScaleComPort();  // closes an open port first
+    TScaleComPort(const TScaleComPort&) = delete;
+    TScaleComPort& operator=(const TScaleComPort&) = delete;
+
+    bool Active = false;
+    int32_t PortNumber = 0;
+    const int32_t InQueueSize = 8192;
+    const int32_t XoffLimit;
+    const int32_t XonLimit;
+    const int32_t OutQueueSize = 8192;
+    uint8_t ScaleNumber = 0;
+    uint8_t Command = 0;
+    uint8_t SubCode = 0;
+    uint16_t GoodsNumber = 0;
+    uint8_t* Data = nullptr;
+    THandler OnComplete;
+    THandler OnFailure;
+    mutable TCriticalSection DataLock;
+
+    // Opens (true) or closes (false) the device unless Active already equals value.
+    // Open raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false.
+    // Close blocks until the exchange thread ends, running queued handlers meanwhile: an
+    // exchange under way finishes or times out first and its handler runs inside the close.
+    void SetActive(bool value);
+
+    // Begins one exchange described by the fields above with data as the record buffer; returns
+    // at once. True: exactly one of OnComplete / OnFailure will run later. False: the thread is
+    // busy and nothing changed. Raises EScaleComPort "Port not open" on a closed port.
+    bool StartExchange(uint8_t* data);
+
+    void PurgeInput();
+    void PurgeOutput();
+    void SetParity(uint8_t parity);
+
+    // The path that Open uses for PortNumber.
+    std::string DevicePath() const;
+
+private:
+    void Open();
+    void Close();
+    std::unique_ptr<TScaleCommThread> Thread;
+};

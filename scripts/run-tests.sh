@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs every test executable, native ones directly and Windows ones under Wine, and sums their
+# GoogleTest results into one last line: "N passed, N failed".
+set -uo pipefail
+source "$(dirname "$0")/wine-env.sh"
+cd "$BILANCO_ROOT"
+trap bilanco_stop EXIT
+bilanco_start_display
+bilanco_prepare_prefix
+
+passed=0; failed=0
+run_one() {  # label, command...
+  local label=$1; shift
+  local log; log=$(mktemp)
+  echo "== $label"
+  timeout "${BILANCO_TEST_TIMEOUT:-1200}" "$@" 2>&1 | tee "$log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]|FAILED TEST' || true
+  local p f
+  p=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1 | sed -E 's/.*\] ([0-9]+) test.*/\1/')
+  f=$(grep -E '^\[  FAILED  \] [0-9]+ test' "$log" | tail -1 | sed -E 's/.*\] ([0-9]+) test.*/\1/')
+  if [ -z "$p" ] && [ -z "$f" ]; then
+    echo "   $label gave no result (crash or hang): counted as one failure"; tail -20 "$log"
+    f=1; p=0
+  fi
+  passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+  rm -f "$log"
+}
+
+for exe in $(find build/native -name '*_tests' -type f -perm -u+x | sort); do
+  run_one "$(basename "$exe") (native)" "$exe"
+done
+for exe in $(find build/win32 -name '*_tests.exe' -type f | sort); do
+  run_one "$(basename "$exe") (wine)" wine "$exe"
+done
+for extra in ${BILANCO_EXTRA_CHECKS:-}; do
+  run_one "$extra" bash -c "$extra"
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
