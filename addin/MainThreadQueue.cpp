@@ -8,8 +8,9 @@ namespace {
 
 struct TQueuedCall {
     const std::function<void()>* Call;
-    TUniqueHandle Done;  // signalled when the call has run
+    TUniqueHandle Done;  // signalled when the call has run; null for a call nobody waits for
     std::exception_ptr Error;
+    std::function<void()> Owned;  // the call itself when nobody waits for it
 };
 
 HWND ApplicationWindow = nullptr;
@@ -20,7 +21,7 @@ TCriticalSection& QueueLock() {
     static TCriticalSection* lock = new TCriticalSection;
     return *lock;
 }
-std::deque<TQueuedCall*>& Queue() {
+std::deque<TQueuedCall*>& PendingCalls() {
     static auto* queue = new std::deque<TQueuedCall*>;
     return *queue;
 }
@@ -36,15 +37,26 @@ void SetAppWindow(HWND window) { ApplicationWindow = window; }
 HWND AppWindow() { return ApplicationWindow; }
 
 void Synchronize(const std::function<void()>& call) {
-    TQueuedCall queued{&call, TUniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)), nullptr};
+    TQueuedCall queued{&call, TUniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)), nullptr, {}};
     {
         TLock lock(QueueLock());
-        Queue().push_back(&queued);
+        PendingCalls().push_back(&queued);
         SetEvent(QueueSignal());
     }
     PostMessageA(ApplicationWindow, WM_NULL, 0, 0);
     WaitForSingleObject(queued.Done.Get(), INFINITE);
     if (queued.Error) std::rethrow_exception(queued.Error);
+}
+
+void Queue(std::function<void()> call) {
+    auto* queued = new TQueuedCall{nullptr, TUniqueHandle(), nullptr, std::move(call)};
+    queued->Call = &queued->Owned;
+    {
+        TLock lock(QueueLock());
+        PendingCalls().push_back(queued);
+        SetEvent(QueueSignal());
+    }
+    PostMessageA(ApplicationWindow, WM_NULL, 0, 0);
 }
 
 bool CheckSynchronize() {
@@ -53,12 +65,12 @@ bool CheckSynchronize() {
         TQueuedCall* next = nullptr;
         {
             TLock lock(QueueLock());
-            if (Queue().empty()) {
+            if (PendingCalls().empty()) {
                 ResetEvent(QueueSignal());
                 return ran;
             }
-            next = Queue().front();
-            Queue().pop_front();
+            next = PendingCalls().front();
+            PendingCalls().pop_front();
         }
         try {
             (*next->Call)();
@@ -66,7 +78,10 @@ bool CheckSynchronize() {
             next->Error = std::current_exception();
         }
         ran = true;
-        SetEvent(next->Done.Get());  // the waiting thread owns `next`; it is gone after this
+        if (next->Done)
+            SetEvent(next->Done.Get());  // the waiting thread owns `next`; it is gone after this
+        else
+            delete next;
     }
 }
 

@@ -41,9 +41,14 @@ void TBilanco::FinishOperation(const std::string& data) {
     SetForegroundWindow(SavedHostWindow);
     BringWindowToTop(SavedHostWindow);
     TrayIcon->SetVisible(false);
-    // Busy until the host has returned from the event, and idle afterwards whatever it answers.
-    TFinishingScope finishing(*this);
-    SendExternalEvent(AsyncEvent.Get(), PendingEvent, data);
+    // The script may let go of the component from inside its event handler: stay alive until
+    // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
+    AddRef();
+    {
+        TFinishingScope finishing(*this);
+        SendExternalEvent(AsyncEvent.Get(), PendingEvent, data);
+    }
+    Release();  // may be the last reference: nothing of this object is touched after it
 }
 
 void TBilanco::ExchangeFailed() {

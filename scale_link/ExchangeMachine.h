@@ -1,0 +1,88 @@
+// The decisions of one command exchange with the scale, as a pure step: (state, start / bytes
+// received / a quiet wake-up, the time now) to (new state, what to send, parity switch, purge,
+// done or failed). The exchange thread only pumps bytes and waits; everything it decides comes
+// from here. No Win32, no clock: time is the caller's millisecond counter (wrap-around safe).
+//
+// Silence: every step where a scale byte is due must see one within SilenceLimit ms of the
+// thread's last byte sent or handled. Wake-ups that bring no byte do not count as receive events:
+// they neither end the exchange early nor keep a silent one alive.
+#pragma once
+#include <cstdint>
+#include "CommandTable.h"
+
+enum class TExchangeState : uint8_t {
+    Idle = 0,             // no exchange; the thread waits for a start or a stop
+    AwaitAddressAck = 1,  // the address was sent; ackAddress is due
+    AwaitCommandAck = 2,  // the command was sent; ackCommand is due
+    AwaitHeaderAck = 3,   // the goods header was sent; ackCommand is due
+    ReceivingData = 4,    // the read data phase runs
+    AwaitEnd = 5,         // the data phase is over; endExchange is due
+};
+
+struct TExchangeRequest {
+    uint8_t ScaleNumber = 0;
+    uint8_t Command = 0;
+    uint8_t SubCode = 0;
+    uint16_t GoodsNumber = 0;
+    bool HasData = true;  // false: no record buffer: a read phase is drained and never ends,
+                          // a write phase fails at once
+};
+
+enum class TExchangeOutcome : uint8_t { Running, Complete, Failure };
+
+// What the thread does after a step, in this order: copy the first CopyCount received bytes into
+// the record (advancing it), switch to space parity, send the Send bytes in one write, send
+// SendRecord bytes of the record in one write, purge both driver queues, run the handler that
+// Outcome names.
+struct TExchangeAction {
+    uint32_t CopyCount = 0;
+    bool SpaceParity = false;
+    uint8_t Send[3] = {0, 0, 0};
+    uint8_t SendCount = 0;
+    uint32_t SendRecord = 0;
+    bool Purge = false;
+    TExchangeOutcome Outcome = TExchangeOutcome::Running;
+};
+
+class TExchangeMachine {
+public:
+    static constexpr uint32_t SilenceLimit = 800;  // ms
+    static constexpr uint32_t NoLimit = 0xFFFFFFFF;
+
+    TExchangeState State() const { return CurrentState; }
+    // Data-phase count: minus the length of a write phase not yet sent, the bytes still due in a
+    // read phase, 0 otherwise.
+    int32_t Remaining() const { return RemainingBytes; }
+
+    // Idle: begins the exchange by sending the address (the port has set mark parity already).
+    // Any other state: nothing.
+    TExchangeAction Start(const TExchangeRequest& request, uint32_t now);
+
+    // The thread has finished a write: the silence counts from here.
+    void Sent(uint32_t now);
+
+    // How many of the available queued bytes one receive event takes: one in a handshake state,
+    // up to the rest of the record (and the end byte behind it) in the read phase.
+    uint32_t BytesWanted(uint32_t available) const;
+
+    // A receive event: the bytes that the read of BytesWanted obtained (count may be short).
+    TExchangeAction Receive(const uint8_t* bytes, uint32_t count, uint32_t now);
+
+    // A wake-up without a byte, or the end of a wait: fails the exchange once the silence
+    // limit has passed, otherwise changes nothing.
+    TExchangeAction Quiet(uint32_t now);
+
+    // Milliseconds the thread may still wait for a byte; 0 once the silence limit has passed;
+    // NoLimit while idle.
+    uint32_t WaitLimit(uint32_t now) const;
+
+private:
+    TExchangeAction HandshakeByte(uint8_t byte);
+    TExchangeAction BeginDataPhase();
+    TExchangeAction Abort();
+
+    TExchangeState CurrentState = TExchangeState::Idle;
+    TExchangeRequest Request;
+    int32_t RemainingBytes = 0;
+    uint32_t LastActivity = 0;
+};

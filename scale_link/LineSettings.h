@@ -1,0 +1,23 @@
+// The scale's line settings, applied to a DCB read from the device, and the port's time-outs.
+// Win32 structures, but no device calls: a test can check every field.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+// "\\.\COM" followed by the number in decimal, without leading zeros.
+std::string ScaleDevicePath(int32_t portNumber);
+
+// 9600 baud, 8 data bits, space parity, one stop bit, the flags word 0x1011 (binary, DTR and
+// RTS on, no flow control, no parity check) and the two flow limits. Every other member keeps
+// the value the device reported.
+void ApplyScaleLineSettings(DCB& dcb, int32_t xonLimit, int32_t xoffLimit);
+
+// The whole 32-bit word of the DCB's bit fields.
+uint32_t DcbFlagsWord(const DCB& dcb);
+
+constexpr uint32_t ScaleDcbFlags = 0x1011;
+
+// Reads never wait in practice (only queued bytes are asked for); a write of n bytes may take
+// 4 * n + 250 ms.
+COMMTIMEOUTS ScaleTimeouts();

@@ -1,0 +1,95 @@
+#include "ScaleComPort.h"
+#include "../addin/MainThreadQueue.h"
+#include "LineSettings.h"
+#include "ScaleCommThread.h"
+
+TScaleComPort::TScaleComPort() : XoffLimit(InQueueSize / 2), XonLimit(InQueueSize / 4 * 3) {}
+
+TScaleComPort::~TScaleComPort() {
+    if (Active) Close();
+}
+
+void TScaleComPort::SetActive(bool value) {
+    if (value == Active) return;
+    if (value) {
+        Open();
+    } else {
+        Close();
+    }
+    Active = value;
+}
+
+std::string TScaleComPort::DevicePath() const { return ScaleDevicePath(PortNumber); }
+
+void TScaleComPort::Open() {
+    const std::string path = DevicePath();
+    TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OVERLAPPED, nullptr));
+    if (!device) throw EScaleComPort("Cannot open port '" + path + "'");
+
+    DCB dcb{};
+    dcb.DCBlength = sizeof(dcb);
+    GetCommState(device.Get(), &dcb);
+    ApplyScaleLineSettings(dcb, XonLimit, XoffLimit);
+    SetupComm(device.Get(), InQueueSize, OutQueueSize);  // before SetCommState
+    SetCommState(device.Get(), &dcb);
+    COMMTIMEOUTS timeouts = ScaleTimeouts();
+    SetCommTimeouts(device.Get(), &timeouts);
+    SetCommMask(device.Get(), EV_RXCHAR);
+
+    auto thread = std::make_unique<TScaleCommThread>(*this, device.Release());
+    if (!thread->ThreadHandle()) throw EScaleComPort("Cannot open port '" + path + "'");
+    Thread = std::move(thread);
+    Thread->Resume();
+    Sleep(100);
+}
+
+void TScaleComPort::Close() {
+    if (!Thread) return;
+    SetEvent(Thread->StopEvent.Get());
+    if (Thread->RunningHandler()) {
+        // Closed from inside this port's own handler: the thread waits for that handler, so it
+        // cannot end now. It ends as soon as the handler returns and then deletes itself.
+        Thread->Detach();
+        TScaleCommThread* selfOwned = Thread.release();
+        (void)selfOwned;
+        return;
+    }
+    // Serving the call queue while waiting: an exchange under way ends first and its handler
+    // runs here, inside the close.
+    MainThreadQueue::WaitServingQueue(Thread->ThreadHandle(), INFINITE);
+    Thread.reset();
+}
+
+bool TScaleComPort::StartExchange(uint8_t* data) {
+    if (!Active || !Thread) throw EScaleComPort("Port not open");
+    if (Thread->State != 0) return false;
+    // A start signalled but not taken yet counts as busy too: State is still 0 then.
+    if (WaitForSingleObject(Thread->StartEvent.Get(), 0) == WAIT_OBJECT_0) return false;
+    {
+        TLock lock(DataLock);
+        Data = data;
+    }
+    PurgeInput();
+    PurgeOutput();
+    SetParity(MARKPARITY);
+    SetEvent(Thread->StartEvent.Get());
+    return true;
+}
+
+void TScaleComPort::PurgeInput() {
+    if (Thread) PurgeComm(Thread->DeviceHandle(), PURGE_RXABORT | PURGE_RXCLEAR);
+}
+
+void TScaleComPort::PurgeOutput() {
+    if (Thread) PurgeComm(Thread->DeviceHandle(), PURGE_TXABORT | PURGE_TXCLEAR);
+}
+
+void TScaleComPort::SetParity(uint8_t parity) {
+    if (!Thread) return;
+    DCB dcb{};
+    dcb.DCBlength = sizeof(dcb);
+    GetCommState(Thread->DeviceHandle(), &dcb);
+    dcb.Parity = parity;
+    SetCommState(Thread->DeviceHandle(), &dcb);
+}

@@ -1,0 +1,212 @@
+#include "ScaleCommThread.h"
+#include <cstring>
+#include "../addin/MainThreadQueue.h"
+#include "ScaleComPort.h"
+
+namespace {
+constexpr uint32_t LargestRecord = 126;
+}
+
+TScaleCommThread::TScaleCommThread(TScaleComPort& port, HANDLE handle)
+    : Port(port),
+      Handle(handle),
+      // Made before the thread runs, so StartExchange and Close can signal them at once.
+      StopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      StartEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      WaitEvent(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
+      ReadEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      WriteEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    WaitOverlapped.hEvent = WaitEvent.Get();
+    Thread.Reset(CreateThread(nullptr, 0, &TScaleCommThread::ThreadProc, this, CREATE_SUSPENDED, nullptr));
+}
+
+TScaleCommThread::~TScaleCommThread() = default;
+
+void TScaleCommThread::Resume() { ResumeThread(Thread.Get()); }
+
+void TScaleCommThread::Detach() { Detached = true; }
+
+DWORD WINAPI TScaleCommThread::ThreadProc(void* self) {
+    auto* thread = static_cast<TScaleCommThread*>(self);
+    thread->Execute();
+    if (thread->Detached) delete thread;  // its port is gone; nobody else will
+    return 0;
+}
+
+void TScaleCommThread::Execute() {
+    State = 0;
+    for (;;) {
+        HANDLE events[2] = {StopEvent.Get(), StartEvent.Get()};
+        const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0) break;  // first in the list: a stop wins over a start
+        if (woken == WAIT_OBJECT_0 + 1) {
+            RunExchange();
+            continue;
+        }
+        if (woken == WAIT_FAILED) break;  // it would fail again at once: end rather than spin
+    }
+    EndPendingWait();
+    Handle.Reset();
+}
+
+void TScaleCommThread::RunExchange() {
+    TExchangeRequest request;
+    request.ScaleNumber = Port.ScaleNumber;
+    request.Command = Port.Command;
+    request.SubCode = Port.SubCode;
+    request.GoodsNumber = Port.GoodsNumber;
+    {
+        TLock lock(Port.DataLock);
+        request.HasData = Port.Data != nullptr;
+    }
+    Perform(Machine.Start(request, GetTickCount()), nullptr);
+    ResetEvent(StartEvent.Get());
+
+    while (Machine.State() != TExchangeState::Idle) {
+        switch (WaitForInput()) {
+        case TWake::Bytes: {
+            uint32_t wanted = Machine.BytesWanted(Available);
+            if (wanted > sizeof(Received)) wanted = sizeof(Received);
+            const uint32_t got = ReadBytes(Received, wanted);
+            Perform(Machine.Receive(Received, got, GetTickCount()), Received);
+            break;
+        }
+        case TWake::Quiet:
+            Perform(Machine.Quiet(GetTickCount()), nullptr);
+            break;
+        case TWake::LineDown:
+            WaitOutSilence();
+            Perform(Machine.Quiet(GetTickCount()), nullptr);
+            break;
+        }
+    }
+}
+
+// Waits for the next receive event, at most until the silence limit. The comm-event wait stays
+// outstanding across turns (and across exchanges) until it completes: issuing another on the
+// same OVERLAPPED while one is pending fails at once and would spin.
+TScaleCommThread::TWake TScaleCommThread::WaitForInput() {
+    if (!WaitPending) {
+        ResetEvent(WaitEvent.Get());
+        EventMask = 0;
+        if (!WaitCommEvent(Handle.Get(), reinterpret_cast<DWORD*>(&EventMask), &WaitOverlapped)) {
+            if (GetLastError() != ERROR_IO_PENDING) return TWake::LineDown;  // the device refuses waits
+            WaitPending = true;
+        }
+    }
+    if (WaitPending) {
+        if (WaitForSingleObject(WaitEvent.Get(), Machine.WaitLimit(GetTickCount())) != WAIT_OBJECT_0) {
+            return TWake::Quiet;  // the limit ran out; the wait stays outstanding
+        }
+        DWORD unused = 0;
+        GetOverlappedResult(Handle.Get(), &WaitOverlapped, &unused, FALSE);
+        WaitPending = false;
+    }
+    // The mask alone proves nothing: a wake-up may carry mask 0 or an aborted wait (a pty under
+    // Wine wakes every few ms that way), and bytes may already be queued without a new event.
+    // The input queue decides.
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(Handle.Get(), &errors, &status)) return TWake::LineDown;
+    Available = status.cbInQue;
+    return Available > 0 ? TWake::Bytes : TWake::Quiet;
+}
+
+// The device is gone (adapter pulled, pty closed): every wait would fail at once. Block for the
+// rest of the silence instead, so the exchange fails on time without spinning.
+void TScaleCommThread::WaitOutSilence() {
+    const uint32_t left = Machine.WaitLimit(GetTickCount());
+    if (left > 0 && left != TExchangeMachine::NoLimit) Sleep(left);
+}
+
+void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* received) {
+    // Published first: State is 0 before a handler runs, so it may start the next exchange.
+    State = uint8_t(Machine.State());
+    if (action.CopyCount > 0) {
+        TLock lock(Port.DataLock);
+        if (Port.Data) {
+            std::memcpy(Port.Data, received, action.CopyCount);
+            Port.Data += action.CopyCount;
+        }
+    }
+    if (action.SpaceParity) Port.SetParity(SPACEPARITY);
+    if (action.SendCount > 0) {
+        WriteBytes(action.Send, action.SendCount);
+        Machine.Sent(GetTickCount());
+    }
+    if (action.SendRecord > 0) {
+        // A snapshot taken under the lock, then written: the main thread may touch the record
+        // meanwhile without tearing what goes on the wire.
+        uint8_t record[LargestRecord];
+        const uint32_t length = action.SendRecord < LargestRecord ? action.SendRecord : LargestRecord;
+        {
+            TLock lock(Port.DataLock);
+            std::memcpy(record, Port.Data, length);
+        }
+        WriteBytes(record, length);
+        Machine.Sent(GetTickCount());
+    }
+    if (action.Purge) {
+        PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR);
+        PurgeComm(Handle.Get(), PURGE_TXABORT | PURGE_TXCLEAR);
+    }
+    if (action.Outcome != TExchangeOutcome::Running) RunHandler(action.Outcome == TExchangeOutcome::Complete);
+}
+
+void TScaleCommThread::RunHandler(bool complete) {
+    TScaleComPort* port = &Port;
+    try {
+        MainThreadQueue::Synchronize([this, port, complete] {
+            // A copy: the handler may rebind the port's handlers (or close the port) while it runs.
+            THandler handler = complete ? port->OnComplete : port->OnFailure;
+            if (!handler) return;
+            struct TFlag {
+                bool& Value;
+                ~TFlag() { Value = false; }
+            } running{InHandler};
+            InHandler = true;
+            handler();
+        });
+    } catch (...) {
+        // The exchange is over either way; a handler's exception must not end the thread.
+    }
+}
+
+// Asks only for bytes already queued. The driver may still answer ERROR_IO_PENDING (Wine always
+// does; so do some USB adapters): the read is completed, or it would yield nothing.
+uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
+    if (count > Available) count = Available;
+    if (count == 0) return 0;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ReadEvent.Get();
+    DWORD got = 0;
+    if (!ReadFile(Handle.Get(), buffer, count, &got, &overlapped)) {
+        got = 0;
+        if (GetLastError() == ERROR_IO_PENDING) GetOverlappedResult(Handle.Get(), &overlapped, &got, TRUE);
+    }
+    if (got > count) got = count;
+    Available -= got;
+    return got;
+}
+
+// Waits for its own completion; the write time-outs set at open bound it.
+void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = WriteEvent.Get();
+    DWORD put = 0;
+    if (!WriteFile(Handle.Get(), buffer, count, &put, &overlapped) && GetLastError() == ERROR_IO_PENDING) {
+        GetOverlappedResult(Handle.Get(), &overlapped, &put, TRUE);
+    }
+}
+
+// An outstanding comm-event wait must be over before its OVERLAPPED and the handle go.
+void TScaleCommThread::EndPendingWait() {
+    if (!WaitPending) return;
+    SetCommMask(Handle.Get(), 0);  // completes an outstanding wait
+    CancelIo(Handle.Get());
+    if (WaitForSingleObject(WaitEvent.Get(), 1000) == WAIT_OBJECT_0) {
+        DWORD unused = 0;
+        GetOverlappedResult(Handle.Get(), &WaitOverlapped, &unused, FALSE);
+    }
+    WaitPending = false;
+}

@@ -1,0 +1,77 @@
+// TScaleCommThread: the exchange thread of one open port. It owns the device handle and does
+// all overlapped I/O on it; the decisions of an exchange come from TExchangeMachine.
+//
+// Threading contract:
+// - Created, started and stopped only by TScaleComPort on the main thread. StopEvent and
+//   StartEvent exist from construction, so the port may signal them at once.
+// - State is written by this thread only and read by the main thread (StartExchange).
+// - The port's exchange fields are read by this thread only while an exchange runs; received
+//   bytes are copied into the port's Data, and write records taken from it, under DataLock.
+// - OnComplete / OnFailure run on the main thread through MainThreadQueue::Synchronize; this
+//   thread blocks meanwhile, with State already 0.
+#pragma once
+#include <windows.h>
+#include <atomic>
+#include <cstdint>
+#include "../addin/Owners.h"
+#include "ExchangeMachine.h"
+
+class TScaleComPort;
+
+class TScaleCommThread {
+public:
+    // Creates the events and the thread, suspended; Resume starts it. The thread takes
+    // ownership of handle and closes it when it ends.
+    TScaleCommThread(TScaleComPort& port, HANDLE handle);
+    // The thread must have ended (WaitFor) before the object goes.
+    ~TScaleCommThread();
+    TScaleCommThread(const TScaleCommThread&) = delete;
+    TScaleCommThread& operator=(const TScaleCommThread&) = delete;
+
+    void Resume();
+    HANDLE ThreadHandle() const { return Thread.Get(); }
+    // The device handle, valid until the thread ends.
+    HANDLE DeviceHandle() const { return Handle.Get(); }
+
+    // Called on the main thread inside a handler of this thread that closes the port: the
+    // thread cannot end while it waits for that handler, so it deletes itself when it ends.
+    void Detach();
+    // True on the main thread while a handler of this thread runs.
+    bool RunningHandler() const { return InHandler; }
+
+    TScaleComPort& Port;
+    uint32_t EventMask = 0;
+    uint32_t Available = 0;
+    std::atomic<uint8_t> State{0};
+    TFileHandle Handle;
+    TUniqueHandle StopEvent;
+    TUniqueHandle StartEvent;
+
+private:
+    enum class TWake { Bytes, Quiet, LineDown };
+
+    static DWORD WINAPI ThreadProc(void* self);
+    void Execute();
+    void RunExchange();
+    TWake WaitForInput();
+    void WaitOutSilence();
+    void Perform(const TExchangeAction& action, const uint8_t* received);
+    void RunHandler(bool complete);
+    uint32_t ReadBytes(uint8_t* buffer, uint32_t count);
+    void WriteBytes(const uint8_t* buffer, uint32_t count);
+    void EndPendingWait();
+
+    TExchangeMachine Machine;
+    TUniqueHandle Thread;
+    // The comm-event wait: one OVERLAPPED with its own event, kept outstanding across turns.
+    OVERLAPPED WaitOverlapped{};
+    TUniqueHandle WaitEvent;
+    bool WaitPending = false;
+    // Reads and writes each have an OVERLAPPED and event of their own, so the comm-event
+    // wait can never signal them.
+    TUniqueHandle ReadEvent;
+    TUniqueHandle WriteEvent;
+    uint8_t Received[8192];      // one receive event's bytes (the driver's input queue size)
+    bool InHandler = false;      // main thread only
+    std::atomic<bool> Detached{false};
+};

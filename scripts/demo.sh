@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The main job: the component, hosted as a script host would, drives the virtual scale.
+set -uo pipefail
+source "$(dirname "$0")/wine-env.sh"
+cd "$BILANCO_ROOT"
+trap bilanco_stop EXIT
+bilanco_start_display
+bilanco_prepare_prefix
+wine build/win32/demo/demo.exe "$@"

@@ -1,0 +1,42 @@
+#include "SpineSupport.h"
+#include <cstdio>
+
+void SpineTest::SetUp() {
+    ASSERT_EQ(Host.EnsureRegistered(), S_OK) << "component DLL: " << testing::PrintToString(THost::ComponentPath());
+    Host.ClearRecords();
+}
+
+void SpineTest::TearDown() { Host.ClearRecords(); }
+
+std::unique_ptr<TComponent> SpineTest::Create() {
+    std::unique_ptr<TComponent> c = Host.CreateComponent();
+    EXPECT_TRUE(c) << "creation failed with " << HrText(Host.LastCreateResult());
+    return c;
+}
+
+std::optional<std::wstring> ClassesRootText(const std::wstring& key, const wchar_t* valueName) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return std::nullopt;
+    wchar_t buffer[1024];
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    DWORD type = 0;
+    LONG r = RegQueryValueExW(k, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(k);
+    if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
+    std::wstring text(buffer, size / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
+}
+
+bool ClassesRootKeyExists(const std::wstring& key) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+std::string HrText(HRESULT hr) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08lX", static_cast<unsigned long>(hr));
+    return buffer;
+}

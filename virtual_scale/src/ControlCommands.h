@@ -1,0 +1,42 @@
+// The control language: parses one request line, acts on the scale, returns one response line
+// ("OK ..." or "ERR reason"). The README lists every command.
+// Threading: called only on the scale's event loop thread, between pty events, so an exchange
+// never sees a half-applied command.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Recorder.h"
+#include "ScaleEngine.h"
+
+namespace NVirtualScale {
+
+// What the commands act on beyond the engine and the recorder: the pty and the timing.
+class TControlTarget {
+public:
+    virtual ~TControlTarget() = default;
+    virtual TScaleEngine& Engine() = 0;
+    virtual TRecorder& Recorder() = 0;
+    virtual bool Instant() const = 0;
+    virtual void SetInstant(bool instant) = 0;
+    virtual std::string PtyPath() const = 0;  // "" while unplugged
+    virtual void Unplug(std::optional<std::uint32_t> replugAfterMs) = 0;
+    virtual std::string Replug() = 0;  // new slave path; throws std::exception on failure
+    virtual void ResetAll() = 0;
+    virtual void Quit() = 0;
+};
+
+class TControlCommands {
+public:
+    explicit TControlCommands(TControlTarget& target) : Target(target) {}
+
+    // Never throws: failures come back as "ERR ...".
+    std::string Handle(const std::string& line);
+
+private:
+    TControlTarget& Target;
+};
+
+}  // namespace NVirtualScale

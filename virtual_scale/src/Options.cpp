@@ -1,0 +1,101 @@
+#include "Options.h"
+
+#include <cstdlib>
+
+namespace NVirtualScale {
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, unsigned long long limit, unsigned long long& out) {
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    out = std::strtoull(text.c_str(), nullptr, 10);
+    return out <= limit;
+}
+
+std::string DefaultWinePrefix() {
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return prefix;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.wine";
+    return "";
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: virtual_scale [options]\n"
+           "Plays a label-printing scale on a pseudo-terminal, controlled over TCP.\n"
+           "\n"
+           "  --com N               link the pty as Wine's COM port N (default 1)\n"
+           "  --wine-prefix DIR     Wine prefix to link into (default $WINEPREFIX, else ~/.wine)\n"
+           "  --print-pty           do not touch Wine; just print the pty slave path\n"
+           "  --control PORT        control TCP port on 127.0.0.1 (default 0 = any free port)\n"
+           "  --ready-file FILE     when ready, write \"<control-port> <slave-path>\" to FILE\n"
+           "  --number N            scale number 0..255 (default 1)\n"
+           "  --weight N            initial weight 0..16777215 (default 0)\n"
+           "  --instant             answer at once instead of at 9600-baud line speed\n"
+           "  --exchange-timeout MS host silence that ends a half-done exchange (default 750)\n"
+           "  --exit-on-disconnect  exit when the last control client disconnects\n"
+           "  --help                this text\n"
+           "\n"
+           "Control commands: connect (e.g. 'nc 127.0.0.1 PORT') and send 'help'.\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error) {
+    options.Runner.WinePrefix = DefaultWinePrefix();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        unsigned long long number = 0;
+        if (arg == "--help" || arg == "-h") {
+            options.Help = true;
+        } else if (arg == "--print-pty") {
+            options.PrintPty = true;
+        } else if (arg == "--instant") {
+            options.Runner.Instant = true;
+        } else if (arg == "--exit-on-disconnect") {
+            options.Runner.ExitOnDisconnect = true;
+        } else if (arg == "--wine-prefix") {
+            const std::string* text = value("a directory");
+            if (!text) return false;
+            options.Runner.WinePrefix = *text;
+        } else if (arg == "--ready-file") {
+            const std::string* text = value("a file name");
+            if (!text) return false;
+            options.Runner.ReadyFile = *text;
+        } else if (arg == "--com" || arg == "--control" || arg == "--number" || arg == "--weight" ||
+                   arg == "--exchange-timeout") {
+            const std::string* text = value("a number");
+            if (!text) return false;
+            const unsigned long long limit = arg == "--com" ? 256 : arg == "--control" ? 65535
+                                           : arg == "--number" ? 255 : arg == "--weight" ? 0xFFFFFF : 3600000;
+            if (!ParseUnsigned(*text, limit, number) || (arg == "--com" && number == 0)) {
+                error = "bad value for " + arg + ": " + *text;
+                return false;
+            }
+            if (arg == "--com") options.Runner.ComPort = static_cast<int>(number);
+            if (arg == "--control") options.Runner.ControlPort = static_cast<std::uint16_t>(number);
+            if (arg == "--number") options.Runner.ScaleNumber = static_cast<std::uint8_t>(number);
+            if (arg == "--weight") options.Runner.Weight = static_cast<std::uint32_t>(number);
+            if (arg == "--exchange-timeout") options.Runner.ExchangeTimeoutMs = static_cast<std::uint32_t>(number);
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    options.Runner.LinkWine = !options.PrintPty;
+    if (options.Runner.LinkWine && options.Runner.WinePrefix.empty()) {
+        error = "no Wine prefix: set WINEPREFIX, pass --wine-prefix or use --print-pty";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace NVirtualScale

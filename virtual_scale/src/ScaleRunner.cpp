@@ -1,0 +1,310 @@
+#include "ScaleRunner.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "Clock.h"
+#include "Publish.h"
+
+namespace NVirtualScale {
+
+namespace {
+
+// A due chunk is approached with ppoll until this close, then with an absolute sleep,
+// so the control socket stays served between paced bytes.
+constexpr std::int64_t FinalApproachNs = 300000;
+
+volatile sig_atomic_t StopSignal = 0;
+
+void OnStopSignal(int) {
+    StopSignal = 1;
+}
+
+char ParityChar(TParity parity) {
+    switch (parity) {
+        case TParity::Mark: return 'm';
+        case TParity::Space: return 's';
+        case TParity::Other: return 'o';
+    }
+    return '?';  // unreachable
+}
+
+}  // namespace
+
+TScaleRunner::TScaleRunner(const TRunnerConfig& config)
+    : Config(config),
+      StartNs(NowNs()),
+      Commands(*this),
+      Control(config.ControlPort),
+      Pty(std::make_unique<TPty>()),
+      InstantMode(config.Instant) {
+    ScaleEngine.State().ScaleNumber = config.ScaleNumber;
+    ScaleEngine.State().Weight = config.Weight;
+    Publish();
+}
+
+TScaleRunner::~TScaleRunner() {
+    if (Config.LinkWine && !PublishedPath.empty()) {
+        RemoveComLinkIfOurs(ComLinkPath(Config.WinePrefix, Config.ComPort), PublishedPath);
+    }
+    if (!Config.ReadyFile.empty()) ::unlink(Config.ReadyFile.c_str());
+}
+
+void TScaleRunner::Publish() {
+    const std::string path = Pty->SlavePath();
+    if (Config.LinkWine) PointComLink(Config.WinePrefix, Config.ComPort, path);
+    PublishedPath = path;
+    if (!Config.ReadyFile.empty()) {
+        WriteFileAtomically(Config.ReadyFile, std::to_string(Control.Port()) + " " + path);
+    }
+}
+
+int TScaleRunner::Run() {
+    struct sigaction action{};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    // The stop signals are let through only inside ppoll, so none is lost between checks.
+    sigset_t blocked, waitMask;
+    sigemptyset(&blocked);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, sig);
+    sigprocmask(SIG_BLOCK, &blocked, &waitMask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, sig);
+
+    std::vector<pollfd> fds;
+    while (!QuitRequested && !StopSignal) {
+        std::int64_t now = NowNs();
+        CheckExchangeTimeout(now);
+        if (ReplugAtNs && now >= *ReplugAtNs) {
+            try {
+                Replug();
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "virtual_scale: replug failed: %s\n", error.what());
+                ReplugAtNs = now + 1000000000LL;  // try again in a second
+            }
+        }
+
+        fds.clear();
+        if (Pty) {
+            fds.push_back({Pty->MasterFd(), static_cast<short>(POLLIN | (WriteBlocked ? POLLOUT : 0)), 0});
+        }
+        const std::size_t controlFirst = fds.size();
+        Control.CollectPollFds(fds);
+
+        const std::int64_t wake = NextWakeNs(now);
+        timespec timeout{};
+        timespec* timeoutPtr = nullptr;
+        if (wake >= 0) {
+            const std::int64_t wait = std::max<std::int64_t>(0, wake - now);
+            timeout.tv_sec = static_cast<time_t>(wait / 1000000000LL);
+            timeout.tv_nsec = static_cast<long>(wait % 1000000000LL);
+            timeoutPtr = &timeout;
+        }
+        const int ready = ::ppoll(fds.data(), fds.size(), timeoutPtr, &waitMask);
+        if (ready < 0 && errno != EINTR) {
+            std::perror("virtual_scale: ppoll");
+            return 1;
+        }
+        if (ready > 0) {
+            if (Pty && controlFirst == 1) {
+                if (fds[0].revents & POLLOUT) WriteBlocked = false;
+                if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadHost();
+            }
+            Control.Service(fds.data() + controlFirst, fds.size() - controlFirst,
+                            [this](const std::string& line) { return Commands.Handle(line); });
+            if (Config.ExitOnDisconnect && Control.AllClientsGone()) QuitRequested = true;
+        }
+        SendDue();
+    }
+    Control.Flush(500);
+    return 0;
+}
+
+std::int64_t TScaleRunner::NextWakeNs(std::int64_t now) const {
+    std::int64_t wake = -1;
+    auto consider = [&wake](std::int64_t at) { wake = wake < 0 ? at : std::min(wake, at); };
+    if (!Pending.empty() && !WriteBlocked) consider(Pending.front().DeadlineNs - FinalApproachNs);
+    if (ReplugAtNs) consider(*ReplugAtNs);
+    if (ScaleEngine.InExchange() && Pending.empty()) {
+        consider(LastActivityNs + static_cast<std::int64_t>(Config.ExchangeTimeoutMs) * 1000000 + 1000000);
+    }
+    return wake < 0 ? -1 : std::max(wake, now);
+}
+
+void TScaleRunner::ReadHost() {
+    std::uint8_t buffer[512];
+    const ssize_t got = ::read(Pty->MasterFd(), buffer, sizeof buffer);
+    if (got <= 0) return;
+    // Read once per batch: the host cannot change parity inside one write.
+    const TParity parity = Pty->HostParity();
+    const std::int64_t now = NowNs();
+    for (ssize_t i = 0; i < got && Pty; ++i) OnHostByte(buffer[i], parity, now);
+}
+
+void TScaleRunner::OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now) {
+    Record.OnWire({true, byte, ParityChar(parity), Us(now)});
+    const std::int64_t timeoutNs = static_cast<std::int64_t>(Config.ExchangeTimeoutMs) * 1000000;
+    if ((ScaleEngine.InExchange() || !Pending.empty()) && now - LastActivityNs > timeoutNs) {
+        // The host gave up long ago; this byte belongs to whatever it does next.
+        DropPending(TResult::Timeout);
+        AbandonExchange(TResult::Timeout);
+    }
+    const TReaction reaction = ScaleEngine.OnHostByte(byte, parity);
+    if (reaction.ParityViolation) Record.OnParityViolation();
+    if (reaction.Stray) Record.OnStray();
+    if (reaction.IsAddress) {
+        if (!reaction.StartsExchange) Record.OnForeignAddress();
+        DropPending(TResult::Interrupted);
+    }
+    if (reaction.Interrupted) Record.OnOutcome({*reaction.Interrupted, TResult::Interrupted});
+    if (reaction.Command) Record.OnCommand(*reaction.Command);
+    if (reaction.InExchangeByte && LastScaleWriteNs > LastHostByteNs) {
+        Record.OnTurnaround((now - LastScaleWriteNs) / 1000);
+    }
+    LastHostByteNs = now;
+    LastActivityNs = now;
+    RxLineFreeNs = InstantMode ? now : std::max(RxLineFreeNs, now) + ByteTimeNs;
+    Schedule(reaction, now);
+}
+
+void TScaleRunner::Schedule(const TReaction& reaction, std::int64_t now) {
+    const std::int64_t byteNs = InstantMode ? 0 : ByteTimeNs;
+    // The answer starts once the host's bytes have crossed the line and the scale's own
+    // earlier bytes are out.
+    std::int64_t at = std::max({now, InstantMode ? now : RxLineFreeNs, TxLineFreeNs});
+    const std::size_t first = Pending.size();
+    bool burst = false;
+    for (const TSegment& segment : reaction.Segments) {
+        if (!burst) at += static_cast<std::int64_t>(segment.DelayMs) * 1000000;
+        if (segment.Burst && !burst) {
+            burst = true;
+            Pending.push_back(TChunk{at + byteNs, {}});
+        }
+        for (std::uint8_t b : segment.Bytes) {
+            if (burst) {
+                Pending.back().Bytes.push_back(b);
+            } else {
+                at += byteNs;
+                Pending.push_back(TChunk{at, {b}});
+            }
+        }
+    }
+    if (burst) {
+        at = Pending.back().DeadlineNs;
+        TxLineFreeNs = at;
+    }
+    if (reaction.UnplugReplugMs) {
+        TChunk unplug{at, {}};
+        unplug.UnplugAfter = true;
+        unplug.ReplugMs = *reaction.UnplugReplugMs;
+        Pending.push_back(unplug);
+    }
+    if (reaction.Outcome) {
+        if (Pending.size() > first) {
+            Pending.back().Outcome = reaction.Outcome;
+        } else {
+            Record.OnOutcome(*reaction.Outcome);
+        }
+    }
+    TxLineFreeNs = std::max(TxLineFreeNs, at);
+}
+
+void TScaleRunner::SendDue() {
+    while (Pty && !Pending.empty() && !WriteBlocked) {
+        TChunk& chunk = Pending.front();
+        if (chunk.DeadlineNs > NowNs() + FinalApproachNs) return;
+        SleepUntilNs(chunk.DeadlineNs);
+        if (!WriteChunk(chunk)) return;  // the pty is full; POLLOUT wakes us
+        TChunk done = std::move(chunk);
+        Pending.pop_front();
+        if (done.UnplugAfter) {
+            // The exchange is over for the engine already; record it before the pty goes.
+            if (done.Outcome) Record.OnOutcome(*done.Outcome);
+            Unplug(done.ReplugMs);
+            return;
+        }
+        if (done.Outcome) Record.OnOutcome(*done.Outcome);
+    }
+}
+
+bool TScaleRunner::WriteChunk(TChunk& chunk) {
+    while (!chunk.Bytes.empty()) {
+        const ssize_t sent = ::write(Pty->MasterFd(), chunk.Bytes.data(), chunk.Bytes.size());
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                WriteBlocked = true;
+                return false;
+            }
+            chunk.Bytes.clear();  // the host side is gone; the bytes are lost as on a cut cable
+            break;
+        }
+        const std::int64_t now = NowNs();
+        for (ssize_t i = 0; i < sent; ++i) Record.OnWire({false, chunk.Bytes[i], '-', Us(now)});
+        chunk.Bytes.erase(chunk.Bytes.begin(), chunk.Bytes.begin() + sent);
+        LastScaleWriteNs = now;
+        LastActivityNs = now;
+    }
+    return true;
+}
+
+void TScaleRunner::DropPending(TResult reason) {
+    for (const TChunk& chunk : Pending) {
+        if (chunk.Outcome) Record.OnOutcome({chunk.Outcome->Info, reason});
+    }
+    Pending.clear();
+    WriteBlocked = false;
+    TxLineFreeNs = 0;
+}
+
+void TScaleRunner::AbandonExchange(TResult reason) {
+    if (const auto info = ScaleEngine.Abandon()) Record.OnOutcome({*info, reason});
+}
+
+void TScaleRunner::CheckExchangeTimeout(std::int64_t now) {
+    const std::int64_t timeoutNs = static_cast<std::int64_t>(Config.ExchangeTimeoutMs) * 1000000;
+    if (ScaleEngine.InExchange() && Pending.empty() && now - LastActivityNs > timeoutNs) {
+        AbandonExchange(TResult::Timeout);
+    }
+}
+
+void TScaleRunner::Unplug(std::optional<std::uint32_t> replugAfterMs) {
+    if (Pty) {
+        DropPending(TResult::Unplugged);
+        AbandonExchange(TResult::Unplugged);
+        Pty.reset();
+        RxLineFreeNs = TxLineFreeNs = 0;
+    }
+    if (replugAfterMs) {
+        ReplugAtNs = NowNs() + static_cast<std::int64_t>(*replugAfterMs) * 1000000;
+    } else {
+        ReplugAtNs.reset();
+    }
+}
+
+std::string TScaleRunner::Replug() {
+    Unplug(std::nullopt);
+    Pty = std::make_unique<TPty>();
+    Publish();
+    return Pty->SlavePath();
+}
+
+void TScaleRunner::ResetAll() {
+    DropPending(TResult::Interrupted);
+    ScaleEngine.Abandon();
+    ScaleEngine.State().Reset();
+    ScaleEngine.State().ScaleNumber = Config.ScaleNumber;
+    ScaleEngine.State().Weight = Config.Weight;
+    ScaleEngine.Faults().Clear();
+    Record.Reset();
+    InstantMode = Config.Instant;
+    LastHostByteNs = LastScaleWriteNs = -1;
+}
+
+}  // namespace NVirtualScale

@@ -1,0 +1,99 @@
+// The virtual scale's event loop: pumps host bytes from the pty into the engine, sends the
+// engine's answers with line timing, serves the control socket, unplugs and replugs the pty.
+// Threading: single-threaded. Run() owns everything below on the calling thread; control
+// commands run between pty events on the same thread, so no state is shared across threads.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ControlCommands.h"
+#include "ControlServer.h"
+#include "Pty.h"
+#include "Recorder.h"
+#include "ScaleEngine.h"
+
+namespace NVirtualScale {
+
+struct TRunnerConfig {
+    bool LinkWine = true;  // false: only print the slave path
+    std::string WinePrefix;
+    int ComPort = 1;
+    std::uint16_t ControlPort = 0;
+    std::string ReadyFile;  // "" = none
+    bool Instant = false;
+    std::uint32_t ExchangeTimeoutMs = 750;
+    bool ExitOnDisconnect = false;
+    std::uint8_t ScaleNumber = 1;
+    std::uint32_t Weight = 0;
+};
+
+class TScaleRunner : public TControlTarget {
+public:
+    // Opens the pty and the control socket and publishes them. Throws std::exception on failure.
+    explicit TScaleRunner(const TRunnerConfig& config);
+    ~TScaleRunner() override;
+
+    // Serves until "quit", SIGINT/SIGTERM/SIGHUP, or (with ExitOnDisconnect) the last client goes.
+    int Run();
+
+    std::uint16_t ControlPort() const { return Control.Port(); }
+
+    // TControlTarget
+    TScaleEngine& Engine() override { return ScaleEngine; }
+    TRecorder& Recorder() override { return Record; }
+    bool Instant() const override { return InstantMode; }
+    void SetInstant(bool instant) override { InstantMode = instant; }
+    std::string PtyPath() const override { return Pty ? Pty->SlavePath() : std::string(); }
+    void Unplug(std::optional<std::uint32_t> replugAfterMs) override;
+    std::string Replug() override;
+    void ResetAll() override;
+    void Quit() override { QuitRequested = true; }
+
+private:
+    // One write() to the pty, due at DeadlineNs (the end of the bytes' line time).
+    struct TChunk {
+        std::int64_t DeadlineNs = 0;
+        TBytes Bytes;
+        bool UnplugAfter = false;
+        std::uint32_t ReplugMs = 0;
+        std::optional<TOutcome> Outcome;  // recorded once this chunk is out
+    };
+
+    void Publish();
+    void ReadHost();
+    void OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now);
+    void Schedule(const TReaction& reaction, std::int64_t now);
+    void SendDue();
+    bool WriteChunk(TChunk& chunk);
+    void DropPending(TResult reason);
+    void AbandonExchange(TResult reason);
+    void CheckExchangeTimeout(std::int64_t now);
+    std::int64_t NextWakeNs(std::int64_t now) const;  // -1: no timer
+    std::int64_t Us(std::int64_t ns) const { return (ns - StartNs) / 1000; }
+
+    TRunnerConfig Config;
+    std::int64_t StartNs;
+    TScaleEngine ScaleEngine;
+    TRecorder Record;
+    TControlCommands Commands;
+    TControlServer Control;
+    std::unique_ptr<TPty> Pty;
+    std::string PublishedPath;
+
+    std::deque<TChunk> Pending;
+    bool WriteBlocked = false;
+    bool InstantMode;
+    bool QuitRequested = false;
+    std::optional<std::int64_t> ReplugAtNs;
+    std::int64_t RxLineFreeNs = 0;  // when the host's bytes so far have crossed the line
+    std::int64_t TxLineFreeNs = 0;  // when the scale's queued bytes have crossed the line
+    std::int64_t LastActivityNs = 0;
+    std::int64_t LastHostByteNs = -1;
+    std::int64_t LastScaleWriteNs = -1;
+};
+
+}  // namespace NVirtualScale

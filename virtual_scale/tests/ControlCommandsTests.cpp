@@ -1,0 +1,126 @@
+// The control language against a fake target: request line in, response line out.
+#include <gtest/gtest.h>
+
+#include "ControlCommands.h"
+
+namespace NVirtualScale {
+namespace {
+
+class TFakeTarget : public TControlTarget {
+public:
+    TScaleEngine& Engine() override { return ScaleEngine; }
+    TRecorder& Recorder() override { return Record; }
+    bool Instant() const override { return InstantMode; }
+    void SetInstant(bool instant) override { InstantMode = instant; }
+    std::string PtyPath() const override { return Plugged ? "/dev/pts/99" : ""; }
+    void Unplug(std::optional<std::uint32_t> replugAfterMs) override {
+        Plugged = false;
+        ReplugMs = replugAfterMs;
+    }
+    std::string Replug() override {
+        Plugged = true;
+        return "/dev/pts/99";
+    }
+    void ResetAll() override {
+        ScaleEngine.State().Reset();
+        ++Resets;
+    }
+    void Quit() override { Quitting = true; }
+
+    TScaleEngine ScaleEngine;
+    TRecorder Record;
+    bool InstantMode = false;
+    bool Plugged = true;
+    std::optional<std::uint32_t> ReplugMs;
+    int Resets = 0;
+    bool Quitting = false;
+};
+
+struct TStep {
+    std::string Request;
+    std::string Response;  // exact, or a prefix when it ends with '*'
+};
+
+struct TScript {
+    const char* Label;
+    std::vector<TStep> Steps;
+};
+
+const std::string Zeros2 = std::string(4, '0');
+const std::string Hex61 = std::string(122, 'A');
+const std::string Hex48 = std::string(96, 'b');
+const std::string Hex126 = std::string(252, '1');
+const std::string Hex106 = std::string(212, '2');
+
+const std::vector<TScript> Scripts = {
+    {"PingAndHelp", {{"ping", "OK pong"}, {"help", "OK ping*"}, {"  ping  ", "OK pong"}}},
+    {"UnknownAndEmpty", {{"", "ERR empty line"}, {"frobnicate", "ERR unknown command*"}, {"ping 1", "ERR*"}}},
+    {"ScaleNumber",
+     {{"get number", "OK 1"}, {"set number 42", "OK"}, {"get number", "OK 42"}, {"set number 256", "ERR*"},
+      {"set number x", "ERR*"}}},
+    {"Weight",
+     {{"get weight", "OK 0"}, {"set weight 16777215", "OK"}, {"get weight", "OK 16777215"},
+      {"set weight 16777216", "ERR*"}}},
+    {"Records",
+     {{"get format", "OK " + Zeros2}, {"set format abCD", "OK"}, {"get format", "OK ABCD"},
+      {"set format ABCDEF", "ERR record must be 2 bytes"}, {"set format XYZW", "ERR*"},
+      {"set keys " + Hex126, "OK"}, {"get keys", "OK " + Hex126}, {"set params " + Hex106, "OK"},
+      {"get params", "OK " + Hex106}}},
+    {"Goods",
+     {{"set goods 65535 main " + Hex61, "OK"}, {"get goods 65535 main", "OK " + Hex61},
+      {"set goods 7 line 12 " + Hex48, "OK"}, {"get goods 7 line 12", "OK " + std::string(96, 'B')},
+      {"get goods 7 line 1", "OK " + std::string(96, '0')}, {"set goods 7 total 010203", "OK"},
+      {"get goods 7 total", "OK 010203"}, {"get goods 8 main", "OK " + std::string(122, '0')},
+      {"get goods 7 line 13", "ERR*"}, {"get goods 65536 main", "ERR*"}, {"set goods 7 total 01", "ERR*"},
+      {"goods-written", "OK 0"}, {"clear-goods", "OK"}, {"get goods 65535 main", "OK " + std::string(122, '0')}}},
+    {"Timing", {{"get timing", "OK line"}, {"set timing instant", "OK"}, {"get timing", "OK instant"},
+                {"set timing fast", "ERR*"}}},
+    {"Faults",
+     {{"fault list", "OK 0"}, {"fault add next 2 silence data", "OK 1"}, {"fault add every 0.5 7 cut 3", "OK 2"},
+      {"fault list", "OK 2 | 1 next 2 silence data | 2 every 0.500000 7 cut 3"}, {"fault add next 1", "ERR*"},
+      {"fault clear", "OK"}, {"fault list", "OK 0"}}},
+    {"StatsLogsTurnaround",
+     {{"stats", "OK completed=0 aborted=0 parity=0*"}, {"reset-stats", "OK"}, {"log", "OK 0"}, {"clear-log", "OK"},
+      {"turnaround", "OK count=0 median=0 p99=0 max=0"}, {"reset-turnaround", "OK"}, {"wirelog on", "OK"},
+      {"wirelog get", "OK 0"}, {"wirelog clear", "OK"}, {"wirelog off", "OK"}, {"wirelog maybe", "ERR*"}}},
+    {"Plugging",
+     {{"get pty", "OK /dev/pts/99"}, {"unplug", "OK"}, {"get pty", "OK -"}, {"replug", "OK /dev/pts/99"},
+      {"unplug 250", "OK"}, {"unplug soon", "ERR*"}}},
+    {"ResetAndQuit", {{"reset", "OK"}, {"quit", "OK bye"}}},
+};
+
+TEST(ControlCommands, ScriptTable) {
+    for (const TScript& script : Scripts) {
+        SCOPED_TRACE(script.Label);
+        TFakeTarget target;
+        TControlCommands commands(target);
+        for (const TStep& step : script.Steps) {
+            SCOPED_TRACE(step.Request);
+            const std::string response = commands.Handle(step.Request);
+            if (!step.Response.empty() && step.Response.back() == '*') {
+                EXPECT_EQ(response.substr(0, step.Response.size() - 1),
+                          step.Response.substr(0, step.Response.size() - 1))
+                    << response;
+            } else {
+                EXPECT_EQ(response, step.Response);
+            }
+        }
+    }
+}
+
+TEST(ControlCommands, ActionsReachTheTarget) {
+    TFakeTarget target;
+    TControlCommands commands(target);
+    commands.Handle("unplug 250");
+    ASSERT_TRUE(target.ReplugMs);
+    EXPECT_EQ(*target.ReplugMs, 250u);
+    commands.Handle("set number 9");
+    commands.Handle("reset");
+    EXPECT_EQ(target.Resets, 1);
+    EXPECT_EQ(target.ScaleEngine.State().ScaleNumber, 1);
+    commands.Handle("quit");
+    EXPECT_TRUE(target.Quitting);
+}
+
+}  // namespace
+}  // namespace NVirtualScale
