@@ -28,7 +28,9 @@ native: deps $(NATIVE)/CMakeCache.txt
 test: win native
 	scripts/run-tests.sh
 
-demo: win native
+demo: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt
+	cmake --build $(WIN) --target Bilanco demo -j $(JOBS)
+	cmake --build $(NATIVE) --target virtual_scale -j $(JOBS)
 	scripts/demo.sh
 
 clean:

@@ -4,7 +4,8 @@ BILANCO_ROOT=${BILANCO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 export WINEPREFIX=${WINEPREFIX:-$BILANCO_ROOT/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+# Wine takes its code pages from these even though the Linux locale is not generated.
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 2>/dev/null
 export VIRTUAL_SCALE_BIN=${VIRTUAL_SCALE_BIN:-$BILANCO_ROOT/build/native/virtual_scale/virtual_scale}
 
 bilanco_start_display() {

@@ -1,0 +1,204 @@
+// The main job: what a shop's script does with the scale, run through the host stand-in against
+// the virtual scale at line rate. Prints a short report and exits non-zero on any mismatch.
+#include <windows.h>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "Component.h"
+#include "DemoScript.h"
+#include "Host.h"
+#include "Variants.h"
+#include "VirtualScaleClient.h"
+
+using namespace NVirtualScaleClient;
+
+namespace {
+
+constexpr int DemoCom = 1;
+constexpr int DemoScale = 1;
+constexpr int GoodsCount = 200;
+constexpr double ByteSeconds = 11.0 / 9600.0;  // 8 data bits, parity, start and stop bits
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+void Say(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Bytes on the wire of one exchange that moves a record of `length` bytes.
+int ExchangeBytes(int length, bool goodsHeader) { return 2 + 2 + (goodsHeader ? 4 : 0) + length + 1; }
+
+struct TReport {
+    std::vector<std::string> Lines;
+    int Failures = 0;
+    void Check(bool ok, const std::string& what) {
+        Lines.push_back(std::string(ok ? "  ok    " : "  FAIL  ") + what);
+        if (!ok) ++Failures;
+        Say(Lines.back());
+    }
+};
+
+std::wstring GoodsName(int n) {
+    static const wchar_t* const kinds[] = {L"Колбаса докторская", L"Сыр российский", L"Яблоки антоновка",
+                                           L"Хлеб бородинский", L"Сельдь пряная"};
+    return std::wstring(kinds[n % 5]) + L" " + std::to_wstring(n);
+}
+
+std::vector<std::wstring> GoodsLines(int n) {
+    return {L"Состав: натуральный продукт №" + std::to_wstring(n), L"Хранить при t от +2 до +6 °C"};
+}
+
+std::string TimingLine(const TOperationResult& r, int bytes) {
+    double limit = bytes * ByteSeconds;
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "%.2f s for %d wire bytes; line-rate limit %.2f s (ratio %.3f)", r.Seconds,
+                  bytes, limit, r.Seconds > 0 ? limit / r.Seconds : 0.0);
+    return buffer;
+}
+
+}  // namespace
+
+int wmain() {
+    TReport report;
+    Say("Bilanco demo: a shop's script against the virtual scale on COM1 (9600 baud line timing)");
+    try {
+        TLaunchOptions options;
+        options.ComPort = DemoCom;
+        options.ScaleNumber = DemoScale;
+        TVirtualScale scale(options);
+        scale.SetWeight(12345);
+        scale.SetLabelFormat({1, 40});  // B40: two information lines per entry
+        TBytes keys(126, 0);
+        for (int k = 0; k < 63; ++k) keys[size_t(2 * k)] = uint8_t(k + 1);
+        scale.SetKeyTable(keys);
+
+        THost& host = THost::Shared();
+        host.Options().Delivery = TEventDelivery::AfterCall;
+        if (host.EnsureRegistered() != S_OK) {
+            Say("FAIL: the component could not be registered");
+            return 3;
+        }
+        auto component = host.CreateComponent();
+        if (!component) {
+            Say("FAIL: the component could not be created from AddIn.Bilanco");
+            return 3;
+        }
+        TDemoScript script(host, *component);
+        Say("Loaded \"" + Utf8(component->ExtensionName()) + "\", version " + Utf8(VariantText(*component->Info().Ptr())));
+
+        script.Set(L"НомерВесов", VInt(DemoScale));
+        report.Check(script.Call(L"ОткрытьПорт", {VInt(DemoCom)}) == 1, "ОткрытьПорт(1)");
+
+        TOperationResult weight = script.Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, 5000);
+        report.Check(weight.Ok() && script.Int(L"ТекущийВес") == 12345,
+                     "ПолучитьТекущийВес: ТекущийВес = " + std::to_string(script.Int(L"ТекущийВес")) + ", " +
+                         TimingLine(weight, ExchangeBytes(3, false)));
+
+        TOperationResult format = script.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, 5000);
+        report.Check(format.Ok() && script.Text(L"ФорматЭтикетки") == L"B40",
+                     "ПолучитьФорматЭтикетки: " + Utf8(script.Text(L"ФорматЭтикетки")));
+        script.Set(L"ФорматЭтикетки", VText(L"B4"));
+        TOperationResult setFormat = script.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, 5000);
+        report.Check(setFormat.Ok() && scale.LabelFormat() == TBytes({1, 40}), "УстановитьФорматЭтикетки: B40 on the scale");
+
+        TOperationResult params = script.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, 5000);
+        report.Check(params.Ok(), "ПолучитьПараметрыЭтикетки");
+        script.Set(L"НомерОтдела", VInt(3));
+        script.Set(L"ТипШтриховогоКода", VInt(2));
+        script.Set(L"ТекстПодЗнаком", VText(L"РСТ"));
+        script.Set(L"Рекламная1", VText(L"Магазин «Ромашка»"));
+        script.Set(L"Рекламная2", VText(L"Спасибо за покупку!"));
+        TOperationResult setParams = script.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, 5000);
+        TBytes onScale = scale.LabelParams();
+        report.Check(setParams.Ok() && onScale.size() == 106 && onScale[0] == 3 && onScale[2] == 2 &&
+                         onScale[6] == 0x90 /* Р in code page 866 */,
+                     "УстановитьПараметрыЭтикетки: department, bar code and the Cyrillic mark text on the scale, " +
+                         TimingLine(setParams, ExchangeBytes(106, false)));
+
+        TOperationResult getKeys = script.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, 5000);
+        LONG key63 = script.Call(L"ПолучитьНомерНаКлавише", {VInt(63)});
+        report.Check(getKeys.Ok() && key63 == 63, "ПолучитьПараметрыКлавиатуры: key 63 holds goods " + std::to_string(key63));
+        script.Proc(L"УстановитьНомерНаКлавише", {VInt(1), VInt(150)});
+        TOperationResult setKeys = script.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, 5000);
+        TBytes keysOnScale = scale.KeyTable();
+        report.Check(setKeys.Ok() && keysOnScale.size() == 126 && keysOnScale[0] == 150,
+                     "УстановитьПараметрыКлавиатуры: key 1 holds goods 150 on the scale");
+
+        // The goods list: GoodsCount entries with Cyrillic names and two information lines each.
+        script.Proc(L"Очистить");
+        for (int n = 1; n <= GoodsCount; ++n) {
+            script.Set(L"НомерТовара", VInt(n));
+            script.Set(L"ВидТовара", VInt(n % 2));
+            script.Set(L"ГрупповойКод", VInt(n % 7));
+            script.Set(L"КодТовара", VInt(200000 + n));
+            script.Set(L"ЦенаТовара", VDouble(n * 1.25 + 0.5));
+            script.Set(L"МассаТары", VInt(n % 50));
+            script.Set(L"СрокГодности", VText(L"15.03.2027"));
+            script.Set(L"Наименование1", VText(GoodsName(n)));
+            script.Set(L"Наименование2", VText(L"Весовой товар"));
+            script.SetInfoLines(GoodsLines(n));
+            script.Call(L"ЗаписатьТовар");
+        }
+        script.Set(L"ОтображатьИконку", VInt(2));  // the bar
+        Say("Sending " + std::to_string(GoodsCount) + " goods entries (main record and 2 information lines each)...");
+        TOperationResult send = script.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}, 600000);
+        int sendBytes = GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true));
+        report.Check(send.Ok() && send.Data == std::to_wstring(GoodsCount),
+                     "ОтправитьТовары(3): event data " + Utf8(send.Data) + ", " + TimingLine(send, sendBytes));
+        report.Check(scale.GoodsWrittenCount() == GoodsCount,
+                     "the scale holds " + std::to_string(scale.GoodsWrittenCount()) + " goods entries");
+
+        // Totals the scale accumulated, so the receive has something to bring back.
+        for (int n = 1; n <= GoodsCount; ++n) scale.SetGoodsTotal(n, {uint8_t(n), 1, 0});
+
+        script.Proc(L"Очистить");
+        Say("Receiving them back (main record, information lines and total weight)...");
+        TOperationResult receive = script.Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(GoodsCount), VInt(7)}, 600000);
+        int receiveBytes = GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true) + ExchangeBytes(3, true));
+        report.Check(receive.Ok() && receive.Data == std::to_wstring(GoodsCount),
+                     "ПринятьТовары(1, " + std::to_string(GoodsCount) + ", 7): event data " + Utf8(receive.Data) + ", " +
+                         TimingLine(receive, receiveBytes));
+
+        // Compare what came back with what was sent and with the scale's own bytes.
+        int matching = 0;
+        script.Call(L"ВыбратьТовары");
+        for (int n = 1; n <= GoodsCount && script.Call(L"ПолучитьТовар") == 1; ++n) {
+            bool same = script.Int(L"НомерТовара") == n && script.Int(L"КодТовара") == 200000 + n &&
+                        std::abs(script.Number(L"ЦенаТовара") - (n * 1.25 + 0.5)) < 0.005 &&
+                        script.Text(L"Наименование1") == GoodsName(n) && script.Text(L"СрокГодности") == L"15.03.27" &&
+                        script.Int(L"ИтоговыйВес") == n + 256 && script.InfoLines() == GoodsLines(n) &&
+                        scale.GoodsMain(n).size() == 61;
+            if (same) ++matching;
+        }
+        report.Check(matching == GoodsCount, "received entries equal to the sent ones: " + std::to_string(matching) + " of " +
+                                                 std::to_string(GoodsCount));
+
+        script.Proc(L"ЗакрытьПорт");
+        TStats stats = scale.Stats();
+        report.Check(stats.ParityViolations == 0, "parity of every address and command byte as the scale expects (" +
+                                                      std::to_string(stats.Completed) + " exchanges)");
+
+        Say("");
+        Say("Events received:");
+        for (const THostEvent& e : host.Events())
+            Say("  " + Utf8(e.Source) + " " + Utf8(e.Name) + " " + Utf8(e.Data));
+        Say("Error reports: " + std::to_string(host.Errors().size()));
+        for (const THostError& e : host.Errors()) Say("  " + Utf8(e.Description));
+        for (const std::wstring& p : script.Problems) report.Check(false, Utf8(p));
+        component->Done();
+    } catch (const std::exception& e) {
+        report.Check(false, std::string("stopped: ") + e.what());
+    }
+    Say("");
+    Say(report.Failures == 0 ? "Demo passed: every check matched." : "Demo FAILED: " + std::to_string(report.Failures) + " check(s) did not match.");
+    return report.Failures == 0 ? 0 : 1;
+}
