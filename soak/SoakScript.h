@@ -1,0 +1,71 @@
+// One soak run: picks an operation and a disruption per turn from a seeded generator, runs it
+// through the component and checks what the script and the scale see afterwards.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+#include "Component.h"
+#include "Host.h"
+#include "VirtualScaleClient.h"
+
+class TSoak {
+public:
+    TSoak(THost& host, NVirtualScaleClient::TVirtualScale& scale, int com, uint32_t seed, bool quiet);
+    void RunOne(int turn);
+    // Pumps a little and checks that no late or second event arrived.
+    void Settle();
+    void Violation(int turn, const std::string& what);
+
+    int Violations() const { return ViolationCount; }
+    int Succeeded() const { return SucceededCount; }
+    int FailedAsExpected() const { return FailedCount; }
+    int FaultsInjected() const { return FaultCount; }
+
+private:
+    enum class TKind { Weight, GetKeys, SetKeys, GetFormat, SetFormat, GetParams, SetParams, Send, Receive, Count };
+    enum class TDisruption { None, Fault, CloseInMiddle, DoneInMiddle, Unplug };
+    struct TPlan {
+        TKind Kind;
+        TDisruption Disruption = TDisruption::None;
+        int Exchanges = 1;  // exchanges the operation runs
+        int Goods = 0, First = 0;
+        uint8_t Parts = 1;
+    };
+
+    void NewComponent();
+    void OpenPort();
+    TPlan Choose();
+    void Prepare(TPlan& plan);
+    void InjectFault(const TPlan& plan);
+    bool Verify(const TPlan& plan, int turn);
+    std::wstring MethodOf(TKind kind) const;
+    std::wstring EventOf(TKind kind) const;
+    LONG Int(const std::wstring& name);
+    std::wstring Text(const std::wstring& name);
+    void Set(const std::wstring& name, const TVariant& value);
+    int Random(int lo, int hi);  // inclusive
+    std::string Ascii(int length);
+
+    THost& Host;
+    NVirtualScaleClient::TVirtualScale& Scale;
+    int Com;
+    bool Quiet;
+    std::mt19937 Rng;
+    std::unique_ptr<TComponent> Component;
+    size_t EventsSeen = 0;
+    int ViolationCount = 0, SucceededCount = 0, FailedCount = 0, FaultCount = 0;
+
+    // What the scale or the component should hold after a successful operation.
+    uint32_t ExpectedWeight = 0;
+    std::vector<uint8_t> ExpectedKeys, ExpectedFormat, ExpectedParams;
+    std::wstring ExpectedFormatText;
+    struct TEntry {
+        int Number = 0;
+        std::vector<uint8_t> Main;
+        std::vector<std::string> Lines;
+        uint32_t Total = 0;
+    };
+    std::vector<TEntry> ExpectedGoods;
+};

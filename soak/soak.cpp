@@ -1,0 +1,125 @@
+// The fault soak: operations of every kind back to back through the host stand-in against the
+// virtual scale, with faults injected at random from a printed seed so a failure can be replayed.
+// After every operation: exactly one event of the right name, data equal to the scale's on
+// success, an end within a bound. At the end: handles, GDI objects and private bytes flat.
+#include <windows.h>
+#include <psapi.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+#include "Component.h"
+#include "Host.h"
+#include "SoakScript.h"
+#include "Variants.h"
+#include "VirtualScaleClient.h"
+
+using namespace NVirtualScaleClient;
+
+namespace {
+
+struct TOptions {
+    int Operations = 10000;
+    uint32_t Seed = 0;
+    int Com = 41;
+    bool Quiet = false;
+};
+
+TOptions ParseOptions(int argc, wchar_t** argv) {
+    TOptions o;
+    o.Seed = uint32_t(GetTickCount() ^ GetCurrentProcessId());
+    for (int i = 1; i < argc; ++i) {
+        std::wstring a = argv[i];
+        auto next = [&]() -> long { return i + 1 < argc ? std::wcstol(argv[++i], nullptr, 10) : 0; };
+        if (a == L"--ops") o.Operations = int(next());
+        else if (a == L"--seed") o.Seed = uint32_t(next());
+        else if (a == L"--com") o.Com = int(next());
+        else if (a == L"--quiet") o.Quiet = true;
+        else if (a == L"--help") {
+            std::printf("soak [--ops N] [--seed S] [--com N] [--quiet]\n"
+                        "Runs N operations (default 10000) with random faults; exits 1 on any violation.\n");
+            std::exit(0);
+        }
+    }
+    return o;
+}
+
+struct TResources {
+    DWORD Handles = 0;
+    DWORD GdiObjects = 0;
+    DWORD UserObjects = 0;
+    SIZE_T PrivateBytes = 0;
+};
+
+TResources Measure() {
+    TResources r;
+    GetProcessHandleCount(GetCurrentProcess(), &r.Handles);
+    r.GdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    r.UserObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS_EX m{};
+    m.cb = sizeof m;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m);
+    r.PrivateBytes = m.PrivateUsage;
+    return r;
+}
+
+std::string Describe(const TResources& r) {
+    char b[160];
+    std::snprintf(b, sizeof b, "handles %lu, GDI objects %lu, USER objects %lu, private bytes %lu KiB", r.Handles,
+                  r.GdiObjects, r.UserObjects, static_cast<unsigned long>(r.PrivateBytes / 1024));
+    return b;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    TOptions options = ParseOptions(argc, argv);
+    std::printf("soak: %d operations, seed %u (replay with --seed %u)\n", options.Operations, options.Seed, options.Seed);
+    std::fflush(stdout);
+    try {
+        TLaunchOptions launch;
+        launch.ComPort = options.Com;
+        launch.Instant = true;  // line timing would make 10,000 operations take hours
+        TVirtualScale scale(launch);
+        THost& host = THost::Shared();
+        host.Options().Delivery = TEventDelivery::DuringCall;
+        if (host.EnsureRegistered() != S_OK) {
+            std::printf("soak: the component could not be registered\n");
+            return 3;
+        }
+        TSoak soak(host, scale, options.Com, options.Seed, options.Quiet);
+        TResources warm{};
+        const int warmUp = std::max(50, options.Operations / 10);
+        auto started = std::chrono::steady_clock::now();
+        for (int i = 1; i <= options.Operations; ++i) {
+            soak.RunOne(i);
+            if (i == warmUp) {
+                soak.Settle();
+                warm = Measure();
+            }
+            if (!options.Quiet && i % 500 == 0) {
+                std::printf("  %d operations, %d violations, %s\n", i, soak.Violations(), Describe(Measure()).c_str());
+                std::fflush(stdout);
+            }
+        }
+        soak.Settle();
+        TResources end = Measure();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("soak: %d operations in %.0f s: %d succeeded, %d failed as injected, %d faults injected\n",
+                    options.Operations, seconds, soak.Succeeded(), soak.FailedAsExpected(), soak.FaultsInjected());
+        std::printf("soak: after warm-up (%d ops): %s\n", warmUp, Describe(warm).c_str());
+        std::printf("soak: at the end:            %s\n", Describe(end).c_str());
+        // Flat: no growth beyond a small allowance for the allocator and Wine's own caches.
+        bool flat = end.Handles <= warm.Handles + 8 && end.GdiObjects <= warm.GdiObjects + 4 &&
+                    end.UserObjects <= warm.UserObjects + 4 && end.PrivateBytes <= warm.PrivateBytes + 2 * 1024 * 1024;
+        if (!flat) soak.Violation(0, "resources grew after the warm-up");
+        std::printf("soak: %d violations, resources %s\n", soak.Violations(), flat ? "flat" : "GREW");
+        return soak.Violations() == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::printf("soak: stopped: %s\n", e.what());
+        return 1;
+    }
+}
