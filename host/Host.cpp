@@ -1,5 +1,6 @@
 #include "Host.h"
 #include <algorithm>
+#include <chrono>
 #include "Component.h"
 #include "Variants.h"
 
@@ -217,6 +218,13 @@ THostValueList* THost::FindValueList(IDispatch* object) const {
     for (THostValueList* list : Lists)
         if (static_cast<IDispatch*>(list) == object) return list;
     return nullptr;
+}
+
+LONG THost::OutsideReferences() const {
+    LONG n = AppObject ? AppObject->Refs().Outside() : 0;
+    for (const THostValueList* list : Lists) n += list->Refs().Outside();
+    for (const THostConnection* c : ConnectionObjects) n += c->Refs().Outside();
+    return n;
 }
 
 HRESULT THost::ReceiveExternalEvent(const std::wstring& source, const std::wstring& name, const std::wstring& data) {

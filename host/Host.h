@@ -13,7 +13,6 @@
 // Shared() gives the process's host; a tool may also construct its own single THost.
 #pragma once
 #include <windows.h>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,6 +149,8 @@ public:
     const std::vector<THostValueList*>& ValueLists() const { return Lists; }
     // Every connection object made, in order (one per CreateComponent).
     const std::vector<THostConnection*>& Connections() const { return ConnectionObjects; }
+    // References held outside the host on all its objects together (0: everything given back).
+    LONG OutsideReferences() const;
 
     // ---- Called by the connection object.
     HRESULT ReceiveExternalEvent(const std::wstring& source, const std::wstring& name, const std::wstring& data);

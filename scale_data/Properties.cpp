@@ -34,24 +34,25 @@ const char* const NotAValueList = "В это свойство необходим
 // an object (converting one would call into it), a floating-point value with no nearest integer.
 bool TakeScalar(const VARIANT& value, TVariant& direct)
 {
-    if ((value.vt & VT_BYREF) != 0) {
-        if (value.byref == nullptr)
-            return false;
-        if (value.vt == (VT_BYREF | VT_VARIANT) && (value.pvarVal->vt & VT_BYREF) != 0)
-            return false;
-    }
-    if ((value.vt & VT_TYPEMASK) == VT_RECORD)
+    if ((value.vt & VT_BYREF) != 0 && value.byref == nullptr)
         return false;
-    if (FAILED(VariantCopyInd(&direct, const_cast<VARIANT*>(&value))))
+    const VARIANT& shown = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
+    if (&shown != &value && (shown.vt & VT_BYREF) != 0)
         return false;
-    const VARIANT& v = *direct.Ptr();
-    if ((v.vt & (VT_BYREF | VT_ARRAY)) != 0)
+    if ((shown.vt & VT_ARRAY) != 0)
         return false;
-    switch (v.vt) {
+    switch (shown.vt & VT_TYPEMASK) {
     case VT_DISPATCH:
     case VT_UNKNOWN:
     case VT_RECORD:
         return false;
+    default:
+        break;
+    }
+    if (FAILED(VariantCopyInd(&direct, const_cast<VARIANT*>(&value))))
+        return false;
+    const VARIANT& v = *direct.Ptr();
+    switch (v.vt) {
     case VT_R4:
         return std::isfinite(v.fltVal);
     case VT_R8:
@@ -59,7 +60,7 @@ bool TakeScalar(const VARIANT& value, TVariant& direct)
     case VT_DATE:
         return std::isfinite(v.date);
     default:
-        return true;
+        return (v.vt & (VT_BYREF | VT_ARRAY)) == 0;
     }
 }
 

@@ -59,6 +59,7 @@ void TScaleCommThread::RunExchange() {
         TLock lock(Port.DataLock);
         request.HasData = Port.Data != nullptr;
     }
+    QuietWakes = 0;
     Perform(Machine.Start(request, GetTickCount()), nullptr);
     ResetEvent(StartEvent.Get());
 
@@ -89,7 +90,7 @@ TScaleCommThread::TWake TScaleCommThread::WaitForInput() {
     if (!WaitPending) {
         ResetEvent(WaitEvent.Get());
         EventMask = 0;
-        if (!WaitCommEvent(Handle.Get(), reinterpret_cast<DWORD*>(&EventMask), &WaitOverlapped)) {
+        if (!WaitCommEvent(Handle.Get(), &EventMask, &WaitOverlapped)) {
             if (GetLastError() != ERROR_IO_PENDING) return TWake::LineDown;  // the device refuses waits
             WaitPending = true;
         }
@@ -102,14 +103,31 @@ TScaleCommThread::TWake TScaleCommThread::WaitForInput() {
         GetOverlappedResult(Handle.Get(), &WaitOverlapped, &unused, FALSE);
         WaitPending = false;
     }
-    // The mask alone proves nothing: a wake-up may carry mask 0 or an aborted wait (a pty under
-    // Wine wakes every few ms that way), and bytes may already be queued without a new event.
-    // The input queue decides.
+    // The mask alone proves nothing: a wake-up may carry mask 0 or an aborted wait, and bytes
+    // may already be queued without a new event. The input queue decides.
+    if (!QueryInput()) return TWake::LineDown;
+    if (Available > 0) {
+        QuietWakes = 0;
+        return TWake::Bytes;
+    }
+    // A wake-up that brought no byte. Real drivers raise none; Wine on a pty raises one every
+    // ~2 ms, and each new wait costs it real work, so back off a little before the next one.
+    ++QuietWakes;
+    const uint32_t backoff = QuietWakes >= 4 ? 16 : 1u << QuietWakes;  // 2, 4, 8, 16 ms
+    const uint32_t left = Machine.WaitLimit(GetTickCount());
+    Sleep(backoff < left ? backoff : left);
+    if (!QueryInput()) return TWake::LineDown;
+    return Available > 0 ? TWake::Bytes : TWake::Quiet;
+}
+
+// Refreshes Available from the driver's input queue; false when the device does not answer.
+// Line errors (framing, overrun, parity) are cleared and otherwise ignored.
+bool TScaleCommThread::QueryInput() {
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(Handle.Get(), &errors, &status)) return TWake::LineDown;
+    if (!ClearCommError(Handle.Get(), &errors, &status)) return false;
     Available = status.cbInQue;
-    return Available > 0 ? TWake::Bytes : TWake::Quiet;
+    return true;
 }
 
 // The device is gone (adapter pulled, pty closed): every wait would fail at once. Block for the

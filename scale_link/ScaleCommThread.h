@@ -40,7 +40,7 @@ public:
     bool RunningHandler() const { return InHandler; }
 
     TScaleComPort& Port;
-    uint32_t EventMask = 0;
+    DWORD EventMask = 0;
     uint32_t Available = 0;
     std::atomic<uint8_t> State{0};
     TFileHandle Handle;
@@ -54,6 +54,7 @@ private:
     void Execute();
     void RunExchange();
     TWake WaitForInput();
+    bool QueryInput();
     void WaitOutSilence();
     void Perform(const TExchangeAction& action, const uint8_t* received);
     void RunHandler(bool complete);
@@ -67,6 +68,7 @@ private:
     OVERLAPPED WaitOverlapped{};
     TUniqueHandle WaitEvent;
     bool WaitPending = false;
+    uint32_t QuietWakes = 0;     // wake-ups in a row that brought no byte
     // Reads and writes each have an OVERLAPPED and event of their own, so the comm-event
     // wait can never signal them.
     TUniqueHandle ReadEvent;

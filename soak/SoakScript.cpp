@@ -79,6 +79,7 @@ std::wstring TSoak::EventOf(TKind kind) const {
 TSoak::TPlan TSoak::Choose() {
     TPlan plan;
     plan.Kind = TKind(Random(0, int(TKind::Count) - 1));
+    if (OnlyKind >= 0) plan.Kind = TKind(OnlyKind);
     if (plan.Kind == TKind::Send || plan.Kind == TKind::Receive) {
         plan.Goods = Random(1, 4);
         plan.First = Random(0, 65535);
@@ -209,6 +210,13 @@ void TSoak::Prepare(TPlan& plan) {
     }
 }
 
+std::string TSoak::Describe(const TPlan& plan) const {
+    static const char* const disruptions[] = {"no fault", "fault", "close in the middle", "Done in the middle", "unplug"};
+    std::string text = "operation " + std::to_string(int(plan.Kind)) + " (" + disruptions[int(plan.Disruption)];
+    if (!LastFault.empty()) text += ": " + LastFault;
+    return text + ")";
+}
+
 void TSoak::InjectFault(const TPlan& plan) {
     static const TFaultStep steps[] = {TFaultStep::AddressAck, TFaultStep::CommandAck, TFaultStep::HeaderAck,
                                        TFaultStep::Data, TFaultStep::End};
@@ -217,23 +225,26 @@ void TSoak::InjectFault(const TPlan& plan) {
     if (!goods && step == TFaultStep::HeaderAck) step = TFaultStep::End;
     unsigned nth = unsigned(Random(1, plan.Exchanges));
     ++FaultCount;
+    TFaultAction action;
     if (plan.Disruption == TDisruption::Unplug) {
-        Scale.AddFault(TFaultAction::Unplug(step, 300), nth);
-        return;
+        action = TFaultAction::Unplug(step, 300);
+    } else {
+        switch (Random(0, 5)) {
+        case 0: action = TFaultAction::Silence(step); break;
+        case 1: action = TFaultAction::Wrong(step == TFaultStep::Data ? TFaultStep::End : step, uint8_t(Random(0x20, 0x30))); break;
+        case 2: action = TFaultAction::Cut(unsigned(Random(0, 40))); break;
+        case 3: action = TFaultAction::Burst(step); break;
+        case 4: action = TFaultAction::Delay(step, unsigned(Random(0, 1) ? 650 : 950)); break;
+        default: action = TFaultAction::Delay(step, unsigned(Random(1, 300))); break;
+        }
     }
-    switch (Random(0, 5)) {
-    case 0: Scale.AddFault(TFaultAction::Silence(step), nth); break;
-    case 1: Scale.AddFault(TFaultAction::Wrong(step == TFaultStep::Data ? TFaultStep::End : step, uint8_t(Random(0x20, 0x30))), nth); break;
-    case 2: Scale.AddFault(TFaultAction::Cut(unsigned(Random(0, 40))), nth); break;
-    case 3: Scale.AddFault(TFaultAction::Burst(step), nth); break;
-    case 4: Scale.AddFault(TFaultAction::Delay(step, unsigned(Random(0, 1) ? 650 : 950)), nth); break;
-    default: Scale.AddFault(TFaultAction::Delay(step, unsigned(Random(1, 300))), nth); break;
-    }
+    Scale.AddFault(action, nth);
+    LastFault = action.Words + " at exchange " + std::to_string(nth);
 }
 
 bool TSoak::Verify(const TPlan& plan, int turn) {
     auto fail = [&](const std::string& what) {
-        Violation(turn, "operation " + std::to_string(int(plan.Kind)) + ": " + what);
+        Violation(turn, Describe(plan) + ": " + what);
         return false;
     };
     switch (plan.Kind) {
@@ -307,11 +318,12 @@ void TSoak::Settle() {
 }
 
 void TSoak::RunOne(int turn) {
-    if (Host.Events().size() != EventsSeen) {
-        Violation(turn, "a second or late event arrived for the previous operation");
-        EventsSeen = Host.Events().size();
-    }
+    if (Host.Events().size() != EventsSeen) Violation(turn, "a second or late event arrived for the previous operation");
+    // The host's own records would grow with the run and hide what the component does.
+    Host.ClearRecords();
+    EventsSeen = 0;
     TPlan plan = Choose();
+    LastFault.clear();
     Prepare(plan);
     if (plan.Disruption == TDisruption::Fault || plan.Disruption == TDisruption::Unplug) InjectFault(plan);
 
@@ -341,13 +353,15 @@ void TSoak::RunOne(int turn) {
     } else {
         const THostEvent& e = Host.Events()[EventsSeen];
         if (got > 1) Violation(turn, "more than one event");
-        if (e.Name != event) Violation(turn, "the event has the wrong name");
+        if (e.Name != event) Violation(turn, Describe(plan) + ": the event has the wrong name");
         if (ms > EndBoundMs) Violation(turn, "the operation took " + std::to_string(int(ms)) + " ms");
         if (e.Data == L"-1") {
-            if (plan.Disruption == TDisruption::None) Violation(turn, "an undisturbed operation failed");
+            if (plan.Disruption == TDisruption::None) Violation(turn, Describe(plan) + ": an undisturbed operation failed");
             else ++FailedCount;
             if (plan.Disruption != TDisruption::DoneInMiddle && Component->Call(L"ВыбратьТовары").Int() != 0)
                 Violation(turn, "the goods list survived a failure");
+        } else if (plan.Disruption == TDisruption::DoneInMiddle) {
+            ++SucceededCount;  // the component is gone; there is nothing left to read back
         } else if (Verify(plan, turn)) {
             ++SucceededCount;
         }

@@ -18,6 +18,7 @@ public:
     void Settle();
     void Violation(int turn, const std::string& what);
 
+    int OnlyKind = -1;  // for narrowing a run down to one kind of operation
     int Violations() const { return ViolationCount; }
     int Succeeded() const { return SucceededCount; }
     int FailedAsExpected() const { return FailedCount; }
@@ -39,6 +40,7 @@ private:
     TPlan Choose();
     void Prepare(TPlan& plan);
     void InjectFault(const TPlan& plan);
+    std::string Describe(const TPlan& plan) const;
     bool Verify(const TPlan& plan, int turn);
     std::wstring MethodOf(TKind kind) const;
     std::wstring EventOf(TKind kind) const;
@@ -55,6 +57,7 @@ private:
     std::mt19937 Rng;
     std::unique_ptr<TComponent> Component;
     size_t EventsSeen = 0;
+    std::string LastFault;  // the fault of the current operation, for the report
     int ViolationCount = 0, SucceededCount = 0, FailedCount = 0, FaultCount = 0;
 
     // What the scale or the component should hold after a successful operation.

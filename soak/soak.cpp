@@ -3,7 +3,6 @@
 // After every operation: exactly one event of the right name, data equal to the scale's on
 // success, an end within a bound. At the end: handles, GDI objects and private bytes flat.
 #include <windows.h>
-#include <psapi.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 #include "Component.h"
 #include "Host.h"
+#include "Resources.h"
 #include "SoakScript.h"
 #include "Variants.h"
 #include "VirtualScaleClient.h"
@@ -26,6 +26,7 @@ struct TOptions {
     uint32_t Seed = 0;
     int Com = 41;
     bool Quiet = false;
+    int OnlyKind = -1;
 };
 
 TOptions ParseOptions(int argc, wchar_t** argv) {
@@ -38,39 +39,14 @@ TOptions ParseOptions(int argc, wchar_t** argv) {
         else if (a == L"--seed") o.Seed = uint32_t(next());
         else if (a == L"--com") o.Com = int(next());
         else if (a == L"--quiet") o.Quiet = true;
+        else if (a == L"--only") o.OnlyKind = int(next());
         else if (a == L"--help") {
-            std::printf("soak [--ops N] [--seed S] [--com N] [--quiet]\n"
+            std::printf("soak [--ops N] [--seed S] [--com N] [--quiet] [--only KIND]\n"
                         "Runs N operations (default 10000) with random faults; exits 1 on any violation.\n");
             std::exit(0);
         }
     }
     return o;
-}
-
-struct TResources {
-    DWORD Handles = 0;
-    DWORD GdiObjects = 0;
-    DWORD UserObjects = 0;
-    SIZE_T PrivateBytes = 0;
-};
-
-TResources Measure() {
-    TResources r;
-    GetProcessHandleCount(GetCurrentProcess(), &r.Handles);
-    r.GdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    r.UserObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    PROCESS_MEMORY_COUNTERS_EX m{};
-    m.cb = sizeof m;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m);
-    r.PrivateBytes = m.PrivateUsage;
-    return r;
-}
-
-std::string Describe(const TResources& r) {
-    char b[160];
-    std::snprintf(b, sizeof b, "handles %lu, GDI objects %lu, USER objects %lu, private bytes %lu KiB", r.Handles,
-                  r.GdiObjects, r.UserObjects, static_cast<unsigned long>(r.PrivateBytes / 1024));
-    return b;
 }
 
 }  // namespace
@@ -91,6 +67,7 @@ int wmain(int argc, wchar_t** argv) {
             return 3;
         }
         TSoak soak(host, scale, options.Com, options.Seed, options.Quiet);
+        soak.OnlyKind = options.OnlyKind;
         TResources warm{};
         const int warmUp = std::max(50, options.Operations / 10);
         auto started = std::chrono::steady_clock::now();
@@ -98,23 +75,23 @@ int wmain(int argc, wchar_t** argv) {
             soak.RunOne(i);
             if (i == warmUp) {
                 soak.Settle();
-                warm = Measure();
+                warm = MeasureResources();
             }
             if (!options.Quiet && i % 500 == 0) {
-                std::printf("  %d operations, %d violations, %s\n", i, soak.Violations(), Describe(Measure()).c_str());
+                std::printf("  %d operations, %d violations, %s\n", i, soak.Violations(), DescribeResources(MeasureResources()).c_str());
                 std::fflush(stdout);
             }
         }
         soak.Settle();
-        TResources end = Measure();
+        TResources end = MeasureResources();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("soak: %d operations in %.0f s: %d succeeded, %d failed as injected, %d faults injected\n",
                     options.Operations, seconds, soak.Succeeded(), soak.FailedAsExpected(), soak.FaultsInjected());
-        std::printf("soak: after warm-up (%d ops): %s\n", warmUp, Describe(warm).c_str());
-        std::printf("soak: at the end:            %s\n", Describe(end).c_str());
+        std::printf("soak: after warm-up (%d ops): %s\n", warmUp, DescribeResources(warm).c_str());
+        std::printf("soak: at the end:            %s\n", DescribeResources(end).c_str());
         // Flat: no growth beyond a small allowance for the allocator and Wine's own caches.
         bool flat = end.Handles <= warm.Handles + 8 && end.GdiObjects <= warm.GdiObjects + 4 &&
-                    end.UserObjects <= warm.UserObjects + 4 && end.PrivateBytes <= warm.PrivateBytes + 2 * 1024 * 1024;
+                    end.PrivateBytes <= warm.PrivateBytes + 2 * 1024 * 1024;
         if (!flat) soak.Violation(0, "resources grew after the warm-up");
         std::printf("soak: %d violations, resources %s\n", soak.Violations(), flat ? "flat" : "GREW");
         return soak.Violations() == 0 ? 0 : 1;

@@ -82,7 +82,8 @@ void TControlServer::Service(const pollfd* fds, std::size_t count, const THandle
             if (fd < 0) break;
             const int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            Clients.push_back(TClient{TUniqueFd(fd)});
+            Clients.emplace_back();
+            Clients.back().Fd.Reset(fd);
             EverConnected = true;
         }
     }

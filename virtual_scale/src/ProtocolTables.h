@@ -32,7 +32,7 @@ enum class TRecordKind { LabelFormat, InfoLine, GoodsTotal, GoodsMain, KeyTable,
 
 enum class TDirection { Write, Read };  // Write: host to scale; Read: scale to host.
 
-struct TRecordSpec {
+struct TRecordLayout {
     TRecordKind Kind;
     TDirection Direction;
     std::size_t Length;
@@ -46,6 +46,6 @@ bool IsKnownCommand(std::uint8_t command);
 
 // The data phase of (command, sub-record). For commands without a header `sub` is ignored.
 // Empty for an unknown command or a sub-record the command does not have.
-std::optional<TRecordSpec> FindRecord(std::uint8_t command, std::uint8_t sub);
+std::optional<TRecordLayout> FindRecord(std::uint8_t command, std::uint8_t sub);
 
 }  // namespace NVirtualScale

@@ -1,6 +1,10 @@
 #include "Pty.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <termios.h>
 
@@ -14,7 +18,33 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
+// Runs in the forked helper: only async-signal-safe calls, then _exit.
+[[noreturn]] void RunCttyGuard(const char* slavePath, int pipeRead) {
+    ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGINT, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Drop every inherited fd but the pipe, above all the master: the unplug must really close it.
+    if (::dup2(pipeRead, 3) < 0) ::_exit(1);
+    ::close_range(4, ~0U, 0);
+    if (::setsid() < 0) ::_exit(1);
+    const int slave = ::open(slavePath, O_RDWR);  // no O_NOCTTY: this session adopts it
+    if (slave >= 0) ::ioctl(slave, TIOCSCTTY, 0);
+    char byte;
+    while (::read(3, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+}
+
 }  // namespace
+
+TPty::~TPty() {
+    Master.Reset();
+    SlaveHold.Reset();
+    GuardPipe.Reset();
+    if (GuardPid > 0) ::waitpid(GuardPid, nullptr, 0);
+}
 
 TPty::TPty() {
     Master.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -34,6 +64,14 @@ TPty::TPty() {
     cfsetispeed(&mode, B9600);
     cfsetospeed(&mode, B9600);
     if (tcsetattr(SlaveHold.Get(), TCSANOW, &mode) != 0) ThrowErrno("tcsetattr");
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) ThrowErrno("pipe2");
+    TUniqueFd pipeRead(pipeFds[0]);
+    GuardPipe.Reset(pipeFds[1]);
+    GuardPid = ::fork();
+    if (GuardPid < 0) ThrowErrno("fork");
+    if (GuardPid == 0) RunCttyGuard(name, pipeRead.Get());
 }
 
 TParity TPty::HostParity() const {
@@ -41,6 +79,16 @@ TParity TPty::HostParity() const {
     if (tcgetattr(Master.Get(), &mode) != 0) return TParity::Other;
     if (!(mode.c_cflag & CMSPAR)) return TParity::Other;
     return (mode.c_cflag & PARODD) ? TParity::Mark : TParity::Space;
+}
+
+}  // namespace NVirtualScale
+
+namespace NVirtualScale {
+
+int TPty::BytesWaitingForHost() const {
+    int count = 0;
+    if (::ioctl(SlaveHold.Get(), FIONREAD, &count) != 0) return 0;
+    return count;
 }
 
 }  // namespace NVirtualScale

@@ -2,6 +2,8 @@
 // Threading: owned and used by the scale's event loop thread.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "ScaleEngine.h"
@@ -14,6 +16,9 @@ public:
     // Opens a new pty in raw mode, 9600 8N1, master non-blocking.
     // Throws std::system_error on failure.
     TPty();
+    ~TPty();
+    TPty(const TPty&) = delete;
+    TPty& operator=(const TPty&) = delete;
 
     int MasterFd() const { return Master.Get(); }
     const std::string& SlavePath() const { return Path; }
@@ -22,11 +27,19 @@ public:
     // CMSPAR and PARODD visible on the master.
     TParity HostParity() const;
 
+    // Bytes written by the scale that the host has not read yet.
+    int BytesWaitingForHost() const;
+
 private:
     TUniqueFd Master;
     // Kept open so the master never reads EOF/HUP while no host has the port open.
     TUniqueFd SlaveHold;
     std::string Path;
+    // A helper process whose own session has the slave as controlling terminal: otherwise a
+    // session leader that opens the port without O_NOCTTY (wineserver does) adopts it and
+    // gets SIGHUP whenever the master closes.
+    pid_t GuardPid = -1;
+    TUniqueFd GuardPipe;  // the helper exits when this closes
 };
 
 }  // namespace NVirtualScale

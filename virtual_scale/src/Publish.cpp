@@ -21,21 +21,13 @@ std::string TempName(const std::string& path) {
     return path + ".tmp" + std::to_string(::getpid());
 }
 
-}  // namespace
-
-std::string ComLinkPath(const std::string& winePrefix, int comPort) {
-    return winePrefix + "/dosdevices/com" + std::to_string(comPort);
+std::string LinkTarget(const std::string& link) {
+    char buffer[4096];
+    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    return length < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(length));
 }
 
-void PointComLink(const std::string& winePrefix, int comPort, const std::string& target) {
-    struct stat info{};
-    if (::stat(winePrefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        errno = ENOENT;
-        ThrowErrno("Wine prefix " + winePrefix);
-    }
-    const std::string dir = winePrefix + "/dosdevices";
-    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) ThrowErrno("mkdir " + dir);
-    const std::string link = ComLinkPath(winePrefix, comPort);
+void ReplaceLink(const std::string& link, const std::string& target) {
     const std::string temp = TempName(link);
     ::unlink(temp.c_str());
     if (::symlink(target.c_str(), temp.c_str()) != 0) ThrowErrno("symlink " + temp);
@@ -47,11 +39,37 @@ void PointComLink(const std::string& winePrefix, int comPort, const std::string&
     }
 }
 
-void RemoveComLinkIfOurs(const std::string& link, const std::string& target) {
-    char buffer[4096];
-    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
-    if (length < 0) return;
-    if (std::string(buffer, static_cast<std::size_t>(length)) == target) ::unlink(link.c_str());
+}  // namespace
+
+std::string ComLinkPath(const std::string& winePrefix, int comPort) {
+    return winePrefix + "/dosdevices/com" + std::to_string(comPort);
+}
+
+std::string PointComLink(const std::string& winePrefix, int comPort, const std::string& target) {
+    struct stat info{};
+    if (::stat(winePrefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        errno = ENOENT;
+        ThrowErrno("Wine prefix " + winePrefix);
+    }
+    const std::string dir = winePrefix + "/dosdevices";
+    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) ThrowErrno("mkdir " + dir);
+    const std::string link = ComLinkPath(winePrefix, comPort);
+    const std::string previous = LinkTarget(link);
+    ReplaceLink(link, target);
+    return previous;
+}
+
+void RestoreComLink(const std::string& link, const std::string& ours, const std::string& previous) {
+    if (LinkTarget(link) != ours) return;
+    if (previous.empty()) {
+        ::unlink(link.c_str());
+        return;
+    }
+    try {
+        ReplaceLink(link, previous);
+    } catch (const std::system_error&) {
+        ::unlink(link.c_str());
+    }
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& line) {

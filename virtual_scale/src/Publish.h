@@ -11,11 +11,13 @@ namespace NVirtualScale {
 std::string ComLinkPath(const std::string& winePrefix, int comPort);
 
 // Points <prefix>/dosdevices/com<n> at `target`, creating dosdevices/ if needed.
+// Returns what the link pointed at before ("" if there was none).
 // Throws std::system_error if the prefix does not exist or the link cannot be made.
-void PointComLink(const std::string& winePrefix, int comPort, const std::string& target);
+std::string PointComLink(const std::string& winePrefix, int comPort, const std::string& target);
 
-// Removes `link` if it is a symlink to `target` (someone else's link stays).
-void RemoveComLinkIfOurs(const std::string& link, const std::string& target);
+// If `link` still points at `ours`, points it back at `previous`, or removes it when
+// `previous` is "". Someone else's link stays as it is.
+void RestoreComLink(const std::string& link, const std::string& ours, const std::string& previous);
 
 // Writes `line` plus a newline to `path` via a temp file and rename. Throws std::system_error.
 void WriteFileAtomically(const std::string& path, const std::string& line);

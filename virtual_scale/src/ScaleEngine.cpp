@@ -84,24 +84,24 @@ void TScaleEngine::OnHeader(std::uint8_t byte, TReaction& reaction) {
     if (Received.size() < 3) return;
     Info.Goods = Received[0] | (Received[1] << 8);
     Info.Sub = Received[2];
-    const auto spec = FindRecord(static_cast<std::uint8_t>(Info.Command), Received[2]);
-    if (!spec) {
+    const auto layout = FindRecord(static_cast<std::uint8_t>(Info.Command), Received[2]);
+    if (!layout) {
         Finish(reaction, TResult::UnknownRecord);
         return;
     }
     reaction.Segments.push_back({TStep::HeaderAck, {AckCommand}});
-    BeginDataPhase(*spec, reaction);
+    BeginDataPhase(*layout, reaction);
 }
 
-void TScaleEngine::BeginDataPhase(const TRecordSpec& spec, TReaction& reaction) {
+void TScaleEngine::BeginDataPhase(const TRecordLayout& layout, TReaction& reaction) {
     Received.clear();
-    if (spec.Direction == TDirection::Write) {
-        Record = spec;
+    if (layout.Direction == TDirection::Write) {
+        Record = layout;
         Phase = TPhase::WriteData;
         return;
     }
     const std::uint16_t goods = Info.Goods < 0 ? 0 : static_cast<std::uint16_t>(Info.Goods);
-    reaction.Segments.push_back({TStep::Data, Data.ReadRecord(spec.Kind, goods, Info.Sub)});
+    reaction.Segments.push_back({TStep::Data, Data.ReadRecord(layout.Kind, goods, Info.Sub)});
     reaction.Segments.push_back({TStep::End, {EndExchange}});
     Finish(reaction, TResult::Ok);
 }

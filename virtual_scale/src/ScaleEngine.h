@@ -84,7 +84,7 @@ private:
     void OnCommand(std::uint8_t byte, TReaction& reaction);
     void OnHeader(std::uint8_t byte, TReaction& reaction);
     void OnWriteData(std::uint8_t byte, TReaction& reaction);
-    void BeginDataPhase(const TRecordSpec& spec, TReaction& reaction);
+    void BeginDataPhase(const TRecordLayout& layout, TReaction& reaction);
     void Finish(TReaction& reaction, TResult result);
     void ApplyFaults(TReaction& reaction);
 
@@ -93,7 +93,7 @@ private:
     TPhase Phase = TPhase::Idle;
     TExchangeInfo Info;
     TBytes Received;  // header or write record bytes so far
-    std::optional<TRecordSpec> Record;
+    std::optional<TRecordLayout> Record;
     std::vector<TFault> Active;  // faults hitting the running exchange
 };
 

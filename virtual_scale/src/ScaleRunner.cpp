@@ -19,6 +19,14 @@ namespace {
 // so the control socket stays served between paced bytes.
 constexpr std::int64_t FinalApproachNs = 300000;
 
+// Closing the master discards what the host has not read yet; an unplug first gives the host
+// up to this long to take the bytes sent before it, as those had crossed the line already.
+// The pty moves written bytes to the reader's queue a little later, so the queue is trusted
+// only after a short grace.
+constexpr std::int64_t UnplugDrainNs = 200000000;
+constexpr std::int64_t UnplugGraceNs = 20000000;
+constexpr std::int64_t DrainPollNs = 1000000;
+
 volatile sig_atomic_t StopSignal = 0;
 
 void OnStopSignal(int) {
@@ -36,6 +44,13 @@ char ParityChar(TParity parity) {
 
 }  // namespace
 
+TScaleRunner::TChunk TScaleRunner::MakeChunk(std::int64_t deadlineNs, TBytes bytes) {
+    TChunk chunk;
+    chunk.DeadlineNs = deadlineNs;
+    chunk.Bytes = std::move(bytes);
+    return chunk;
+}
+
 TScaleRunner::TScaleRunner(const TRunnerConfig& config)
     : Config(config),
       StartNs(NowNs()),
@@ -50,14 +65,17 @@ TScaleRunner::TScaleRunner(const TRunnerConfig& config)
 
 TScaleRunner::~TScaleRunner() {
     if (Config.LinkWine && !PublishedPath.empty()) {
-        RemoveComLinkIfOurs(ComLinkPath(Config.WinePrefix, Config.ComPort), PublishedPath);
+        RestoreComLink(ComLinkPath(Config.WinePrefix, Config.ComPort), PublishedPath, OriginalLinkTarget);
     }
     if (!Config.ReadyFile.empty()) ::unlink(Config.ReadyFile.c_str());
 }
 
 void TScaleRunner::Publish() {
     const std::string path = Pty->SlavePath();
-    if (Config.LinkWine) PointComLink(Config.WinePrefix, Config.ComPort, path);
+    if (Config.LinkWine) {
+        const std::string previous = PointComLink(Config.WinePrefix, Config.ComPort, path);
+        if (PublishedPath.empty()) OriginalLinkTarget = previous;  // what Wine had before us
+    }
     PublishedPath = path;
     if (!Config.ReadyFile.empty()) {
         WriteFileAtomically(Config.ReadyFile, std::to_string(Control.Port()) + " " + path);
@@ -129,7 +147,11 @@ int TScaleRunner::Run() {
 std::int64_t TScaleRunner::NextWakeNs(std::int64_t now) const {
     std::int64_t wake = -1;
     auto consider = [&wake](std::int64_t at) { wake = wake < 0 ? at : std::min(wake, at); };
-    if (!Pending.empty() && !WriteBlocked) consider(Pending.front().DeadlineNs - FinalApproachNs);
+    if (!Pending.empty() && !WriteBlocked) {
+        const TChunk& front = Pending.front();
+        const bool draining = front.UnplugAfter && front.DeadlineNs <= now;
+        consider(draining ? now + DrainPollNs : front.DeadlineNs - FinalApproachNs);
+    }
     if (ReplugAtNs) consider(*ReplugAtNs);
     if (ScaleEngine.InExchange() && Pending.empty()) {
         consider(LastActivityNs + static_cast<std::int64_t>(Config.ExchangeTimeoutMs) * 1000000 + 1000000);
@@ -184,14 +206,14 @@ void TScaleRunner::Schedule(const TReaction& reaction, std::int64_t now) {
         if (!burst) at += static_cast<std::int64_t>(segment.DelayMs) * 1000000;
         if (segment.Burst && !burst) {
             burst = true;
-            Pending.push_back(TChunk{at + byteNs, {}});
+            Pending.push_back(MakeChunk(at + byteNs, {}));
         }
         for (std::uint8_t b : segment.Bytes) {
             if (burst) {
                 Pending.back().Bytes.push_back(b);
             } else {
                 at += byteNs;
-                Pending.push_back(TChunk{at, {b}});
+                Pending.push_back(MakeChunk(at, {b}));
             }
         }
     }
@@ -200,7 +222,7 @@ void TScaleRunner::Schedule(const TReaction& reaction, std::int64_t now) {
         TxLineFreeNs = at;
     }
     if (reaction.UnplugReplugMs) {
-        TChunk unplug{at, {}};
+        TChunk unplug = MakeChunk(at, {});
         unplug.UnplugAfter = true;
         unplug.ReplugMs = *reaction.UnplugReplugMs;
         Pending.push_back(unplug);
@@ -218,7 +240,12 @@ void TScaleRunner::Schedule(const TReaction& reaction, std::int64_t now) {
 void TScaleRunner::SendDue() {
     while (Pty && !Pending.empty() && !WriteBlocked) {
         TChunk& chunk = Pending.front();
-        if (chunk.DeadlineNs > NowNs() + FinalApproachNs) return;
+        const std::int64_t now = NowNs();
+        if (chunk.DeadlineNs > now + FinalApproachNs) return;
+        if (chunk.UnplugAfter && now < chunk.DeadlineNs + UnplugDrainNs &&
+            (now < LastScaleWriteNs + UnplugGraceNs || Pty->BytesWaitingForHost() > 0)) {
+            return;
+        }
         SleepUntilNs(chunk.DeadlineNs);
         if (!WriteChunk(chunk)) return;  // the pty is full; POLLOUT wakes us
         TChunk done = std::move(chunk);

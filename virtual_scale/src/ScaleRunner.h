@@ -63,6 +63,7 @@ private:
         std::optional<TOutcome> Outcome;  // recorded once this chunk is out
     };
 
+    static TChunk MakeChunk(std::int64_t deadlineNs, TBytes bytes);
     void Publish();
     void ReadHost();
     void OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now);
@@ -83,6 +84,7 @@ private:
     TControlServer Control;
     std::unique_ptr<TPty> Pty;
     std::string PublishedPath;
+    std::string OriginalLinkTarget;
 
     std::deque<TChunk> Pending;
     bool WriteBlocked = false;

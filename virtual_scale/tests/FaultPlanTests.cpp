@@ -53,8 +53,12 @@ TEST(FaultPlan, ParseTable) {
         std::string error;
         const auto fault = ParseFault(Words(row.Text), error);
         EXPECT_EQ(fault.has_value(), row.Valid) << error;
-        if (fault && row.Canonical) EXPECT_EQ(DescribeFault(*fault), row.Canonical);
-        if (!fault) EXPECT_FALSE(error.empty());
+        if (fault && row.Canonical) {
+            EXPECT_EQ(DescribeFault(*fault), row.Canonical);
+        }
+        if (!fault) {
+            EXPECT_FALSE(error.empty());
+        }
     }
 }
 

@@ -41,9 +41,9 @@ TEST(ExchangeFuzz, EveryStartEndsInExactlyOneOutcome) {
                 sim.Wait(random() % 500);
                 break;
             }
-            ASSERT_LE(sim.Machine.WaitLimit(sim.Now) == TExchangeMachine::NoLimit ? 0u
-                                                                                  : sim.Machine.WaitLimit(sim.Now),
-                      TExchangeMachine::SilenceLimit);
+            if (sim.Machine.State() != TExchangeState::Idle) {
+                ASSERT_LE(sim.Machine.WaitLimit(sim.Now), TExchangeMachine::SilenceLimit);
+            }
             ASSERT_LE(sim.Outcomes(), 1);
         }
         if (sim.Machine.State() != TExchangeState::Idle) sim.Wait(800);
@@ -51,7 +51,9 @@ TEST(ExchangeFuzz, EveryStartEndsInExactlyOneOutcome) {
         ASSERT_EQ(sim.Outcomes(), 1) << "run " << run;
         const size_t length = row ? row->Length : 0;
         ASSERT_LE(sim.DataOffset, length);
-        if (sim.Completed && row && row->Direction == TDirection::Read) ASSERT_EQ(sim.DataOffset, length);
+        if (sim.Completed && row && row->Direction == TDirection::Read) {
+            ASSERT_EQ(sim.DataOffset, length);
+        }
         // The wire: the address with mark parity, then space parity only; at most the whole
         // sequence of the command.
         ASSERT_GE(sim.Wire.size(), 1u);
@@ -61,7 +63,9 @@ TEST(ExchangeFuzz, EveryStartEndsInExactlyOneOutcome) {
         size_t most = 2 + (CommandHasHeader(r.Command) ? 3 : 0);
         if (row && row->Direction == TDirection::Write) most += row->Length;
         ASSERT_LE(sim.Wire.size(), most);
-        if (sim.Wire.size() > 1) ASSERT_EQ(sim.Wire[1].Value, r.Command);
+        if (sim.Wire.size() > 1) {
+            ASSERT_EQ(sim.Wire[1].Value, r.Command);
+        }
     }
 }
 

@@ -120,7 +120,9 @@ TEST(ExchangeMachine, ReadRecordAssemblesFromPiecesInOrder) {
             // What came so far is already in the caller's buffer.
             EXPECT_TRUE(std::equal(record.begin(), record.begin() + at, sim.Record.begin()));
             EXPECT_EQ(sim.DataOffset, at);
-            if (!last) EXPECT_EQ(sim.Machine.State(), TExchangeState::ReceivingData);
+            if (!last) {
+                EXPECT_EQ(sim.Machine.State(), TExchangeState::ReceivingData);
+            }
         }
         if (c.EndWithLastPiece) {
             EXPECT_EQ(sim.Machine.State(), TExchangeState::Idle);  // ended within the same event

@@ -23,7 +23,7 @@ TEST_F(ErrorReportTest, EveryReport_Code1006_Scode1_SourcePonderant_EmptyPropert
          L" Не открыт порт."},
         {"a goods transfer on a closed port",
          [](TComponent& c) {
-             TCallResult r = c.Call(L"ОтправитьТовары");  // its one parameter has a default
+             TCallResult r = c.Call(L"ПринятьТовары", {VInt(1), VInt(2)});  // parts take their default
              EXPECT_EQ(r.Hr, S_OK);
              EXPECT_EQ(r.Int(), 0);
          },

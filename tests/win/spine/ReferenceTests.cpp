@@ -57,6 +57,7 @@ TEST_F(ReferenceTest, ReadingInformation_ReadsAppDispatchOnce_EachReadANewList_A
     c->Release();
     EXPECT_EQ(connection.Refs().Outside(), 0);
     EXPECT_EQ(Host.App().Refs().Outside(), appBefore) << "the application object was not released";
+    EXPECT_EQ(Host.OutsideReferences(), 0) << "some host object is still held";
 }
 
 TEST_F(ReferenceTest, WritingInformation_AsksPositionsFromOne_KeepsNoReferenceToTheList) {

@@ -8,6 +8,10 @@
 #include "Host.h"
 #include "Variants.h"
 
+// This program's own COM number: a line with no scale behind it (see SpineMain.cpp).
+constexpr int SilentPort = 199;
+extern bool SilentPortLinked;
+
 class SpineTest : public testing::Test {
 protected:
     THost& Host = THost::Shared();

@@ -78,6 +78,10 @@ protected:
         C = Create();
         ASSERT_TRUE(C);
     }
+    void TearDown() override {
+        C.reset();
+        SpineTest::TearDown();
+    }
     std::unique_ptr<TComponent> C;
 };
 
@@ -253,4 +257,13 @@ TEST_F(TableTest, CallAsProc_AnswersSOkForEveryMethodWithAClosedPort) {
         for (long i = 0; i < row.Params; ++i) args.push_back(VInt(1));
         EXPECT_EQ(C->CallProcAt(row.Index, args), S_OK);
     }
+}
+
+TEST_F(TableTest, OpenPort_AnswersSOkWhetherOrNotThePortOpened) {
+    // COM0 never exists: the port stays closed, the call still succeeds.
+    EXPECT_EQ(C->CallProc(L"ОткрытьПорт", {VInt(0)}), S_OK);
+    TCallResult r = C->Call(L"ОткрытьПорт", {VInt(0)});
+    EXPECT_EQ(r.Hr, S_OK);
+    EXPECT_EQ(r.Type(), VT_I4);
+    EXPECT_EQ(r.Int(), 0);
 }

@@ -1,5 +1,6 @@
 // The icon handed to the shell, read back pixel by pixel from its mask and colour bitmaps.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include "../../../tray/TrayIconDrawing.h"
@@ -39,12 +40,13 @@ int CountShown(const TIconPixels& p) {
     return shown;
 }
 
-TEST(TrayPicture, IconIsTheSystemIconSize) {
+TEST(TrayPicture, IsAnIconOfTheSystemIconSize) {
     ASSERT_EQ(GetSystemMetrics(SM_CXICON), 32);  // the figures below assume Wine's 32 x 32
     ASSERT_EQ(GetSystemMetrics(SM_CYICON), 32);
     const TShownIcon shown = ShowAt(psBar, 50);
     EXPECT_EQ(shown.Pixels.Width, 32);
     EXPECT_EQ(shown.Pixels.Height, 32);
+    EXPECT_TRUE(shown.Pixels.IsIcon);
 }
 
 TEST(TrayPicture, BarIsAnOutlineFilledFromTheBottomUpToValue) {

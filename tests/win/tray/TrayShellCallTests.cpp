@@ -177,7 +177,6 @@ TEST_F(TrayShellCalls, ValueFollowsThePositionWhileHidden) {
 }
 
 // The real shell, not the stand-in: it accepts the 88-byte record.
-BOOL WINAPI RealShellRecordingResult(DWORD message, PNOTIFYICONDATAA data);
 std::vector<BOOL> RealShellResults;
 BOOL WINAPI RealShellRecordingResult(DWORD message, PNOTIFYICONDATAA data) {
     const BOOL result = Shell_NotifyIconA(message, data);

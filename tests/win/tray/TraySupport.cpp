@@ -84,8 +84,9 @@ TIconPixels ReadIconPixels(HICON icon) {
     GetObjectA(mask.Get(), sizeof shape, &shape);
     TIconPixels pixels;
     pixels.Width = shape.bmWidth;
-    pixels.Height = colour ? shape.bmHeight : shape.bmHeight / 2;
     if (!colour) throw std::runtime_error("the icon has no colour bitmap");
+    pixels.Height = shape.bmHeight;
+    pixels.IsIcon = info.fIcon != FALSE;
     const std::vector<RGBQUAD> maskBits = ReadBits(mask.Get(), pixels.Width, pixels.Height);
     const std::vector<RGBQUAD> colourBits = ReadBits(colour.Get(), pixels.Width, pixels.Height);
     for (size_t i = 0; i < maskBits.size(); ++i) {

@@ -43,6 +43,7 @@ struct TIconPixel {
 struct TIconPixels {
     int Width = 0;
     int Height = 0;
+    bool IsIcon = false;  // an icon, not a cursor
     std::vector<TIconPixel> Pixels;  // top row first
     const TIconPixel& At(int x, int y) const { return Pixels[size_t(y) * Width + x]; }
     bool Shows(int x, int y) const { return !At(x, y).Transparent; }

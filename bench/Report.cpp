@@ -1,0 +1,158 @@
+#include "Report.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+
+namespace NBench {
+
+namespace {
+
+std::string Format(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string Ms(std::int64_t us) { return Format("%.2f", us / 1000.0); }
+
+std::string Triple(const TSummary& s) {
+    if (s.Count == 0) return "-";
+    return Ms(s.Median) + "/" + Ms(s.P99) + "/" + Ms(s.Max);
+}
+
+std::string ClientName(TClient client) { return client == TClient::Component ? "component" : "naive"; }
+
+std::string Mb(std::uint64_t bytes) { return Format("%.1f MB", bytes / 1048576.0); }
+
+}  // namespace
+
+std::string OperationName(const TShape& shape) {
+    switch (shape.Operation) {
+        case TOperation::Send: return "send p" + std::to_string(shape.Parts);
+        case TOperation::Receive: return "receive p" + std::to_string(shape.Parts);
+        case TOperation::Weight: return "weight";
+    }
+    return "?";  // unreachable
+}
+
+std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras) {
+    std::string out;
+    out += "Bilanco benchmark: the component's cost on top of the 9600-baud line\n";
+    out += "Taken " + extras.Taken + " on " + extras.Machine + "\n";
+    out += "Matrix: " + extras.Matrix + "\n";
+    out += "Lines: 12 information lines per entry (label format B9). Times: wall clock of the script's call to its\n"
+           "event; limit = wire bytes x 11/9600 s; ratio = limit / wall; turnaround = the scale's last byte to the\n"
+           "host's next byte inside an exchange (virtual scale's clock); hop = an exchange's end byte to the next\n"
+           "address byte; event = end byte to the event in the host (clocks paired by round trips); ms as\n"
+           "median/p99/max; CPU = on-CPU time of this process (host, component, Wine's threads in it) per exchange, and\n"
+           "\"server\" that of the prefix's wineserver, both as Linux counts them.\n\n";
+    const char* header = "%-8s %-10s %-11s %5s %6s %8s %8s %8s %6s %8s %-20s %-20s %-23s %7s %7s %s\n";
+    out += Format(header, "timing", "client", "operation", "N", "exch", "bytes", "wall s", "limit s", "ratio", "exch/s",
+                  "turnaround ms", "hop ms", "event ms", "CPU ms", "server", "");
+    for (const TRunResult& r : runs) {
+        const TShape& s = r.Item.Shape;
+        std::string note = r.Ok ? "" : "FAILED: " + r.Problem;
+        if (r.Ok && !r.WireComplete && s.Exchanges() > 0) note = "(hops from the last 200,000 wire events)";
+        out += Format(header, r.Item.Instant ? "instant" : "line", ClientName(r.Item.Client).c_str(), OperationName(s).c_str(),
+                      std::to_string(s.Count).c_str(), std::to_string(s.Exchanges()).c_str(),
+                      std::to_string(s.WireBytes()).c_str(), Format("%.3f", r.WallSeconds).c_str(),
+                      r.Item.Instant ? "-" : Format("%.3f", r.LimitSeconds()).c_str(),
+                      r.Item.Instant ? "-" : Format("%.3f", r.Ratio()).c_str(), Format("%.1f", r.ExchangesPerSecond()).c_str(),
+                      Triple(r.Turnaround).c_str(), Triple(r.Hops).c_str(), Triple(r.EventLatency).c_str(),
+                      Format("%.3f", r.CpuUsPerExchange() / 1000).c_str(),
+                      r.ServerUsPerExchange() < 0 ? "-" : Format("%.3f", r.ServerUsPerExchange() / 1000).c_str(), note.c_str());
+    }
+    out += "\n";
+    double clockError = 0, drift = 0, open = 0;
+    int opens = 0;
+    for (const TRunResult& r : runs) {
+        clockError = std::max(clockError, r.ClockErrorUs);
+        drift = std::max(drift, std::abs(r.ClockDriftPpm));
+        if (r.Item.Client == TClient::Component && r.OpenSeconds > 0) {
+            open += r.OpenSeconds;
+            ++opens;
+        }
+    }
+    out += Format("Clock pairing: worst uncertainty %.0f us, largest drift between the clocks %.1f ppm.\n", clockError, drift);
+    if (opens > 0) out += Format("ОткрытьПорт takes %.1f ms on average (not part of the runs' wall time).\n", open / opens * 1000);
+    auto idle = [](const TBenchRig::TIdle& i) {
+        std::string text = i.ProcessPercent < 0 ? std::string("-") : Format("%.3f %%", i.ProcessPercent);
+        if (i.ServerPercent >= 0) text += Format(" (wineserver %.3f %%)", i.ServerPercent);
+        return text;
+    };
+    out += Format("Idle CPU of one core over %.0f s: port closed %s; port open, nothing running %s; the same after one "
+                  "weight read %s.\n",
+                  extras.IdleSeconds, idle(extras.IdleClosed).c_str(), idle(extras.IdleOpen).c_str(),
+                  idle(extras.IdleAfterExchange).c_str());
+    if (extras.TrayHideMs >= 0)
+        out += Format("This machine's shell: showing and then hiding a notification-area icon takes %.0f ms (every goods "
+                      "transfer hides the progress icon when it ends).\n",
+                      extras.TrayHideMs);
+    if (extras.MemoryEntries > 0) {
+        const double perEntry =
+            (double(extras.Full.Private) - double(extras.Empty.Private)) / extras.MemoryEntries;
+        out += Format("Memory (private bytes / working set): 0 entries %s / %s; %d entries with 12 lines %s / %s (%.0f bytes "
+                      "per entry, filled in %.1f s); after Очистить %s / %s; filled again %s / %s; at the end %s / %s; "
+                      "peak %s / %s.\n",
+                      Mb(extras.Empty.Private).c_str(), Mb(extras.Empty.WorkingSet).c_str(), extras.MemoryEntries,
+                      Mb(extras.Full.Private).c_str(), Mb(extras.Full.WorkingSet).c_str(), perEntry, extras.FillSeconds,
+                      Mb(extras.Cleared.Private).c_str(), Mb(extras.Cleared.WorkingSet).c_str(),
+                      Mb(extras.Refilled.Private).c_str(), Mb(extras.Refilled.WorkingSet).c_str(),
+                      Mb(extras.End.Private).c_str(), Mb(extras.End.WorkingSet).c_str(),
+                      Mb(extras.End.PeakPrivate).c_str(), Mb(extras.End.PeakWorkingSet).c_str());
+    }
+    out += Format("Total run time %.0f s.\n", extras.TotalSeconds);
+    return out;
+}
+
+std::string Csv(const std::vector<TRunResult>& runs) {
+    std::string out =
+        "timing,client,operation,parts,lines,n,exchanges,wire_bytes,wall_s,limit_s,ratio,exchanges_per_s,"
+        "turn_median_us,turn_p99_us,turn_max_us,hop_median_us,hop_p99_us,hop_max_us,event_median_us,event_p99_us,"
+        "event_max_us,cpu_us_per_exchange,server_us_per_exchange,getprocesstimes_us,open_s,clock_error_us,wire_complete,ok\n";
+    for (const TRunResult& r : runs) {
+        const TShape& s = r.Item.Shape;
+        const char* operation = s.Operation == TOperation::Send ? "send" : s.Operation == TOperation::Receive ? "receive" : "weight";
+        out += Format("%s,%s,%s,%d,%d,%d,%d,%lld,%.6f,%.6f,%.4f,%.2f,", r.Item.Instant ? "instant" : "line",
+                      ClientName(r.Item.Client).c_str(), operation, s.Parts, s.Lines, s.Count, s.Exchanges(), s.WireBytes(),
+                      r.WallSeconds, s.LimitSeconds(), r.Ratio(), r.ExchangesPerSecond());
+        auto summary = [&](const TSummary& m) {
+            if (m.Count == 0) return std::string(",,,");
+            return Format("%lld,%lld,%lld,", (long long)m.Median, (long long)m.P99, (long long)m.Max);
+        };
+        out += summary(r.Turnaround) + summary(r.Hops) + summary(r.EventLatency);
+        out += Format("%.1f,%.1f,%lld,%.4f,%.0f,%d,%d\n", r.CpuUsPerExchange(), r.ServerUsPerExchange(), (long long)r.CpuUs,
+                      r.OpenSeconds, r.ClockErrorUs, r.WireComplete ? 1 : 0,
+                      r.Ok ? 1 : 0);
+    }
+    return out;
+}
+
+std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs) {
+    std::vector<TSeries> series = {
+        {"LINE-RATE LIMIT (PARTS 1)", {150, 150, 150}, true, {}},
+        {"COMPONENT SEND", {30, 90, 200}, false, {}},
+        {"COMPONENT RECEIVE", {0, 160, 120}, false, {}},
+        {"NAIVE SEND (SLEEP 10 MS POLLS)", {220, 60, 40}, false, {}},
+        {"NAIVE RECEIVE (SLEEP 10 MS POLLS)", {230, 150, 0}, false, {}},
+    };
+    std::map<int, double> limits;
+    for (const TRunResult& r : runs) {
+        const TShape& s = r.Item.Shape;
+        if (!r.Ok || r.Item.Instant || s.Operation == TOperation::Weight || s.Parts != 1) continue;
+        limits[s.Count] = s.LimitSeconds();
+        const bool send = s.Operation == TOperation::Send;
+        const int index = (r.Item.Client == TClient::Component ? 1 : 3) + (send ? 0 : 1);
+        series[std::size_t(index)].Points.push_back({double(s.Count), r.WallSeconds});
+    }
+    for (const auto& [n, limit] : limits) series[0].Points.push_back({double(n), limit});
+    for (TSeries& s : series) std::sort(s.Points.begin(), s.Points.end());
+    return series;
+}
+
+}  // namespace NBench

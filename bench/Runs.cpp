@@ -1,0 +1,301 @@
+#include "Runs.h"
+#include <cstdio>
+#include <exception>
+#include "Meters.h"
+#include "NaivePort.h"
+#include "Variants.h"
+
+namespace NBench {
+
+using namespace NVirtualScaleClient;
+
+namespace {
+
+constexpr int ScaleNumber = 1;
+constexpr std::uint32_t ScaleWeight = 12345;
+constexpr int PairingRoundTrips = 8;
+constexpr std::size_t WireLogLimit = 200000;  // the virtual scale keeps the newest this many events
+
+const wchar_t* MethodOf(TOperation operation) {
+    switch (operation) {
+        case TOperation::Send: return L"ОтправитьТовары";
+        case TOperation::Receive: return L"ПринятьТовары";
+        case TOperation::Weight: return L"ПолучитьТекущийВес";
+    }
+    return L"";  // unreachable
+}
+
+const wchar_t* EventOf(TOperation operation) {
+    switch (operation) {
+        case TOperation::Send: return L"SendGoodsEnd";
+        case TOperation::Receive: return L"ReceiveGoodsEnd";
+        case TOperation::Weight: return L"GetCurrentWeightEnd";
+    }
+    return L"";  // unreachable
+}
+
+// A 48-character line, the widest a label holds.
+std::wstring InfoLine(int line) {
+    std::wstring text = L"Строка " + std::to_wstring(line) + L": состав, условия хранения, изготовитель";
+    text.resize(48, L'.');
+    return text;
+}
+
+}  // namespace
+
+TBenchRig::TBenchRig(TVirtualScale& scale, THost& host, TComponent& component, int comPort)
+    : Scale(scale), Host(host), Component(component), ComPort(comPort) {
+    Scale.SetWeight(ScaleWeight);
+    Component.Set(L"НомерВесов", VInt(ScaleNumber));
+    Component.Set(L"ФорматЭтикетки", VText(L"B9"));  // twelve information lines
+}
+
+double TBenchRig::FillGoods(int count) {
+    const std::int64_t start = NowUs();
+    Component.CallProc(L"Очистить");
+    // One host list serves every entry: the component copies the lines when Информация is set.
+    THostValueList& lines = Host.NewValueList();
+    for (int line = 1; line <= 12; ++line) lines.Add(*VText(InfoLine(line)).Ptr());
+    TVariant list = VDispatch(&lines);
+    for (int n = 1; n <= count; ++n) {
+        Component.Set(L"НомерТовара", VInt(n));
+        Component.Set(L"ВидТовара", VInt(n % 2));
+        Component.Set(L"ГрупповойКод", VInt(n % 100));
+        Component.Set(L"КодТовара", VInt(100000 + n));
+        Component.Set(L"ЦенаТовара", VDouble(n * 0.75 + 10));
+        Component.Set(L"МассаТары", VInt(n % 50));
+        Component.Set(L"СрокГодности", VText(L"31.12.2027"));
+        Component.Set(L"Наименование1", VText(L"Товар весовой номер " + std::to_wstring(n)));
+        Component.Set(L"Наименование2", VText(L"Производитель ООО «Нива»"));
+        Component.Set(L"Информация", list);
+        Component.Call(L"ЗаписатьТовар");
+    }
+    GoodsInComponent = count;
+    return double(NowUs() - start) / 1e6;
+}
+
+void TBenchRig::ClearGoods() {
+    Component.CallProc(L"Очистить");
+    GoodsInComponent = 0;
+}
+
+// Eight weight reads through the naive client with spinning reads; each address round trip
+// bounds the offset between the scale's clock and QueryPerformanceCounter.
+TClockOffset TBenchRig::PairClocks() {
+    std::vector<std::int64_t> sent, acked;
+    Scale.SetWireLog(true);
+    Scale.ClearWireLog();
+    {
+        TNaivePort port(ComPort);
+        for (int i = 0; i < PairingRoundTrips; ++i) {
+            std::int64_t s = 0, a = 0;
+            if (port.TimedWeight(ScaleNumber, s, a)) {
+                sent.push_back(s);
+                acked.push_back(a);
+            } else {
+                sent.push_back(0);
+                acked.push_back(0);
+            }
+        }
+    }
+    const std::vector<TExchangeTimes> exchanges = SplitExchanges(Scale.WireLog());
+    Scale.ClearWireLog();
+    return OffsetFromRoundTrips(exchanges, sent, acked);
+}
+
+TRunResult TBenchRig::Run(const TPlanItem& item) {
+    TRunResult result;
+    result.Item = item;
+    try {
+        Scale.SetInstant(item.Instant);
+        const TShape& shape = item.Shape;
+        if (shape.Operation == TOperation::Send && item.Client == TClient::Component && GoodsInComponent != shape.Count)
+            FillGoods(shape.Count);
+        if (shape.Operation == TOperation::Receive && GoodsOnScale < shape.Count) SetScaleGoods(shape.Count);
+
+        const TClockOffset before = PairClocks();
+        Scale.ResetStats();
+        Scale.ResetTurnaround();
+        Scale.ClearWireLog();
+        Scale.SetWireLog(true);
+
+        std::vector<std::int64_t> eventUs;
+        bool done = item.Client == TClient::Component ? RunComponent(item, result, eventUs) : RunNaive(item, result);
+
+        const TWire wire = Scale.WireLog();
+        Scale.SetWireLog(false);
+        result.Turnaround = [&] {
+            const TTurnaround t = Scale.Turnaround();
+            TSummary s;
+            s.Count = t.Count;
+            s.Median = t.MedianUs;
+            s.P99 = t.P99Us;
+            s.Max = t.MaxUs;
+            return s;
+        }();
+        const TStats stats = Scale.Stats();
+        result.ScaleExchanges = stats.Completed;
+        const TClockOffset after = PairClocks();
+
+        const std::vector<TExchangeTimes> exchanges = SplitExchanges(wire);
+        result.WireComplete = wire.size() < WireLogLimit && exchanges.size() == std::size_t(shape.Exchanges());
+        result.Hops = Summarise(HopsBetweenExchanges(exchanges));
+        result.ClockErrorUs = std::max(before.ErrorUs, after.ErrorUs);
+        if (before.Valid && after.Valid && after.HostAtUs > before.HostAtUs)
+            result.ClockDriftPpm = (after.OffsetUs - before.OffsetUs) / (after.HostAtUs - before.HostAtUs) * 1e6;
+
+        // The event of each operation against the end byte of the exchange that ended it: the
+        // last ones of the run line up whatever the wire log has dropped at its start.
+        if (!eventUs.empty() && !exchanges.empty() && before.Valid) {
+            std::vector<std::int64_t> latencies;
+            const std::size_t perEvent = shape.Operation == TOperation::Weight ? 1 : std::size_t(shape.Exchanges());
+            std::size_t exchange = exchanges.size();
+            for (std::size_t e = eventUs.size(); e-- > 0 && exchange >= 1;) {
+                const TExchangeTimes& last = exchanges[exchange - 1];
+                if (last.EndUs >= 0) {
+                    const double hostInScale = double(eventUs[e]) + OffsetAt(before, after, double(eventUs[e]));
+                    latencies.push_back(std::int64_t(hostInScale - double(last.EndUs)));
+                }
+                if (exchange < perEvent) break;
+                exchange -= perEvent;
+            }
+            result.EventLatency = Summarise(latencies);
+        }
+
+        if (done && stats.Completed != std::uint64_t(shape.Exchanges())) {
+            done = false;
+            result.Problem = "the scale completed " + std::to_string(stats.Completed) + " exchanges, not " +
+                             std::to_string(shape.Exchanges());
+        }
+        if (done && (stats.Aborted != 0 || stats.ParityViolations != 0 || stats.StrayBytes != 0)) {
+            done = false;
+            result.Problem = "the scale saw aborted exchanges, parity violations or stray bytes";
+        }
+        result.Ok = done;
+    } catch (const std::exception& error) {
+        result.Problem = error.what();
+    }
+    return result;
+}
+
+bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vector<std::int64_t>& eventUs) {
+    const TShape& shape = item.Shape;
+    Host.ClearRecords();
+    Host.Options().OnEvent = [&eventUs](const THostEvent&) { eventUs.push_back(NowUs()); };
+    eventUs.reserve(std::size_t(shape.Count) + 1);
+
+    const std::int64_t openStart = NowUs();
+    if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) {
+        result.Problem = "ОткрытьПорт answered 0";
+        return false;
+    }
+    result.OpenSeconds = double(NowUs() - openStart) / 1e6;
+
+    const DWORD timeoutMs = DWORD(shape.LimitSeconds() * 3000) + 60000;
+    const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
+    const std::int64_t start = NowUs();
+    bool ok = true;
+    if (shape.Operation == TOperation::Weight) {
+        for (int i = 0; i < shape.Count && ok; ++i) {
+            ok = Component.Call(MethodOf(shape.Operation)).Int(0) == 1;
+            auto event = ok ? Host.WaitForEvent(EventOf(shape.Operation), 5000) : std::nullopt;
+            ok = event && event->Data == L"0";
+        }
+    } else {
+        std::vector<TVariant> args;
+        if (shape.Operation == TOperation::Receive) args = {VInt(1), VInt(shape.Count), VInt(shape.Parts)};
+        else args = {VInt(shape.Parts)};
+        ok = Component.Call(MethodOf(shape.Operation), args).Int(0) == 1;
+        auto event = ok ? Host.WaitForEvent(EventOf(shape.Operation), timeoutMs) : std::nullopt;
+        ok = event && event->Data == std::to_wstring(shape.Count);
+    }
+    result.WallSeconds = double(NowUs() - start) / 1e6;
+    result.CpuUs = ProcessCpuUs() - cpuStart;
+    if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;
+    if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
+    Component.CallProc(L"ЗакрытьПорт");
+    if (!ok) {
+        result.Problem = "an operation did not end with its event";
+        return false;
+    }
+    if (shape.Operation == TOperation::Weight && Component.Get(L"ТекущийВес").Int() != LONG(ScaleWeight)) {
+        result.Problem = "ТекущийВес does not hold the scale's weight";
+        return false;
+    }
+    if (shape.Operation == TOperation::Receive) GoodsInComponent = -1;  // the receive replaced the list
+    return true;
+}
+
+bool TBenchRig::RunNaive(const TPlanItem& item, TRunResult& result) {
+    const TShape& shape = item.Shape;
+    const std::int64_t openStart = NowUs();
+    TNaivePort port(ComPort);
+    result.OpenSeconds = double(NowUs() - openStart) / 1e6;
+    std::uint8_t record[61] = {};
+    std::uint8_t weight[3] = {};
+    const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
+    const std::int64_t start = NowUs();
+    bool ok = true;
+    for (int i = 0; i < shape.Count && ok; ++i) {
+        switch (shape.Operation) {
+            case TOperation::Weight: ok = port.Exchange(ScaleNumber, 9, 0, 0, weight, 3, false); break;
+            case TOperation::Send:
+                record[0] = std::uint8_t(i);
+                ok = port.Exchange(ScaleNumber, 5, i + 1, 33, record, 61, true);
+                break;
+            case TOperation::Receive: ok = port.Exchange(ScaleNumber, 6, i + 1, 33, record, 61, false); break;
+        }
+    }
+    result.WallSeconds = double(NowUs() - start) / 1e6;
+    result.CpuUs = ProcessCpuUs() - cpuStart;
+    if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;
+    if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
+    if (!ok) result.Problem = "the naive client's exchange failed";
+    return ok;
+}
+
+// Main records for goods 1..count on the scale, so a receive brings back real entries.
+void TBenchRig::SetScaleGoods(int count) {
+    for (int n = GoodsOnScale + 1; n <= count; ++n) {
+        TBytes main(61, 0);
+        main[0] = std::uint8_t(n % 2);
+        for (int i = 0; i < 28; ++i) main[size_t(18 + i)] = std::uint8_t('A' + (n + i) % 26);
+        Scale.SetGoodsMain(n, main);
+    }
+    GoodsOnScale = count;
+}
+
+namespace {
+
+TBenchRig::TIdle Shares(std::int64_t cpu, std::int64_t linux, std::int64_t server, std::int64_t wall) {
+    TBenchRig::TIdle idle;
+    if (wall <= 0) return idle;
+    idle.ProcessPercent = double(linux >= 0 ? linux : cpu) / double(wall) * 100;
+    if (server >= 0) idle.ServerPercent = double(server) / double(wall) * 100;
+    return idle;
+}
+
+}  // namespace
+
+TBenchRig::TIdle TBenchRig::ClosedCpu(double seconds) {
+    Host.Pump(200);
+    const std::int64_t cpu = ProcessCpuUs(), linux = LinuxCpu.ProcessUs(), server = LinuxCpu.ServerUs(), start = NowUs();
+    Host.Pump(DWORD(seconds * 1000));
+    return Shares(ProcessCpuUs() - cpu, linux >= 0 ? LinuxCpu.ProcessUs() - linux : -1,
+                  server >= 0 ? LinuxCpu.ServerUs() - server : -1, NowUs() - start);
+}
+
+TBenchRig::TIdle TBenchRig::IdleCpu(double seconds, bool afterExchange) {
+    Scale.SetInstant(false);
+    if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) return {};
+    if (afterExchange) {
+        Host.ClearRecords();
+        Component.Call(L"ПолучитьТекущийВес");
+        Host.WaitForEvent(L"GetCurrentWeightEnd", 5000);
+    }
+    const TIdle idle = ClosedCpu(seconds);  // the same pause, now with the port open
+    Component.CallProc(L"ЗакрытьПорт");
+    return idle;
+}
+
+}  // namespace NBench

@@ -1,0 +1,92 @@
+// One measured run: a goods transfer or a series of weight reads, through the component (the
+// host stand-in playing the script) or through the naive reference client, against the same
+// virtual scale, with the scale's clock paired to the host's before and after the run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Component.h"
+#include "Host.h"
+#include "LineRate.h"
+#include "LinuxCpu.h"
+#include "Summary.h"
+#include "VirtualScaleClient.h"
+#include "WireAnalysis.h"
+
+namespace NBench {
+
+enum class TClient { Component, Naive };
+
+struct TPlanItem {
+    TClient Client = TClient::Component;
+    bool Instant = false;  // the virtual scale answers at once instead of at line rate
+    TShape Shape;
+};
+
+struct TRunResult {
+    TPlanItem Item;
+    bool Ok = false;
+    std::string Problem;
+    double WallSeconds = 0;
+    double OpenSeconds = 0;      // ОткрытьПорт (or the naive open), not part of WallSeconds
+    std::int64_t CpuUs = 0;      // this process, over WallSeconds (GetProcessTimes: 10 ms steps)
+    std::int64_t LinuxCpuUs = -1;   // the same as Linux counts it (schedstat), -1: not known
+    std::int64_t ServerCpuUs = -1;  // the wineserver over the same time, -1: not known
+    TSummary Turnaround;         // the scale's last byte to the host's next byte, in an exchange
+    TSummary Hops;               // an exchange's end byte to the next address byte
+    TSummary EventLatency;       // end byte to the event in the host (component only)
+    bool WireComplete = false;   // the wire log held the whole run
+    double ClockErrorUs = 0;     // uncertainty of the clock pairing (half the best round trip)
+    double ClockDriftPpm = 0;    // how the scale's clock moved against the host's over the run
+    std::uint64_t ScaleExchanges = 0;  // completed exchanges the scale counted
+
+    double LimitSeconds() const { return Item.Shape.LimitSeconds(); }
+    double Ratio() const { return WallSeconds > 0 ? LimitSeconds() / WallSeconds : 0; }
+    double ExchangesPerSecond() const { return WallSeconds > 0 ? Item.Shape.Exchanges() / WallSeconds : 0; }
+    // This process per exchange: Linux's count where known, else GetProcessTimes'.
+    double CpuUsPerExchange() const {
+        const std::int64_t cpu = LinuxCpuUs >= 0 ? LinuxCpuUs : CpuUs;
+        return Item.Shape.Exchanges() > 0 ? double(cpu) / Item.Shape.Exchanges() : 0;
+    }
+    double ServerUsPerExchange() const {
+        return ServerCpuUs >= 0 && Item.Shape.Exchanges() > 0 ? double(ServerCpuUs) / Item.Shape.Exchanges() : -1;
+    }
+};
+
+class TBenchRig {
+public:
+    TBenchRig(NVirtualScaleClient::TVirtualScale& scale, THost& host, TComponent& component, int comPort);
+
+    TRunResult Run(const TPlanItem& item);
+
+    // CPU share of one core while the port is open and nothing runs, over `seconds`; with
+    // afterExchange, one weight read comes first (so any wait left outstanding shows).
+    struct TIdle {
+        double ProcessPercent = -1;  // Linux's count where known, else GetProcessTimes'
+        double ServerPercent = -1;   // the wineserver, -1: not known
+    };
+    TIdle IdleCpu(double seconds, bool afterExchange);
+    // A pause with the port closed, as the baseline of the idle figures.
+    TIdle ClosedCpu(double seconds);
+
+    // Fills the component's goods list with `count` entries (12 information lines each).
+    // Answers the seconds it took.
+    double FillGoods(int count);
+    void ClearGoods();
+
+private:
+    TClockOffset PairClocks();
+    bool RunComponent(const TPlanItem& item, TRunResult& result, std::vector<std::int64_t>& eventUs);
+    bool RunNaive(const TPlanItem& item, TRunResult& result);
+    void SetScaleGoods(int count);
+
+    NVirtualScaleClient::TVirtualScale& Scale;
+    THost& Host;
+    TComponent& Component;
+    int ComPort;
+    TLinuxCpu LinuxCpu;
+    int GoodsInComponent = -1;  // entries of the current list, -1: unknown
+    int GoodsOnScale = 0;
+};
+
+}  // namespace NBench

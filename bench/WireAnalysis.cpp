@@ -1,0 +1,57 @@
+#include "WireAnalysis.h"
+#include <algorithm>
+
+namespace NBench {
+
+std::vector<TExchangeTimes> SplitExchanges(const TWire& wire) {
+    std::vector<TExchangeTimes> exchanges;
+    for (const auto& event : wire) {
+        if (event.FromHost && event.Parity == 'm') {
+            exchanges.push_back({event.TimeUs, -1, -1});
+            continue;
+        }
+        if (event.FromHost || exchanges.empty()) continue;
+        TExchangeTimes& current = exchanges.back();
+        if (current.FirstAnswerUs < 0) current.FirstAnswerUs = event.TimeUs;
+        current.EndUs = event.TimeUs;
+    }
+    return exchanges;
+}
+
+std::vector<std::int64_t> HopsBetweenExchanges(const std::vector<TExchangeTimes>& exchanges) {
+    std::vector<std::int64_t> hops;
+    for (std::size_t i = 1; i < exchanges.size(); ++i) {
+        if (exchanges[i - 1].EndUs >= 0) hops.push_back(exchanges[i].AddressUs - exchanges[i - 1].EndUs);
+    }
+    return hops;
+}
+
+TClockOffset OffsetFromRoundTrips(const std::vector<TExchangeTimes>& exchanges, const std::vector<std::int64_t>& hostSentUs,
+                                  const std::vector<std::int64_t>& hostAckUs) {
+    TClockOffset best;
+    const std::size_t n = std::min({exchanges.size(), hostSentUs.size(), hostAckUs.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        if (exchanges[i].FirstAnswerUs < 0) continue;
+        // The byte reached the scale after it was written, and the ack was read after it was sent.
+        const double high = double(exchanges[i].AddressUs - hostSentUs[i]);
+        const double low = double(exchanges[i].FirstAnswerUs - hostAckUs[i]);
+        if (high < low) continue;  // cannot be: a log that does not belong to these round trips
+        const double error = (high - low) / 2;
+        if (!best.Valid || error < best.ErrorUs) {
+            best.Valid = true;
+            best.OffsetUs = (high + low) / 2;
+            best.ErrorUs = error;
+            best.HostAtUs = double(hostSentUs[i]);
+        }
+    }
+    return best;
+}
+
+double OffsetAt(const TClockOffset& before, const TClockOffset& after, double hostUs) {
+    if (!after.Valid || after.HostAtUs <= before.HostAtUs) return before.OffsetUs;
+    if (!before.Valid) return after.OffsetUs;
+    const double share = (hostUs - before.HostAtUs) / (after.HostAtUs - before.HostAtUs);
+    return before.OffsetUs + share * (after.OffsetUs - before.OffsetUs);
+}
+
+}  // namespace NBench

@@ -1,0 +1,40 @@
+// Reading the virtual scale's wire log (its own clock, microseconds): where each exchange began
+// and ended, the gaps between exchanges, and the pairing of the scale's clock with the host's.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "VirtualScaleClient.h"
+
+namespace NBench {
+
+using TWire = std::vector<NVirtualScaleClient::TWireEvent>;
+
+struct TExchangeTimes {
+    std::int64_t AddressUs = 0;  // the host's address byte (mark parity) arrived
+    std::int64_t FirstAnswerUs = -1;  // the scale's first byte after it (the address ack); -1: none
+    std::int64_t EndUs = -1;          // the scale's last byte before the next address; -1: none
+};
+
+// One entry per address byte in the log, in order.
+std::vector<TExchangeTimes> SplitExchanges(const TWire& wire);
+
+// Gaps from the end byte of one exchange to the address byte of the next, microseconds.
+std::vector<std::int64_t> HopsBetweenExchanges(const std::vector<TExchangeTimes>& exchanges);
+
+// The scale's clock minus the host's, from round trips the host timed itself: for round trip i
+// the host wrote an address byte not before HostSentUs[i] and read its ack at HostAckUs[i]. The
+// narrowest round trip bounds the offset best; ErrorUs is half its width.
+struct TClockOffset {
+    bool Valid = false;
+    double OffsetUs = 0;  // scale time = host time + OffsetUs
+    double ErrorUs = 0;
+    double HostAtUs = 0;  // host time of the round trip used
+};
+TClockOffset OffsetFromRoundTrips(const std::vector<TExchangeTimes>& exchanges, const std::vector<std::int64_t>& hostSentUs,
+                                  const std::vector<std::int64_t>& hostAckUs);
+
+// The offset at host time t, drawn linearly between two measurements (taken before and after a
+// run), so a slow drift between the two clocks does not bias long runs.
+double OffsetAt(const TClockOffset& before, const TClockOffset& after, double hostUs);
+
+}  // namespace NBench

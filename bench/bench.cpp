@@ -1,0 +1,221 @@
+// The benchmark: what the component adds on top of the serial line. Runs goods transfers and
+// weight reads through the host stand-in against the virtual scale (line-rate timing, then
+// instant answers), the same protocol through a naive reference client, idle CPU and memory;
+// writes bench.txt, bench.csv and bench.png. A program, not a test: it fails only when a run
+// fails, never on a figure.
+//
+//   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 0..3]
+#include <windows.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+#include "Component.h"
+#include "Host.h"
+#include "Meters.h"
+#include "Plan.h"
+#include "Report.h"
+#include "TrayCost.h"
+#include "Variants.h"
+#include "VirtualScaleClient.h"
+
+using namespace NBench;
+
+namespace {
+
+struct TOptions {
+    TMatrix Matrix = TMatrix::Default;
+    bool Publish = false;
+    std::string OutDir;  // "" = <repository>/build/bench, else the folder of the executable
+    int ComPort = 31;
+    int Icon = -1;       // ОтображатьИконку; -1 leaves the component's own default
+};
+
+void Say(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// A Unix path (as the run script passes it) on Wine's drive Z:; a Windows path as it is.
+std::string WindowsPath(std::string path) {
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+void MakeFolders(const std::string& path) {
+    for (std::size_t at = 3; at <= path.size(); ++at)
+        if (at == path.size() || path[at] == '\\') CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+bool ParseOptions(int argc, wchar_t** argv, TOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) return {};
+            const std::wstring value = argv[++i];
+            return std::string(value.begin(), value.end());
+        };
+        if (arg == L"--quick") options.Matrix = TMatrix::Quick;
+        else if (arg == L"--full") options.Matrix = TMatrix::Full;
+        else if (arg == L"--publish") options.Publish = true;
+        else if (arg == L"--out") options.OutDir = WindowsPath(next());
+        else if (arg == L"--com") options.ComPort = std::atoi(next().c_str());
+        else if (arg == L"--icon") options.Icon = std::atoi(next().c_str());
+        else return false;
+    }
+    return options.ComPort > 0 && options.ComPort < 256;
+}
+
+std::string RepositoryRoot() {
+    const char* root = std::getenv("BILANCO_ROOT");
+    return root && *root ? WindowsPath(root) : std::string();
+}
+
+std::string MachineText() {
+    std::string cpu = "unknown processor";
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+        char name[256] = {};
+        DWORD size = sizeof name - 1;
+        if (RegQueryValueExA(key, "ProcessorNameString", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size) == ERROR_SUCCESS)
+            cpu = name;
+        RegCloseKey(key);
+    }
+    while (!cpu.empty() && cpu.back() == ' ') cpu.pop_back();
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    MEMORYSTATUSEX memory{};
+    memory.dwLength = sizeof memory;
+    GlobalMemoryStatusEx(&memory);
+    std::string wine = "Windows";
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    using TVersion = const char*(CDECL*)();
+    using THostVersion = void(CDECL*)(const char**, const char**);
+    auto version = reinterpret_cast<TVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+    auto hostVersion = reinterpret_cast<THostVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_host_version")));
+    if (version) {
+        wine = std::string("Wine ") + version();
+        if (hostVersion) {
+            const char *sysname = nullptr, *release = nullptr;
+            hostVersion(&sysname, &release);
+            if (sysname && release) wine += std::string(" on ") + sysname + " " + release;
+        }
+    }
+    char text[512];
+    std::snprintf(text, sizeof text, "%s, %lu logical processors, %.0f GiB, %s", cpu.c_str(), system.dwNumberOfProcessors,
+                  memory.ullTotalPhys / 1073741824.0, wine.c_str());
+    return text;
+}
+
+std::string NowText() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
+    return text;
+}
+
+std::string RowText(const TRunResult& r) {
+    std::vector<TRunResult> one = {r};
+    const std::string table = TextTable(one, TExtras());
+    // The row is the line after the column header.
+    const std::size_t header = table.find("timing ");
+    const std::size_t start = table.find('\n', header) + 1;
+    return table.substr(start, table.find('\n', start) - start);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    TOptions options;
+    if (!ParseOptions(argc, argv, options)) {
+        Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 0..3]");
+        return 2;
+    }
+    const std::int64_t started = NowUs();
+    const TPlan plan = MakePlan(options.Matrix);
+    TExtras extras;
+    extras.Machine = MachineText();
+    extras.Taken = NowText();
+    extras.Matrix = plan.Description;
+    extras.IdleSeconds = plan.IdleSeconds;
+    std::vector<TRunResult> runs;
+    int failures = 0;
+    try {
+        NVirtualScaleClient::TLaunchOptions launch;
+        launch.ComPort = options.ComPort;
+        launch.ScaleNumber = 1;
+        NVirtualScaleClient::TVirtualScale scale(launch);
+
+        THost& host = THost::Shared();
+        if (host.EnsureRegistered() != S_OK) {
+            Say("bench: the component could not be registered");
+            return 3;
+        }
+        auto component = host.CreateComponent();
+        if (!component) {
+            Say("bench: the component could not be created");
+            return 3;
+        }
+        if (options.Icon >= 0) component->Set(L"ОтображатьИконку", VInt(options.Icon));
+        TBenchRig rig(scale, host, *component, options.ComPort);
+        Say("Bilanco benchmark on COM" + std::to_string(options.ComPort) + ": " + plan.Description);
+
+        extras.MemoryEntries = plan.MemoryEntries;
+        extras.Empty = ProcessMemory();
+        extras.FillSeconds = rig.FillGoods(plan.MemoryEntries);
+        extras.Full = ProcessMemory();
+        rig.ClearGoods();
+        extras.Cleared = ProcessMemory();
+        rig.FillGoods(plan.MemoryEntries);
+        extras.Refilled = ProcessMemory();
+        rig.ClearGoods();
+        Say("memory measured (" + std::to_string(plan.MemoryEntries) + " entries filled twice)");
+
+        for (const TPlanItem& item : plan.Items) {
+            runs.push_back(rig.Run(item));
+            if (!runs.back().Ok) ++failures;
+            Say(RowText(runs.back()));
+        }
+        extras.IdleClosed = rig.ClosedCpu(plan.IdleSeconds);
+        extras.IdleOpen = rig.IdleCpu(plan.IdleSeconds, false);
+        extras.IdleAfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
+        extras.TrayHideMs = TrayShowHideMs(host.MainFrame());
+        extras.End = ProcessMemory();
+        component->Done();
+    } catch (const std::exception& error) {
+        Say(std::string("bench: stopped: ") + error.what());
+        ++failures;
+    }
+    extras.TotalSeconds = double(NowUs() - started) / 1e6;
+
+    const std::string root = RepositoryRoot();
+    std::string out = options.OutDir;
+    if (out.empty()) out = root.empty() ? "." : root + "\\build\\bench";
+    MakeFolders(out);
+    const std::string table = TextTable(runs, extras);
+    const TRaster plot = PlotTimeAgainstN("TIME AGAINST N: PARTS 1 AT 9600 BAUD", PlotSeries(runs));
+    bool written = WriteText(out + "\\bench.txt", table) && WriteText(out + "\\bench.csv", Csv(runs)) &&
+                   plot.SavePng(out + "\\bench.png");
+    if (options.Publish && !root.empty()) {
+        MakeFolders(root + "\\docs");
+        written = written && WriteText(root + "\\docs\\bench.txt", table) && plot.SavePng(root + "\\docs\\bench.png");
+    }
+    Say("");
+    Say(table);
+    Say(std::string(written ? "Written: " : "Could not write all of: ") + out + "\\bench.txt, bench.csv, bench.png" +
+        (options.Publish ? " and docs\\bench.txt, docs\\bench.png" : ""));
+    return failures == 0 && written ? 0 : 1;
+}

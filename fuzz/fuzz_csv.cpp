@@ -1,0 +1,182 @@
+// Fuzzes the goods-file reader of scalectl: any bytes as a CSV file. A file it takes must give
+// rows within the fields' ranges, and the file the writer makes of those rows must read back as
+// the same rows (and be written the same again); a file it refuses must name at most MaxProblems
+// problems, each on a line of the file. Beside that: the CSV record splitter against its own
+// writer, and the shelf-life texts both ways.
+//
+// Input: byte 0 picks the part (0..3 the goods file, 4 the records, 5 shelf-life texts), byte 1
+// the information lines the label format allows, the rest the text.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "scalectl/CsvRecords.h"
+#include "scalectl/GoodsCsv.h"
+#include "scalectl/ScaleText.h"
+#include "scalectl/ShelfLife.h"
+
+namespace {
+
+#define CHECK(cond)                                                               \
+    do {                                                                          \
+        if (!(cond)) {                                                            \
+            std::fprintf(stderr, "fuzz_csv: check failed: %s (line %d)\n", #cond, \
+                         __LINE__);                                               \
+            std::abort();                                                         \
+        }                                                                         \
+    } while (0)
+
+// The lines of a text: every CRLF, LF or CR ends one; the last need not be ended.
+int LineCount(const std::string& text)
+{
+    int lines = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (text[i] == '\r' || text[i] == '\n') ++lines;
+    }
+    return lines;
+}
+
+bool SameRow(const TGoodsRow& a, const TGoodsRow& b)
+{
+    return a.Number == b.Number && a.Kind == b.Kind && a.Group == b.Group && a.Code == b.Code &&
+           a.Price == b.Price && a.Tare == b.Tare && a.ShelfLife == b.ShelfLife && a.Name1 == b.Name1 &&
+           a.Name2 == b.Name2 && a.Info == b.Info && a.HasTotal == b.HasTotal && a.Total == b.Total;
+}
+
+void CheckProblems(const std::vector<TCsvProblem>& problems, int lines)
+{
+    CHECK(problems.size() <= MaxProblems);
+    for (const TCsvProblem& p : problems) {
+        CHECK(p.Line >= 1 && p.Line <= lines);
+        CHECK(!p.Message.empty());
+        CHECK(!ProblemText(p).empty());
+    }
+}
+
+void GoodsFile(const std::string& text, int allowed)
+{
+    std::vector<TGoodsRow> rows;
+    std::vector<TCsvProblem> problems;
+    const bool ok = ParseGoodsCsv(text, rows, problems);
+    const int lines = LineCount(text);
+    if (std::getenv("BILANCO_FUZZ_TRACE")) {
+        std::fprintf(stderr, "goods file: %s, %zu rows\n", ok ? "taken" : "refused", rows.size());
+        for (const TCsvProblem& p : problems) std::fprintf(stderr, "  %s\n", ProblemText(p).c_str());
+    }
+    CheckProblems(problems, lines);
+    if (!ok) {
+        CHECK(rows.empty() && !problems.empty());
+        return;
+    }
+    CHECK(problems.empty() && !rows.empty());
+    int lastLine = 0;
+    for (const TGoodsRow& row : rows) {
+        CHECK(row.Line > lastLine && row.Line <= lines);
+        lastLine = row.Line;
+        CHECK(row.Number >= 1 && row.Number <= GoodsNumberMax);
+        CHECK(row.Kind <= 255 && row.Group <= 255 && row.Tare <= 65535);
+        CHECK(row.Code <= 0xFFFFFF && row.Price <= 0xFFFFFF && row.Total <= 0xFFFFFF);
+        CHECK(row.HasTotal || row.Total == 0);
+        CHECK(ScaleTextProblem(row.Name1, GoodsNameWidth).empty());
+        CHECK(ScaleTextProblem(row.Name2, GoodsNameWidth).empty());
+        for (const std::string& line : row.Info) CHECK(ScaleTextProblem(line, GoodsInfoWidth).empty());
+        for (const TGoodsRow& other : rows) CHECK(&other == &row || other.Number != row.Number);
+    }
+
+    // The writer's file reads back as the same rows, and is written the same again.
+    const std::string written = WriteGoodsCsv(rows);
+    std::vector<TGoodsRow> again;
+    std::vector<TCsvProblem> againProblems;
+    if (!ParseGoodsCsv(written, again, againProblems)) {
+        for (const TCsvProblem& p : againProblems) std::fprintf(stderr, "rewritten: %s\n", ProblemText(p).c_str());
+        CHECK(false);
+    }
+    CHECK(again.size() == rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) CHECK(SameRow(rows[i], again[i]));
+    CHECK(WriteGoodsCsv(again) == written);
+
+    const std::vector<TCsvProblem> beyond = InfoLineProblems(rows, allowed);
+    CheckProblems(beyond, lines);
+    if (allowed >= GoodsInfoLines) CHECK(beyond.empty());
+}
+
+// Records written by the record writer split back into the same fields.
+void Records(const std::string& text)
+{
+    std::vector<TCsvRecord> records;
+    TCsvProblem problem;
+    const bool ok = SplitCsv(text, records, problem);
+    const int lines = LineCount(text);
+    if (!ok) CHECK(problem.Line >= 1 && problem.Line <= lines && !problem.Message.empty());
+    std::string written;
+    std::vector<std::vector<std::string>> expected;
+    for (const TCsvRecord& record : records) {
+        CHECK(record.Line >= 1 && record.Line <= lines && !record.Fields.empty());
+        std::vector<std::string> fields;
+        for (const TCsvField& field : record.Fields) {
+            CHECK(field.Line >= record.Line && field.Line <= lines);
+            fields.push_back(field.Text);
+        }
+        // A record of one empty field is written as an empty line, which holds no record.
+        if (fields.size() == 1 && fields[0].empty()) continue;
+        written += CsvLine(fields);
+        expected.push_back(fields);
+    }
+    // A first field that begins with a byte-order mark would be taken for the file's own.
+    if (written.compare(0, 3, "\xEF\xBB\xBF") == 0) return;
+    std::vector<TCsvRecord> again;
+    CHECK(SplitCsv(written, again, problem));
+    CHECK(again.size() == expected.size());
+    for (size_t r = 0; r < again.size(); ++r) {
+        CHECK(again[r].Fields.size() == expected[r].size());
+        for (size_t f = 0; f < expected[r].size(); ++f) CHECK(again[r].Fields[f].Text == expected[r][f]);
+    }
+}
+
+void ShelfLifeTexts(const std::string& text)
+{
+    TShelfLife value{};
+    std::string why;
+    if (ParseShelfLifeText(text, value, why)) {
+        // The goods file's own text for it reads back as the same value.
+        TShelfLife again{};
+        std::string unused;
+        const std::string shown = ShelfLifeText(value);
+        CHECK(ParseShelfLifeText(shown, again, unused) && again == value);
+        if (ShelfLifeIsDate(value)) {
+            CHECK(IsCalendarDate(value[2], value[1], 2000 + value[0]));
+            CHECK(DateTextForPattern("dd.MM.yyyy", value) == shown);
+        }
+    } else {
+        CHECK(!why.empty());
+    }
+
+    TShelfLife fromComponent{};
+    if (ShelfLifeOfComponentText(text, fromComponent)) CHECK(fromComponent[2] != 0);
+    // What the component shows for a date value ("%02u.%02u.%02u", day, month, year byte) reads back.
+    if (text.size() >= 3) {
+        const TShelfLife v{uint8_t(text[0]), uint8_t(text[1]), uint8_t(text[2] | 1)};
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%02u.%02u.%02u", unsigned(v[2]), unsigned(v[1]), unsigned(v[0]));
+        TShelfLife back{};
+        CHECK(ShelfLifeOfComponentText(shown, back) && back == v);
+        (void)DateTextForPattern(text, v);  // any pattern, quotes unbalanced or not
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2) return 0;
+    const int allowed = int(data[1] % 16) - 2;  // -2..13
+    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    switch (data[0] % 6) {
+    case 4: Records(text); break;
+    case 5: ShelfLifeTexts(text); break;
+    default: GoodsFile(text, allowed); break;
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The command line of scalectl and its help texts.
+//
+//   scalectl [--port N] [--scale N] [--timeout SEC] [--quiet] COMMAND ...
+//
+// Options may stand anywhere; "--" ends them. Pure code: no system calls.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TAction { Help, Weight, KeysGet, KeysSet, LabelGet, LabelSet, GoodsReceive, GoodsSend };
+
+struct TCommand {
+    TAction Action = TAction::Help;
+    std::string HelpTopic;  // Help: "", "weight", "keys", "keys get", ..., "goods send"
+    int Port = 1;           // 1..255
+    int Scale = 1;          // 0..99
+    std::optional<unsigned> TimeoutSeconds;
+    bool Quiet = false;     // no progress line
+    unsigned Parts = 1;     // goods: 1 main record, 2 information lines, 4 total weight
+    unsigned First = 0;     // goods receive
+    unsigned Count = 0;     // goods receive
+    std::string File;       // goods send: the input; goods receive: -o (empty: standard output); --file
+    std::vector<std::string> Assignments;  // keys set K=N, label set name=value
+};
+
+struct TParsedCommandLine {
+    bool Ok = false;
+    TCommand Command;
+    std::string Error;  // when not Ok: what is wrong, for "scalectl: ..." and exit code 2
+};
+
+// args: the arguments after the program's name, UTF-8.
+TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The help text of a topic ("" for the overview); an unknown topic gives the overview.
+std::string HelpText(const std::string& topic);

@@ -1,0 +1,15 @@
+// The commands of scalectl. Each checks everything the technician gave before it talks to the
+// scale, writes its result to the standard output and throws EScaleCtl on failure.
+#pragma once
+#include "CommandLine.h"
+
+void RunWeight(const TCommand& command);
+void RunKeysGet(const TCommand& command);
+void RunKeysSet(const TCommand& command);
+void RunLabelGet(const TCommand& command);
+void RunLabelSet(const TCommand& command);
+void RunGoodsReceive(const TCommand& command);
+void RunGoodsSend(const TCommand& command);
+
+// One operation's default wait: the component gives up on a silent scale after 800 ms.
+constexpr unsigned SingleTimeoutMs = 10000;

@@ -1,0 +1,127 @@
+#include "Console.h"
+#include <windows.h>
+#include "Owners.h"
+
+std::wstring Wide(const std::string& utf8)
+{
+    if (utf8.empty())
+        return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], n);
+    return out;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+namespace {
+
+void WriteTo(DWORD which, const std::string& utf8)
+{
+    HANDLE stream = GetStdHandle(which);
+    if (stream == nullptr || stream == INVALID_HANDLE_VALUE || utf8.empty())
+        return;
+    DWORD mode = 0, written = 0;
+    if (GetConsoleMode(stream, &mode)) {
+        const std::wstring text = Wide(utf8);
+        WriteConsoleW(stream, text.data(), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+    size_t done = 0;
+    while (done < utf8.size()) {
+        if (!WriteFile(stream, utf8.data() + done, DWORD(utf8.size() - done), &written, nullptr) || written == 0)
+            return;
+        done += written;
+    }
+}
+
+std::string SystemReason(DWORD error)
+{
+    wchar_t text[512] = {};
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                   512, nullptr);
+    std::wstring reason(text, n);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
+        reason.pop_back();
+    return "error " + std::to_string(error) + (reason.empty() ? "" : ": " + Utf8(reason));
+}
+
+}  // namespace
+
+void WriteOut(const std::string& utf8) { WriteTo(STD_OUTPUT_HANDLE, utf8); }
+void WriteErr(const std::string& utf8) { WriteTo(STD_ERROR_HANDLE, utf8); }
+
+bool ErrIsTerminal()
+{
+    HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return stream && stream != INVALID_HANDLE_VALUE && (GetConsoleMode(stream, &mode) || GetFileType(stream) == FILE_TYPE_CHAR);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& why)
+{
+    TFileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        why = "cannot open " + path + " (" + SystemReason(GetLastError()) + ")";
+        return false;
+    }
+    content.clear();
+    char buffer[65536];
+    DWORD got = 0;
+    while (true) {
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
+            why = "cannot read " + path + " (" + SystemReason(GetLastError()) + ")";
+            return false;
+        }
+        if (got == 0)
+            return true;
+        content.append(buffer, got);
+    }
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& content, std::string& why)
+{
+    const std::wstring target = Wide(path);
+    const std::wstring part = target + L".part";
+    {
+        TFileHandle file(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
+            why = "cannot create " + path + ".part (" + SystemReason(GetLastError()) + ")";
+            return false;
+        }
+        size_t done = 0;
+        while (done < content.size()) {
+            DWORD written = 0;
+            if (!WriteFile(file.Get(), content.data() + done, DWORD(content.size() - done), &written, nullptr) || written == 0) {
+                why = "cannot write " + path + ".part (" + SystemReason(GetLastError()) + ")";
+                file.Reset();
+                DeleteFileW(part.c_str());
+                return false;
+            }
+            done += written;
+        }
+    }
+    if (!MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        why = "cannot replace " + path + " (" + SystemReason(GetLastError()) + ")";
+        DeleteFileW(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string ShortDatePattern()
+{
+    wchar_t pattern[80] = {};
+    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern, 80))
+        return "dd.MM.yyyy";
+    return Utf8(pattern);
+}

@@ -1,0 +1,22 @@
+// The Windows edge of scalectl: text to the console or to redirected output, and whole files.
+// Texts are UTF-8 inside the tool; the console gets UTF-16 (so Cyrillic shows in any console code
+// page), a redirected stream gets the UTF-8 bytes.
+#pragma once
+#include <string>
+
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& text);
+
+void WriteOut(const std::string& utf8);
+void WriteErr(const std::string& utf8);
+// The standard error stream is a console or a terminal (where a progress line belongs).
+bool ErrIsTerminal();
+
+// The whole file (path UTF-8). False with a message naming the file and the system's reason.
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& why);
+// Writes the file through a neighbour "<path>.part" that replaces it when complete, so a failed
+// write never leaves half a file under the name.
+bool WriteWholeFile(const std::string& path, const std::string& content, std::string& why);
+
+// The user's short date pattern ("dd.MM.yyyy" in the Russian locale).
+std::string ShortDatePattern();

@@ -1,0 +1,283 @@
+// goods receive and goods send: the goods database through the component's goods list.
+#include <cmath>
+#include "Commands.h"
+#include "Console.h"
+#include "GoodsCsv.h"
+#include "HostObjects.h"
+#include "Progress.h"
+#include "ScaleSession.h"
+#include "Settings.h"
+
+namespace {
+
+constexpr unsigned MainPart = 1, LinesPart = 2, TotalPart = 4;
+
+// The progress line on the terminal: redrawn in place, wiped at the end.
+class TProgress {
+public:
+    TProgress(const TCommand& command, const std::string& verb, const TTransferPlan& plan)
+        : Shown(!command.Quiet && ErrIsTerminal()), Verb(verb), Plan(plan) {}
+    ~TProgress() { Wipe(); }
+    void operator()(double elapsed)
+    {
+        if (!Shown)
+            return;
+        const std::string line = ProgressLine(Verb, Plan, elapsed, Tick++);
+        Width = line.size();
+        WriteErr("\r" + line);
+    }
+    void Wipe()
+    {
+        if (Shown && Width)
+            WriteErr("\r" + std::string(Width, ' ') + "\r");
+        Width = 0;
+    }
+
+private:
+    bool Shown;
+    std::string Verb;
+    TTransferPlan Plan;
+    unsigned Tick = 0;
+    size_t Width = 0;
+};
+
+unsigned TransferTimeoutMs(const TTransferPlan& plan) { return SingleTimeoutMs + static_cast<unsigned>(4000 * LineSeconds(plan)); }
+
+// How many information lines the scale's label format gives each goods entry; reads the format
+// into the component, which counts the lines of its transfers from it.
+int ReadInfoLineCount(TScaleSession& session, std::string& format)
+{
+    session.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, SingleTimeoutMs);
+    format = Utf8(session.Get(L"ФорматЭтикетки").Text());
+    return InfoLinesOfFormat(format);
+}
+
+std::vector<std::wstring> InfoTexts(TScaleSession& session)
+{
+    TCallResult value = session.Get(L"Информация");
+    THostValueList* list = value.Type() == VT_DISPATCH ? session.Host().FindValueList(value.Value.Ptr()->pdispVal) : nullptr;
+    if (!list)
+        throw EScaleCtl(TExitCode::ScaleFailed, "Информация gave no value list");
+    return list->Texts();
+}
+
+// The current goods fields of the component as a row.
+TGoodsRow CurrentGoods(TScaleSession& session)
+{
+    TGoodsRow row;
+    row.Number = static_cast<unsigned>(session.Get(L"НомерТовара").Int());
+    row.Kind = static_cast<unsigned>(session.Get(L"ВидТовара").Int());
+    row.Group = static_cast<unsigned>(session.Get(L"ГрупповойКод").Int());
+    row.Code = static_cast<std::uint32_t>(session.Get(L"КодТовара").Int()) & 0xFFFFFF;
+    TCallResult price = session.Get(L"ЦенаТовара");
+    TVariant asDouble;
+    if (FAILED(VariantChangeType(&asDouble, const_cast<VARIANT*>(price.Value.Ptr()), 0, VT_R8)))
+        throw EScaleCtl(TExitCode::ScaleFailed, "ЦенаТовара gave no number");
+    row.Price = static_cast<std::uint32_t>(std::llround(asDouble.Ptr()->dblVal * 100)) & 0xFFFFFF;
+    row.Tare = static_cast<unsigned>(session.Get(L"МассаТары").Int());
+    TCallResult shelf = session.Get(L"СрокГодности");
+    if (shelf.Type() == VT_BSTR) {
+        if (!ShelfLifeOfComponentText(Utf8(shelf.Text()), row.ShelfLife))
+            throw EScaleCtl(TExitCode::ScaleFailed, "СрокГодности gave '" + Utf8(shelf.Text()) + "', which is no date");
+    } else {
+        row.ShelfLife = ShelfLifeOfNumber(static_cast<unsigned>(shelf.Int()) & 0xFFFF);
+    }
+    row.Name1 = Utf8(session.Get(L"Наименование1").Text());
+    row.Name2 = Utf8(session.Get(L"Наименование2").Text());
+    const std::vector<std::wstring> lines = InfoTexts(session);
+    for (size_t i = 0; i < lines.size() && i < row.Info.size(); ++i)
+        row.Info[i] = Utf8(lines[i]);
+    row.HasTotal = true;
+    row.Total = static_cast<std::uint32_t>(session.Get(L"ИтоговыйВес").Int()) & 0xFFFFFF;
+    return row;
+}
+
+std::string Seconds(double seconds)
+{
+    char text[32];
+    wsprintfA(text, "%u.%u", static_cast<unsigned>(seconds), static_cast<unsigned>(seconds * 10) % 10);
+    return text;
+}
+
+// Fills the component's current goods fields from a row and stores them in its goods list.
+void StoreGoods(TScaleSession& session, const TGoodsRow& row, bool lines, int lineCount, const std::string& datePattern)
+{
+    auto set = [&](const wchar_t* name, const char* column, const TVariant& value) {
+        const std::string problem = session.Set(name, value);
+        if (!problem.empty())
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, "the component refused the value (" + problem +
+                                                                                   "); nothing was sent"}));
+    };
+    set(L"НомерТовара", "number", VInt(static_cast<LONG>(row.Number)));
+    set(L"ВидТовара", "kind", VInt(static_cast<LONG>(row.Kind)));
+    set(L"ГрупповойКод", "group", VInt(static_cast<LONG>(row.Group)));
+    set(L"КодТовара", "code", VInt(static_cast<LONG>(row.Code)));
+    set(L"ЦенаТовара", "price", VDouble(row.Price / 100.0));
+    set(L"МассаТары", "tare", VInt(static_cast<LONG>(row.Tare)));
+    set(L"СрокГодности", "shelf_life", ShelfLifeIsDate(row.ShelfLife) ? VText(Wide(DateTextForPattern(datePattern, row.ShelfLife)))
+                                                                      : VInt(static_cast<LONG>(ShelfLifeNumber(row.ShelfLife))));
+    set(L"Наименование1", "name1", VText(Wide(row.Name1)));
+    set(L"Наименование2", "name2", VText(Wide(row.Name2)));
+    if (lines) {
+        THostValueList& list = session.Host().NewValueList();
+        for (int i = 0; i < lineCount; ++i)
+            list.Add(*VText(Wide(row.Info[static_cast<size_t>(i)])).Ptr());
+        set(L"Информация", "info1", VDispatch(&list));
+    }
+    if (session.Call(L"ЗаписатьТовар") != 1)
+        throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", "the component did not store the entry; "
+                                                                             "nothing was sent"}));
+}
+
+// The first field where what the component keeps differs from the row: its column, and what the
+// component keeps in `kept`. Empty when the component keeps the row as it is.
+std::string FirstDifference(const TGoodsRow& want, const TGoodsRow& got, bool lines, int lineCount, std::string& kept)
+{
+    struct TField {
+        std::string Column, Want, Got;
+    };
+    std::vector<TField> fields = {
+        {"number", std::to_string(want.Number), std::to_string(got.Number)},
+        {"kind", std::to_string(want.Kind), std::to_string(got.Kind)},
+        {"group", std::to_string(want.Group), std::to_string(got.Group)},
+        {"code", std::to_string(want.Code), std::to_string(got.Code)},
+        {"price", PriceText(want.Price), PriceText(got.Price)},
+        {"tare", std::to_string(want.Tare), std::to_string(got.Tare)},
+        {"shelf_life", ShelfLifeText(want.ShelfLife), ShelfLifeText(got.ShelfLife)},
+        {"name1", want.Name1, got.Name1},
+        {"name2", want.Name2, got.Name2},
+    };
+    for (int i = 0; lines && i < lineCount; ++i)
+        fields.push_back({"info" + std::to_string(i + 1), want.Info[size_t(i)], got.Info[size_t(i)]});
+    for (const TField& field : fields)
+        if (field.Want != field.Got) {
+            kept = field.Got;
+            return field.Column;
+        }
+    return std::string();
+}
+
+}  // namespace
+
+void RunGoodsReceive(const TCommand& command)
+{
+    unsigned parts = command.Parts;
+    TScaleSession session(command);
+    session.OpenPort();
+    int lineCount = 0;
+    if (parts & LinesPart) {
+        std::string format;
+        lineCount = ReadInfoLineCount(session, format);
+        if (lineCount == 0) {
+            parts &= ~LinesPart;
+            WriteErr("scalectl: the scale's label format '" + format + "' has no information lines; none are read\n");
+            if (parts == 0)
+                throw EScaleCtl(TExitCode::Usage, "nothing to receive: --parts 2 asks for information lines only");
+        }
+    }
+    if (command.First == 0 || command.First + command.Count - 1 > GoodsNumberMax)
+        WriteErr("scalectl: goods numbers outside 1.." + std::to_string(GoodsNumberMax) +
+                 " are read, but goods send cannot write them back\n");
+
+    const TTransferPlan plan{command.Count, (parts & MainPart) != 0, static_cast<unsigned>(lineCount), (parts & TotalPart) != 0};
+    TProgress progress(command, "receiving", plan);
+    const double start = GetTickCount() / 1000.0;
+    const std::wstring data = session.Run(L"ПринятьТовары",
+                                          L"ReceiveGoodsEnd",
+                                          {VInt(static_cast<LONG>(command.First)), VInt(static_cast<LONG>(command.Count)),
+                                           VInt(static_cast<LONG>(parts))},
+                                          TransferTimeoutMs(plan), std::ref(progress));
+    progress.Wipe();
+    const double seconds = GetTickCount() / 1000.0 - start;
+
+    std::vector<TGoodsRow> rows;
+    if (session.Call(L"ВыбратьТовары") == 1)
+        while (session.Call(L"ПолучитьТовар", {VInt(0)}) == 1) {
+            rows.push_back(CurrentGoods(session));
+            rows.back().HasTotal = (parts & TotalPart) != 0;
+        }
+    if (data != std::to_wstring(rows.size()) || rows.size() != command.Count)
+        throw EScaleCtl(TExitCode::ScaleFailed, "the receive ended with " + Utf8(data) + " entries, the goods list holds " +
+                                                    std::to_string(rows.size()) + " of " + std::to_string(command.Count));
+
+    const std::string csv = WriteGoodsCsv(rows);
+    std::string why;
+    if (command.File.empty())
+        WriteOut(csv);
+    else if (!WriteWholeFile(command.File, csv, why))
+        throw EScaleCtl(TExitCode::FileIo, why);
+    WriteErr("scalectl: received " + std::to_string(rows.size()) + " goods entries from " + session.Where() + " in " +
+             Seconds(seconds) + " s\n");
+}
+
+void RunGoodsSend(const TCommand& command)
+{
+    std::string text, why;
+    if (!ReadWholeFile(command.File, text, why))
+        throw EScaleCtl(TExitCode::FileIo, why);
+    std::vector<TGoodsRow> rows;
+    std::vector<TCsvProblem> problems;
+    auto refuse = [&](const std::vector<TCsvProblem>& found) {
+        std::string message;
+        for (const TCsvProblem& problem : found)
+            message += command.File + ": " + ProblemText(problem) + "\n";
+        if (found.size() >= MaxProblems)
+            message += command.File + ": (and perhaps more)\n";
+        WriteErr(message);
+        throw EScaleCtl(TExitCode::BadCsv, "the goods file has bad rows; nothing was sent");
+    };
+    if (!ParseGoodsCsv(text, rows, problems))
+        refuse(problems);
+
+    unsigned parts = command.Parts;
+    TScaleSession session(command);
+    session.OpenPort();
+    int lineCount = 0;
+    if (parts & LinesPart) {
+        std::string format;
+        lineCount = ReadInfoLineCount(session, format);
+        problems = InfoLineProblems(rows, lineCount);
+        if (!problems.empty())
+            refuse(problems);
+        if (lineCount == 0) {
+            parts &= ~LinesPart;
+            WriteErr("scalectl: the scale's label format '" + format + "' has no information lines; none are sent\n");
+            if (parts == 0)
+                throw EScaleCtl(TExitCode::Usage, "nothing to send: --parts 2 asks for information lines only");
+        }
+    } else {
+        for (const TGoodsRow& row : rows)
+            if (!InfoLineProblems({row}, 0).empty()) {
+                WriteErr("scalectl: the file has information lines; they are sent only with --parts 2 or 3\n");
+                break;
+            }
+    }
+
+    // The whole list is built and checked in the component before the first byte goes out.
+    const std::string datePattern = ShortDatePattern();
+    const bool lines = (parts & LinesPart) != 0;
+    session.CallProc(L"Очистить");
+    for (const TGoodsRow& row : rows)
+        StoreGoods(session, row, lines, lineCount, datePattern);
+    for (const TGoodsRow& row : rows) {
+        if (session.Call(L"ПолучитьТовар", {VInt(static_cast<LONG>(row.Number))}) != 1)
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", "the component lost the entry; nothing was sent"}));
+        std::string shown;
+        const std::string column = FirstDifference(row, CurrentGoods(session), lines, lineCount, shown);
+        if (!column.empty())
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, "the component keeps '" + shown +
+                                                                                  "' instead; nothing was sent"}));
+    }
+
+    const TTransferPlan plan{static_cast<unsigned>(rows.size()), (parts & MainPart) != 0,
+                             lines ? static_cast<unsigned>(lineCount) : 0u, false};
+    TProgress progress(command, "sending", plan);
+    const double start = GetTickCount() / 1000.0;
+    const std::wstring data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
+                                          TransferTimeoutMs(plan), std::ref(progress));
+    progress.Wipe();
+    if (data != std::to_wstring(rows.size()))
+        throw EScaleCtl(TExitCode::ScaleFailed, "the send ended with " + Utf8(data) + " entries of " + std::to_string(rows.size()));
+    WriteOut("sent " + std::to_string(rows.size()) + " goods entries to " + session.Where() + " in " +
+             Seconds(GetTickCount() / 1000.0 - start) + " s\n");
+}

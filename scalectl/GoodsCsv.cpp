@@ -1,0 +1,267 @@
+#include "GoodsCsv.h"
+#include <map>
+#include "ScaleText.h"
+
+const std::vector<TGoodsColumn>& GoodsColumns()
+{
+    using K = TGoodsColumnKind;
+    static const std::vector<TGoodsColumn> columns = {
+        {"number", K::Number, true},     {"kind", K::Kind, true},     {"group", K::Group, true},
+        {"code", K::Code, true},         {"price", K::Price, true},   {"tare", K::Tare, true},
+        {"shelf_life", K::ShelfLife, true}, {"name1", K::Name1, true}, {"name2", K::Name2, true},
+        {"info1", K::Info, false},       {"info2", K::Info, false},   {"info3", K::Info, false},
+        {"info4", K::Info, false},       {"info5", K::Info, false},   {"info6", K::Info, false},
+        {"info7", K::Info, false},       {"info8", K::Info, false},   {"info9", K::Info, false},
+        {"info10", K::Info, false},      {"info11", K::Info, false},  {"info12", K::Info, false},
+        {"total", K::Total, false},
+    };
+    return columns;
+}
+
+namespace {
+
+constexpr std::uint32_t Max24 = 0xFFFFFF;
+constexpr int FirstInfoColumn = 9;  // the place of info1 in GoodsColumns()
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Shown in a message: at most 40 bytes of what the file holds, control characters as '?'.
+std::string Shown(const std::string& text)
+{
+    std::string shown;
+    for (char c : text.substr(0, 40))
+        shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return "'" + shown + (text.size() > 40 ? "...'" : "'");
+}
+
+bool ParseWhole(const std::string& raw, std::uint32_t min, std::uint32_t max, std::uint32_t& value, std::string& why)
+{
+    const std::string text = Trimmed(raw);
+    bool digits = !text.empty();
+    for (char c : text)
+        digits = digits && c >= '0' && c <= '9';
+    if (!digits) {
+        why = text.empty() ? "is empty; a whole number " + std::to_string(min) + ".." + std::to_string(max) + " is needed"
+                           : Shown(text) + " is not a whole number";
+        return false;
+    }
+    const size_t start = text.find_first_not_of('0');
+    const std::string significant = start == std::string::npos ? "0" : text.substr(start);
+    if (significant.size() > 9 || std::stoul(significant) < min || std::stoul(significant) > max) {
+        why = text + " is out of range " + std::to_string(min) + ".." + std::to_string(max);
+        return false;
+    }
+    value = static_cast<std::uint32_t>(std::stoul(significant));
+    return true;
+}
+
+// "12", "12.3", "12.34" (a comma in place of the point too), in hundredths.
+bool ParsePrice(const std::string& raw, std::uint32_t& hundredths, std::string& why)
+{
+    const std::string text = Trimmed(raw);
+    const size_t point = text.find_first_of(".,");
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    bool ok = !whole.empty() && (point == std::string::npos || !fraction.empty()) && fraction.size() <= 2;
+    for (char c : whole + fraction)
+        ok = ok && c >= '0' && c <= '9';
+    if (!ok) {
+        why = Shown(text) + " is not a price such as 12.34 (at most two decimals)";
+        return false;
+    }
+    const size_t start = whole.find_first_not_of('0');
+    const std::string significant = start == std::string::npos ? "0" : whole.substr(start);
+    const std::uint64_t units = significant.size() > 9 ? UINT64_MAX : std::stoull(significant);
+    const std::uint64_t cents = fraction.empty() ? 0 : std::stoul(fraction) * (fraction.size() == 1 ? 10 : 1);
+    if (units > Max24 / 100 + 1 || units * 100 + cents > Max24) {
+        why = text + " is out of range 0.." + PriceText(Max24);
+        return false;
+    }
+    hundredths = static_cast<std::uint32_t>(units * 100 + cents);
+    return true;
+}
+
+// Reads one field into its place of the row; false with the reason.
+bool ReadField(const TGoodsColumn& column, int infoIndex, const std::string& text, TGoodsRow& row, std::string& why)
+{
+    std::uint32_t n = 0;
+    switch (column.Kind) {
+    case TGoodsColumnKind::Number:
+        if (!ParseWhole(text, 1, GoodsNumberMax, n, why)) {
+            why += " (the component keeps goods numbers 1.." + std::to_string(GoodsNumberMax) + ")";
+            return false;
+        }
+        row.Number = n;
+        return true;
+    case TGoodsColumnKind::Kind:
+    case TGoodsColumnKind::Group:
+        if (!ParseWhole(text, 0, 255, n, why))
+            return false;
+        (column.Kind == TGoodsColumnKind::Kind ? row.Kind : row.Group) = n;
+        return true;
+    case TGoodsColumnKind::Code:
+        return ParseWhole(text, 0, Max24, row.Code, why);
+    case TGoodsColumnKind::Price:
+        return ParsePrice(text, row.Price, why);
+    case TGoodsColumnKind::Tare:
+        if (!ParseWhole(text, 0, 65535, n, why))
+            return false;
+        row.Tare = n;
+        return true;
+    case TGoodsColumnKind::ShelfLife:
+        return ParseShelfLifeText(text, row.ShelfLife, why);
+    case TGoodsColumnKind::Name1:
+    case TGoodsColumnKind::Name2:
+        why = ScaleTextProblem(text, GoodsNameWidth);
+        if (!why.empty())
+            return false;
+        (column.Kind == TGoodsColumnKind::Name1 ? row.Name1 : row.Name2) = text;
+        return true;
+    case TGoodsColumnKind::Info:
+        why = ScaleTextProblem(text, GoodsInfoWidth);
+        if (!why.empty())
+            return false;
+        row.Info[static_cast<size_t>(infoIndex)] = text;
+        return true;
+    case TGoodsColumnKind::Total:
+        if (Trimmed(text).empty())
+            return true;
+        if (!ParseWhole(text, 0, Max24, row.Total, why))
+            return false;
+        row.HasTotal = true;
+        return true;
+    }
+    why = "unknown column kind";  // unreachable: every kind returns above
+    return false;
+}
+
+}  // namespace
+
+std::string PriceText(std::uint32_t hundredths)
+{
+    const std::uint32_t cents = hundredths % 100;
+    return std::to_string(hundredths / 100) + "." + (cents < 10 ? "0" : "") + std::to_string(cents);
+}
+
+bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::vector<TCsvProblem>& problems)
+{
+    rows.clear();
+    problems.clear();
+    std::vector<TCsvRecord> records;
+    TCsvProblem syntax;
+    if (!SplitCsv(text, records, syntax)) {
+        problems.push_back(syntax);
+        return false;
+    }
+    if (records.empty()) {
+        problems.push_back({1, "", "the file is empty; it needs a header row naming the columns"});
+        return false;
+    }
+    auto add = [&](TCsvProblem p) {
+        if (problems.size() < MaxProblems)
+            problems.push_back(std::move(p));
+    };
+
+    // The header: which column each field is (-1 for none), the info line it stands for.
+    const std::vector<TGoodsColumn>& columns = GoodsColumns();
+    const TCsvRecord& header = records.front();
+    if (header.Fields.size() == 1 && header.Fields[0].Text.find(';') != std::string::npos) {
+        problems.push_back({header.Line, "", "the fields are separated by ';'; the goods file separates them by commas"});
+        return false;
+    }
+    std::vector<int> columnOf;
+    std::map<std::string, int> seen;
+    for (const TCsvField& field : header.Fields) {
+        const std::string name = Trimmed(field.Text);
+        int found = -1;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (name == columns[i].Name)
+                found = static_cast<int>(i);
+        if (found < 0)
+            add({field.Line, Shown(name), "unknown column; the columns are number, kind, group, code, price, tare, "
+                                          "shelf_life, name1, name2, info1..info12, total"});
+        else if (seen.count(name))
+            add({field.Line, name, "the header names this column twice"});
+        seen[name] = found;
+        columnOf.push_back(found);
+    }
+    for (const TGoodsColumn& column : columns)
+        if (column.Required && !seen.count(column.Name))
+            add({header.Line, column.Name, "the header has no such column; it is required"});
+    if (!problems.empty())
+        return false;
+
+    std::map<unsigned, int> lineOfNumber;
+    std::vector<TGoodsRow> read;
+    for (size_t r = 1; r < records.size(); ++r) {
+        const TCsvRecord& record = records[r];
+        if (record.Fields.size() != header.Fields.size()) {
+            add({record.Line, "", "the row has " + std::to_string(record.Fields.size()) + " fields, the header has " +
+                                      std::to_string(header.Fields.size())});
+            continue;
+        }
+        TGoodsRow row;
+        row.Line = record.Line;
+        bool good = true;
+        for (size_t f = 0; f < record.Fields.size(); ++f) {
+            const TGoodsColumn& column = columns[static_cast<size_t>(columnOf[f])];
+            std::string why;
+            if (!ReadField(column, columnOf[f] - FirstInfoColumn, record.Fields[f].Text, row, why)) {
+                add({record.Fields[f].Line, column.Name, why});
+                good = false;
+            }
+        }
+        if (!good)
+            continue;
+        auto earlier = lineOfNumber.find(row.Number);
+        if (earlier != lineOfNumber.end()) {
+            add({row.Line, "number", "goods " + std::to_string(row.Number) + " is already on line " +
+                                         std::to_string(earlier->second)});
+            continue;
+        }
+        lineOfNumber[row.Number] = row.Line;
+        read.push_back(std::move(row));
+    }
+    if (problems.empty() && read.empty())
+        add({header.Line, "", "the file has a header but no goods rows"});
+    if (!problems.empty())
+        return false;
+    rows = std::move(read);
+    return true;
+}
+
+std::string WriteGoodsCsv(const std::vector<TGoodsRow>& rows)
+{
+    std::vector<std::string> fields;
+    for (const TGoodsColumn& column : GoodsColumns())
+        fields.push_back(column.Name);
+    std::string text = CsvLine(fields);
+    for (const TGoodsRow& row : rows) {
+        fields = {std::to_string(row.Number), std::to_string(row.Kind), std::to_string(row.Group),
+                  std::to_string(row.Code),   PriceText(row.Price),     std::to_string(row.Tare),
+                  ShelfLifeText(row.ShelfLife), row.Name1,              row.Name2};
+        for (const std::string& line : row.Info)
+            fields.push_back(line);
+        fields.push_back(row.HasTotal ? std::to_string(row.Total) : std::string());
+        text += CsvLine(fields);
+    }
+    return text;
+}
+
+std::vector<TCsvProblem> InfoLineProblems(const std::vector<TGoodsRow>& rows, int allowed)
+{
+    std::vector<TCsvProblem> problems;
+    for (const TGoodsRow& row : rows)
+        for (int i = allowed < 0 ? 0 : allowed; i < GoodsInfoLines; ++i)
+            if (!row.Info[static_cast<size_t>(i)].empty() && problems.size() < MaxProblems)
+                problems.push_back({row.Line, "info" + std::to_string(i + 1),
+                                    "the scale's label format allows " + std::to_string(allowed) +
+                                        " information lines; this line would not reach the scale"});
+    return problems;
+}

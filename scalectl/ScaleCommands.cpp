@@ -1,0 +1,129 @@
+// weight, keys get|set, label get|set.
+#include "Commands.h"
+#include "Console.h"
+#include "ScaleSession.h"
+#include "Settings.h"
+
+namespace {
+
+// The items of `set`, from the arguments or from --file. Throws EScaleCtl(Usage / FileIo).
+std::vector<TAssignment> Assignments(const TCommand& command)
+{
+    std::vector<TAssignment> items;
+    std::string why;
+    if (command.File.empty()) {
+        if (!AssignmentsOfArguments(command.Assignments, items, why))
+            throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+        return items;
+    }
+    std::string text;
+    if (!ReadWholeFile(command.File, text, why))
+        throw EScaleCtl(TExitCode::FileIo, why);
+    if (!AssignmentsOfFile(text, command.File, items, why))
+        throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+    return items;
+}
+
+}  // namespace
+
+void RunWeight(const TCommand& command)
+{
+    TScaleSession session(command);
+    session.OpenPort();
+    session.Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, SingleTimeoutMs);
+    WriteOut(std::to_string(session.Get(L"ТекущийВес").Int()) + "\n");
+}
+
+void RunKeysGet(const TCommand& command)
+{
+    TScaleSession session(command);
+    session.OpenPort();
+    session.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, SingleTimeoutMs);
+    std::string text;
+    for (int key = 1; key <= KeyCount; ++key)
+        text += std::to_string(key) + "=" + std::to_string(session.Call(L"ПолучитьНомерНаКлавише", {VInt(key)})) + "\n";
+    WriteOut(text);
+}
+
+void RunKeysSet(const TCommand& command)
+{
+    std::map<int, unsigned> keys;
+    std::string why;
+    if (!ParseKeyAssignments(Assignments(command), keys, why))
+        throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+
+    TScaleSession session(command);
+    session.OpenPort();
+    // The whole table goes back to the scale, so the keys not given keep what the scale holds.
+    session.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, SingleTimeoutMs);
+    for (const auto& [key, goods] : keys)
+        session.CallProc(L"УстановитьНомерНаКлавише", {VInt(key), VInt(static_cast<LONG>(goods))});
+    for (const auto& [key, goods] : keys)
+        if (session.Call(L"ПолучитьНомерНаКлавише", {VInt(key)}) != static_cast<LONG>(goods))
+            throw EScaleCtl(TExitCode::ScaleFailed, "the component did not keep goods " + std::to_string(goods) +
+                                                        " for key " + std::to_string(key) + "; nothing was sent");
+    session.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, SingleTimeoutMs);
+    WriteOut("wrote the key table: " + std::to_string(keys.size()) + (keys.size() == 1 ? " key" : " keys") +
+             " changed\n");
+}
+
+void RunLabelGet(const TCommand& command)
+{
+    TScaleSession session(command);
+    session.OpenPort();
+    session.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, SingleTimeoutMs);
+    session.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, SingleTimeoutMs);
+    std::string text;
+    for (const TLabelSetting& setting : LabelSettings()) {
+        TCallResult value = session.Get(setting.Property);
+        text += std::string(setting.Key) + "=" +
+                (setting.Kind == TLabelValueKind::Byte ? std::to_string(value.Int()) : Utf8(value.Text())) + "\n";
+    }
+    WriteOut(text);
+}
+
+void RunLabelSet(const TCommand& command)
+{
+    std::vector<TLabelChange> changes;
+    std::string why;
+    if (!ParseLabelAssignments(Assignments(command), changes, why))
+        throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+    const TLabelChange* format = nullptr;
+    std::vector<const TLabelChange*> params;
+    for (const TLabelChange& change : changes) {
+        if (change.Setting->Kind == TLabelValueKind::Format)
+            format = &change;
+        else
+            params.push_back(&change);
+    }
+
+    TScaleSession session(command);
+    session.OpenPort();
+    // The parameters travel as one record: read it, change what was given, check, send it.
+    if (!params.empty()) {
+        session.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, SingleTimeoutMs);
+        for (const TLabelChange* change : params) {
+            const bool number = change->Setting->Kind == TLabelValueKind::Byte;
+            const std::string problem = session.Set(change->Setting->Property, number ? VInt(std::stol(change->Value))
+                                                                                      : VText(Wide(change->Value)));
+            TCallResult kept = session.Get(change->Setting->Property);
+            const std::string keptText = number ? std::to_string(kept.Int()) : Utf8(kept.Text());
+            if (!problem.empty() || keptText != change->Value)
+                throw EScaleCtl(TExitCode::ScaleFailed, std::string("the component did not take ") + change->Setting->Key +
+                                                            "='" + change->Value + "'" +
+                                                            (problem.empty() ? "" : " (" + problem + ")") +
+                                                            "; nothing was sent");
+        }
+    }
+    if (format) {
+        const std::string problem = session.Set(L"ФорматЭтикетки", VText(Wide(format->Value)));
+        if (!problem.empty() || Utf8(session.Get(L"ФорматЭтикетки").Text()) != format->Value)
+            throw EScaleCtl(TExitCode::ScaleFailed, "the component did not take format=" + format->Value +
+                                                        (problem.empty() ? "" : " (" + problem + ")") + "; nothing was sent");
+        session.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, SingleTimeoutMs);
+    }
+    if (!params.empty())
+        session.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, SingleTimeoutMs);
+    WriteOut(std::string("wrote ") + (format ? "the label format" : "") + (format && !params.empty() ? " and " : "") +
+             (params.empty() ? "" : "the label parameters") + "\n");
+}

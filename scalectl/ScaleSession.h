@@ -1,0 +1,66 @@
+// One run of scalectl with the component: the host stand-in plays the host's part, the
+// component is reached only by its Russian property and method names, and every operation is
+// waited for through its end event, as a 1C script does it.
+//
+// Threading: the main thread only; waits pump the host's messages (the component's exchange
+// thread hands its results over through them).
+// Errors: EScaleCtl carries the exit code and the message for the technician.
+#pragma once
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include "CommandLine.h"
+#include "Component.h"
+#include "ExitCodes.h"
+#include "Host.h"
+#include "Variants.h"
+
+class EScaleCtl : public std::runtime_error {
+public:
+    EScaleCtl(TExitCode code, const std::string& message) : std::runtime_error(message), Code(code) {}
+    TExitCode Code;
+};
+
+class TScaleSession {
+public:
+    // Registers and creates the component. Throws EScaleCtl(Component).
+    explicit TScaleSession(const TCommand& command);
+    // Closes the port; the component is released after it.
+    ~TScaleSession();
+    TScaleSession(const TScaleSession&) = delete;
+    TScaleSession& operator=(const TScaleSession&) = delete;
+
+    // Sets НомерВесов and calls ОткрытьПорт. Throws EScaleCtl(PortNotOpen).
+    void OpenPort();
+
+    // Starts an operation and pumps until its end event; answers the event's data (never "-1").
+    // Waits at most the command's --timeout, else defaultTimeoutMs. `tick`, when given, runs about
+    // five times a second with the seconds elapsed. Throws EScaleCtl(ScaleFailed) when the start
+    // is refused, the operation ends with "-1" or no end event comes in time.
+    std::wstring Run(const std::wstring& method, const std::wstring& event, const std::vector<TVariant>& args,
+                     unsigned defaultTimeoutMs, const std::function<void(double)>& tick = {});
+
+    // Property access and calls; each throws EScaleCtl(ScaleFailed) when the host's call fails.
+    TCallResult Get(const std::wstring& name);
+    // Answers the error reports the write caused (empty when it was taken).
+    std::string Set(const std::wstring& name, const TVariant& value);
+    LONG Call(const std::wstring& name, const std::vector<TVariant>& args = {});
+    void CallProc(const std::wstring& name, const std::vector<TVariant>& args = {});
+
+    THost& Host() { return HostRef; }
+    const TCommand& Command() const { return Options; }
+    // "scale 1 on COM1", for messages.
+    std::string Where() const;
+
+private:
+    // The error reports received since the last call, joined for a message.
+    std::string TakeErrors();
+
+    const TCommand& Options;
+    THost& HostRef;
+    std::unique_ptr<TComponent> Component;
+    size_t ErrorsSeen = 0;
+    bool PortOpen = false;
+};

@@ -1,0 +1,68 @@
+// scalectl: the technicians' command-line tool for a label-printing scale. It hosts the Bilanco
+// component through the host stand-in and uses it only as a 1C script does, so the same exe runs
+// on Windows and under Wine.
+#include <windows.h>
+#include <exception>
+#include <string>
+#include <vector>
+#include "CommandLine.h"
+#include "Commands.h"
+#include "Console.h"
+#include "ExitCodes.h"
+#include "ScaleSession.h"
+
+namespace {
+
+int Run(const TCommand& command)
+{
+    switch (command.Action) {
+    case TAction::Help:
+        WriteOut(HelpText(command.HelpTopic));
+        return ExitValue(TExitCode::Ok);
+    case TAction::Weight:
+        RunWeight(command);
+        return ExitValue(TExitCode::Ok);
+    case TAction::KeysGet:
+        RunKeysGet(command);
+        return ExitValue(TExitCode::Ok);
+    case TAction::KeysSet:
+        RunKeysSet(command);
+        return ExitValue(TExitCode::Ok);
+    case TAction::LabelGet:
+        RunLabelGet(command);
+        return ExitValue(TExitCode::Ok);
+    case TAction::LabelSet:
+        RunLabelSet(command);
+        return ExitValue(TExitCode::Ok);
+    case TAction::GoodsReceive:
+        RunGoodsReceive(command);
+        return ExitValue(TExitCode::Ok);
+    case TAction::GoodsSend:
+        RunGoodsSend(command);
+        return ExitValue(TExitCode::Ok);
+    }
+    return ExitValue(TExitCode::Unexpected);  // unreachable: every action returns above
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(Utf8(argv[i]));
+    const TParsedCommandLine parsed = ParseCommandLine(args);
+    if (!parsed.Ok) {
+        WriteErr("scalectl: " + parsed.Error + "\n");
+        return ExitValue(TExitCode::Usage);
+    }
+    try {
+        return Run(parsed.Command);
+    } catch (const EScaleCtl& e) {
+        WriteErr(std::string("scalectl: ") + e.what() + "\n");
+        return ExitValue(e.Code);
+    } catch (const std::exception& e) {
+        WriteErr(std::string("scalectl: unexpected failure: ") + e.what() + "\n");
+        return ExitValue(TExitCode::Unexpected);
+    }
+}

@@ -1,0 +1,54 @@
+// What the property and goods-list tests share: the process's host, a fresh component, and
+// helpers that read and write properties the way a script does.
+#pragma once
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Component.h"
+#include "Host.h"
+#include "Variants.h"
+
+class PropertyTest : public testing::Test {
+protected:
+    THost& Host = THost::Shared();
+
+    void SetUp() override;
+    void TearDown() override;
+    // A new component, created and connected as the host does it.
+    std::unique_ptr<TComponent> Create();
+    // The descriptions of the error reports received so far.
+    std::vector<std::wstring> ErrorTexts() const;
+};
+
+// Информация written from a new host list holding these texts.
+HRESULT SetInfo(THost& host, const TComponent& c, const std::vector<std::wstring>& lines);
+// The texts of the list a read of Информация gives; {"(no list)"} when the read gives none.
+std::vector<std::wstring> InfoOf(THost& host, const TComponent& c);
+// How many lines the label format lets a write of Информация keep (replaces the lines).
+size_t KeptLineCount(THost& host, const TComponent& c);
+
+// A property's value as text, or "(failed 0x...)" when the read fails.
+std::wstring Read(const TComponent& c, const std::wstring& name);
+double ReadDouble(const TComponent& c, const std::wstring& name);
+LONG ReadInt(const TComponent& c, const std::wstring& name);
+
+// Sets a property and expects the host's S_OK.
+void SetOk(const TComponent& c, const std::wstring& name, const TVariant& value);
+
+// The current goods fields stored as a goods entry.
+struct TGoods {
+    LONG Number;
+    LONG Code = 0;
+    double Price = 0;
+    std::wstring Name1;
+    std::vector<std::wstring> Lines = {};
+};
+// Sets the current goods fields (Информация only when lines are given) and calls ЗаписатьТовар;
+// answers its value.
+LONG WriteGoods(THost& host, const TComponent& c, const TGoods& goods);
+// Calls ПолучитьТовар with a number (0: the next entry of the pass); answers its value.
+LONG GetGoods(const TComponent& c, LONG number);
+LONG CallInt(const TComponent& c, const std::wstring& method);
+
+std::string Narrow(const std::wstring& text);

@@ -1,0 +1,92 @@
+#include "PortHarness.h"
+#include <cstdio>
+#include <map>
+#include <memory>
+#include "MainThreadPump.h"
+
+TVirtualScale& ScaleOn(int com) {
+    static std::map<int, std::unique_ptr<TVirtualScale>> scales;
+    std::unique_ptr<TVirtualScale>& scale = scales[com];
+    if (!scale) {
+        NVirtualScaleClient::TLaunchOptions options;
+        options.ComPort = com;
+        options.ScaleNumber = ScaleAddress;
+        scale = std::make_unique<TVirtualScale>(options);
+    }
+    if (scale->PtyPath().empty()) scale->Replug();
+    scale->ClearFaults();
+    scale->SetInstant(false);
+    scale->SetScaleNumber(ScaleAddress);
+    scale->SetWireLog(true);
+    scale->ClearWireLog();
+    scale->ClearExchangeLog();
+    return *scale;
+}
+
+std::vector<THostByte> HostBytes(TVirtualScale& scale) {
+    std::vector<THostByte> bytes;
+    for (const auto& event : scale.WireLog()) {
+        if (event.FromHost) bytes.push_back({event.Byte, event.Parity});
+    }
+    return bytes;
+}
+
+std::string Describe(const std::vector<THostByte>& bytes) {
+    std::string text;
+    char item[8];
+    for (const THostByte& b : bytes) {
+        std::snprintf(item, sizeof(item), "%02X%c ", b.Value, b.Parity);
+        text += item;
+    }
+    return text;
+}
+
+TPortHarness::TPortHarness() {
+    MainThreadPump::Ensure();
+    Port.OnFailure = [this] {
+        ++Failures;
+        HandlerTick = GetTickCount();
+    };
+}
+
+void TPortHarness::Open(int com) {
+    Port.PortNumber = com;
+    Port.SetActive(true);
+}
+
+TExchangeResult TPortHarness::Run(uint8_t command, uint8_t subCode, uint16_t goods, void* data, DWORD timeoutMs) {
+    TExchangeResult result;
+    Port.ScaleNumber = ScaleAddress;
+    Port.Command = command;
+    Port.SubCode = subCode;
+    Port.GoodsNumber = goods;
+    Port.OnComplete = [this] {
+        ++Completions;
+        HandlerTick = GetTickCount();
+    };
+    const int before = Completions + Failures;
+    const int completionsBefore = Completions;
+    const int failuresBefore = Failures;
+    const DWORD start = GetTickCount();
+    result.Started = Port.StartExchange(static_cast<uint8_t*>(data));
+    if (!result.Started) return result;
+    WaitHandlers(before + 1, timeoutMs);
+    MainThreadPump::PumpFor(20);  // a second handler, if any, would show here
+    result.Completions = Completions - completionsBefore;
+    result.Failures = Failures - failuresBefore;
+    result.Ms = HandlerTick - start;
+    return result;
+}
+
+bool TPortHarness::WaitHandlers(int count, DWORD timeoutMs) {
+    return MainThreadPump::PumpUntil([&] { return Completions + Failures >= count; }, timeoutMs);
+}
+
+double ProcessCpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) {
+        return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}

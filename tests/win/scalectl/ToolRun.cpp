@@ -1,0 +1,120 @@
+#include "ToolRun.h"
+#include <windows.h>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include "Owners.h"
+
+namespace {
+
+std::wstring Wide(const std::string& utf8)
+{
+    if (utf8.empty())
+        return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], n);
+    return out;
+}
+
+// One argument as the C runtime splits it back: quoted when needed, backslashes before a
+// quote doubled.
+std::wstring Quoted(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+        return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+void Drain(HANDLE pipe, std::string* into)
+{
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        into->append(buffer, got);
+}
+
+}  // namespace
+
+TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs)
+{
+    std::wstring exe = Wide(SCALECTL_EXE);
+    for (wchar_t& c : exe)
+        if (c == L'/')
+            c = L'\\';
+    std::wstring line = Quoted(exe);
+    for (const std::string& arg : args)
+        line += L" " + Quoted(Wide(arg));
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    TUniqueHandle outReader(outRead), outWriter(outWrite);
+    CreatePipe(&errRead, &errWrite, &inherit, 0);
+    TUniqueHandle errReader(errRead), errWriter(errWrite);
+    SetHandleInformation(outReader.Get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errReader.Get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWriter.Get();
+    startup.hStdError = errWriter.Get();
+    PROCESS_INFORMATION info{};
+    TToolRun run;
+    if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+        run.Err = "CreateProcessW failed, error " + std::to_string(GetLastError());
+        return run;
+    }
+    TUniqueHandle process(info.hProcess), thread(info.hThread);
+    // The child holds its own ends now; ours must go, or the reads never see the end.
+    outWriter.Reset();
+    errWriter.Reset();
+    std::thread outThread(Drain, outReader.Get(), &run.Out);
+    std::thread errThread(Drain, errReader.Get(), &run.Err);
+    if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0)
+        TerminateProcess(process.Get(), 99);
+    else {
+        DWORD code = 0;
+        GetExitCodeProcess(process.Get(), &code);
+        run.ExitCode = int(code);
+    }
+    outThread.join();
+    errThread.join();
+    return run;
+}
+
+std::string TempPath(const std::string& name)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + "scalectl_tests_" + name;
+}
+
+std::string TempFile(const std::string& name, const std::string& content)
+{
+    const std::string path = TempPath(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

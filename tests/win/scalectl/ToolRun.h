@@ -1,0 +1,21 @@
+// Runs scalectl.exe as a child process, its output captured through pipes, as a technician's
+// shell or script would run it.
+#pragma once
+#include <string>
+#include <vector>
+
+struct TToolRun {
+    int ExitCode = -1;   // -1: did not end in time (then killed)
+    std::string Out;     // standard output, the bytes as written (UTF-8)
+    std::string Err;     // standard error
+};
+
+// Runs scalectl.exe with these arguments (UTF-8) and waits at most timeoutMs.
+TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs = 60000);
+
+// A file in the test's temporary folder, written with these bytes; answers its Windows path.
+std::string TempFile(const std::string& name, const std::string& content);
+std::string TempPath(const std::string& name);
+// The bytes of a file ("" when it cannot be read); whether a file exists.
+std::string FileBytes(const std::string& path);
+bool FileExists(const std::string& path);
