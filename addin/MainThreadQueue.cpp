@@ -8,9 +8,8 @@ namespace {
 
 struct TQueuedCall {
     const std::function<void()>* Call;
-    TUniqueHandle Done;  // signalled when the call has run; null for a call nobody waits for
+    TUniqueHandle Done;  // signalled when the call has run
     std::exception_ptr Error;
-    std::function<void()> Owned;  // the call itself when nobody waits for it
 };
 
 HWND ApplicationWindow = nullptr;
@@ -37,7 +36,7 @@ void SetAppWindow(HWND window) { ApplicationWindow = window; }
 HWND AppWindow() { return ApplicationWindow; }
 
 void Synchronize(const std::function<void()>& call) {
-    TQueuedCall queued{&call, TUniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)), nullptr, {}};
+    TQueuedCall queued{&call, TUniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)), nullptr};
     {
         TLock lock(QueueLock());
         PendingCalls().push_back(&queued);
@@ -46,17 +45,6 @@ void Synchronize(const std::function<void()>& call) {
     PostMessageA(ApplicationWindow, WM_NULL, 0, 0);
     WaitForSingleObject(queued.Done.Get(), INFINITE);
     if (queued.Error) std::rethrow_exception(queued.Error);
-}
-
-void Queue(std::function<void()> call) {
-    auto* queued = new TQueuedCall{nullptr, TUniqueHandle(), nullptr, std::move(call)};
-    queued->Call = &queued->Owned;
-    {
-        TLock lock(QueueLock());
-        PendingCalls().push_back(queued);
-        SetEvent(QueueSignal());
-    }
-    PostMessageA(ApplicationWindow, WM_NULL, 0, 0);
 }
 
 bool CheckSynchronize() {
@@ -78,10 +66,7 @@ bool CheckSynchronize() {
             next->Error = std::current_exception();
         }
         ran = true;
-        if (next->Done)
-            SetEvent(next->Done.Get());  // the waiting thread owns `next`; it is gone after this
-        else
-            delete next;
+        SetEvent(next->Done.Get());  // the waiting thread owns `next`; it is gone after this
     }
 }
 

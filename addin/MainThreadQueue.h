@@ -20,11 +20,6 @@ HWND AppWindow();
 // if the main thread never serves the queue.
 void Synchronize(const std::function<void()>& call);
 
-// Worker thread: queue call for the main thread and return at once. The call must not throw
-// (what it throws is dropped). Used for the exchange handlers: a worker that does not wait
-// cannot deadlock with a main thread that, inside a handler, waits for the worker to end.
-void Queue(std::function<void()> call);
-
 // Main thread: run every queued call in the order queued, release each waiting thread after
 // its call. Returns true if any call ran. Does nothing with an empty queue.
 bool CheckSynchronize();

@@ -1,26 +1,18 @@
 #include "VariantConvert.h"
-#include <cmath>
+#include <optional>
 #include "AddInLib.h"
 #include "Owners.h"
-
-int32_t RoundToInt32(double value) {
-    if (!std::isfinite(value)) return 0;
-    double r = std::nearbyint(value);  // the default rounding mode rounds halves to even
-    // Low 32 bits of a value that may be far outside the 32-bit range, without overflow.
-    double wrapped = std::fmod(r, 4294967296.0);
-    if (wrapped < 0) wrapped += 4294967296.0;
-    return int32_t(uint32_t(wrapped));
-}
+#include "../scale_data/ValueConvert.h"
 
 namespace {
 
-// Currency is a 64-bit count of ten-thousandths: round to whole units, halves to even.
-int32_t RoundCurrency(LONGLONG units) {
-    LONGLONG whole = units / 10000;
-    LONGLONG rest = units % 10000;
-    if (rest < 0) { rest += 10000; whole -= 1; }
-    if (rest > 5000 || (rest == 5000 && (whole & 1))) whole += 1;
-    return int32_t(uint32_t(uint64_t(whole)));
+// Floating-point values round to the nearest integer, halves to even; a value with no integer
+// (not a number, infinite) is a failed conversion.
+HRESULT RoundedDouble(double v, int32_t& value) {
+    std::optional<int32_t> rounded = RoundHalfEven(v);
+    if (!rounded) return DISP_E_OVERFLOW;
+    value = *rounded;
+    return S_OK;
 }
 
 }  // namespace
@@ -41,9 +33,9 @@ HRESULT VariantToInt32(const VARIANT& source, int32_t& value) {
     case VT_UINT: value = int32_t(v.uintVal); return S_OK;
     case VT_I8: value = int32_t(uint32_t(uint64_t(v.llVal))); return S_OK;
     case VT_UI8: value = int32_t(uint32_t(v.ullVal)); return S_OK;
-    case VT_R4: value = RoundToInt32(v.fltVal); return S_OK;
-    case VT_R8: value = RoundToInt32(v.dblVal); return S_OK;
-    case VT_CY: value = RoundCurrency(v.cyVal.int64); return S_OK;
+    case VT_R4: return RoundedDouble(v.fltVal, value);
+    case VT_R8: return RoundedDouble(v.dblVal, value);
+    case VT_CY: value = RoundCurrencyHalfEven(v.cyVal.int64); return S_OK;
     default: break;
     }
     TVariant converted;

@@ -17,6 +17,3 @@ HRESULT VariantToText(const VARIANT& source, std::string& text);
 
 // The system conversion to a double with the user's locale.
 HRESULT VariantToDouble(const VARIANT& source, double& value);
-
-// Nearest integer, halves to the even neighbour, then the low 32 bits of it.
-int32_t RoundToInt32(double value);

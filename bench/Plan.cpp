@@ -1,4 +1,5 @@
 #include "Plan.h"
+#include <algorithm>
 
 namespace NBench {
 
@@ -18,9 +19,13 @@ TPlanItem Item(TClient client, bool instant, TOperation operation, int count, in
 }
 
 // Sends before receives of the same size, so the scale holds what is then read back.
+// The component's list holds goods numbers 1..999 only (НомерТовара refuses larger ones), so a
+// send of "1,000" entries sends the 999 the list can hold.
+constexpr int LargestList = 999;
+
 void AddTransfers(std::vector<TPlanItem>& items, TClient client, bool instant, int count, const std::vector<int>& sendParts,
                   const std::vector<int>& receiveParts) {
-    for (int parts : sendParts) items.push_back(Item(client, instant, TOperation::Send, count, parts));
+    for (int parts : sendParts) items.push_back(Item(client, instant, TOperation::Send, std::min(count, LargestList), parts));
     for (int parts : receiveParts) items.push_back(Item(client, instant, TOperation::Receive, count, parts));
 }
 
@@ -37,7 +42,6 @@ TPlan MakePlan(TMatrix matrix) {
                 "quick: line rate: 100 weight reads, parts 1 at N = 10 and 100, parts 3 send at N = 10, naive 50 weight reads "
                 "and parts 1 at N = 10; instant: 200 weight reads, parts 1, 3 and 7 at N = 100, naive 50 weight reads";
             plan.IdleSeconds = 2;
-            plan.MemoryEntries = 65535;
             items.push_back(Item(component, line, TOperation::Weight, 100));
             AddTransfers(items, component, line, 10, {1, 3}, {1});
             AddTransfers(items, component, line, 100, {1}, {1});
@@ -50,17 +54,22 @@ TPlan MakePlan(TMatrix matrix) {
         case TMatrix::Default:
         case TMatrix::Full: {
             const bool full = matrix == TMatrix::Full;
-            plan.Description = full ? "full: line rate: 1,000 weight reads, N = 10, 100 and 1,000 for parts 1, 3 and 7 "
-                                      "(a send moves parts 1 and 2 only), naive 1,000 weight reads and parts 1 at N = 10, "
-                                      "100 and 1,000; instant: the same at N = 100 and 1,000"
-                                    : "default (fits in 10 minutes): line rate: 1,000 weight reads, parts 1 at N = 10, 100 and "
-                                      "1,000, parts 3 and 7 at N = 100 (a send moves parts 1 and 2 only), naive 1,000 weight "
-                                      "reads and parts 1 at N = 10 and 100; instant: 1,000 weight reads, parts 1, 3 and 7 at "
-                                      "N = 100 and 1,000, naive 1,000 weight reads and parts 1 at N = 100; --full adds parts 3 "
-                                      "and 7 at N = 1,000 and naive N = 1,000 at line rate";
+            if (full) plan.ReceivedMemoryEntries = 65535;
+            plan.Description =
+                full ? "full: line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000, parts 3 and 7 at N = 100 and "
+                       "1,000 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10, 100 and "
+                       "1,000; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 and 1,000, naive 1,000 weight reads "
+                       "and parts 1 at N = 100 and 1,000"
+                     : "default (fits in 10 minutes): line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000, parts "
+                       "3 and 7 at N = 30 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10 "
+                       "and 100; instant: 1,000 weight reads, parts 1 at N = 100 and 1,000, parts 3 and 7 at N = 100, naive "
+                       "1,000 weight reads and parts 1 at N = 100. --full adds parts 3 and 7 at N = 100 and 1,000 at line "
+                       "rate and at N = 1,000 instant, naive N = 1,000, and the memory of a received list of 65,535 entries";
             items.push_back(Item(component, line, TOperation::Weight, 1000));
             AddTransfers(items, component, line, 10, {1}, {1});
-            AddTransfers(items, component, line, 100, {1, 3}, {1, 3, 7});
+            if (!full) AddTransfers(items, component, line, 30, {3}, {3, 7});  // full has them at N = 100
+            AddTransfers(items, component, line, 100, full ? std::vector<int>{1, 3} : std::vector<int>{1},
+                         full ? std::vector<int>{1, 3, 7} : std::vector<int>{1});
             AddTransfers(items, component, line, 1000, full ? std::vector<int>{1, 3} : std::vector<int>{1},
                          full ? std::vector<int>{1, 3, 7} : std::vector<int>{1});
             items.push_back(Item(naive, line, TOperation::Weight, 1000));
@@ -69,7 +78,8 @@ TPlan MakePlan(TMatrix matrix) {
             if (full) AddTransfers(items, naive, line, 1000, {1}, {1});
             items.push_back(Item(component, instant, TOperation::Weight, 1000));
             AddTransfers(items, component, instant, 100, {1, 3}, {1, 3, 7});
-            AddTransfers(items, component, instant, 1000, {1, 3}, {1, 3, 7});
+            AddTransfers(items, component, instant, 1000, full ? std::vector<int>{1, 3} : std::vector<int>{1},
+                         full ? std::vector<int>{1, 3, 7} : std::vector<int>{1});
             items.push_back(Item(naive, instant, TOperation::Weight, 1000));
             AddTransfers(items, naive, instant, 100, {1}, {1});
             if (full) AddTransfers(items, naive, instant, 1000, {1}, {1});

@@ -65,12 +65,22 @@ TRaster PlotTimeAgainstN(const std::string& title, const std::vector<TSeries>& s
         }
     image.Line(Left, Top, Left, Top + plotH, Black, 2);
     image.Line(Left, Top + plotH, Left + plotW, Top + plotH, Black, 2);
-    image.Text(Left, 15, title, Black, 2);
+    image.Text(Width / 2 - TRaster::TextWidth(title, 2) / 2, 10, title, Black, 2);
     const std::string xLabel = "N (GOODS ENTRIES)";
     image.Text(Left + plotW / 2 - TRaster::TextWidth(xLabel, 2) / 2, Height - 28, xLabel, Black, 2);
-    image.Text(8, Top - 22, "SECONDS", Black, 2);
+    image.Text(8, Top - 18, "SECONDS", Black, 2);
 
-    int legendY = Top + 12;
+    // The legend sits bottom right: time grows with N, so that corner stays clear of the lines.
+    int shown = 0;
+    std::size_t widest = 0;
+    for (const TSeries& s : series)
+        if (!s.Points.empty()) {
+            ++shown;
+            widest = std::max(widest, s.Name.size());
+        }
+    const int legendX = Left + plotW - 80 - TRaster::TextWidth(std::string(widest, 'X'), 2);
+    int legendY = Top + plotH - 12 - shown * 22;
+    image.FillRect(legendX, legendY - 6, Left + plotW - 6, Top + plotH - 8, White);
     for (const TSeries& s : series) {
         if (s.Points.empty()) continue;
         for (std::size_t i = 0; i + 1 < s.Points.size(); ++i)
@@ -78,8 +88,8 @@ TRaster PlotTimeAgainstN(const std::string& title, const std::vector<TSeries>& s
                        s.Colour, 3, s.Dashed ? 8 : 0);
         for (const auto& [x, y] : s.Points)
             image.FillRect(int(px(x)) - 4, int(py(y)) - 4, int(px(x)) + 4, int(py(y)) + 4, s.Colour);
-        image.Line(Left + 15, legendY + 6, Left + 55, legendY + 6, s.Colour, 3, s.Dashed ? 8 : 0);
-        image.Text(Left + 65, legendY, s.Name, Grey, 2);
+        image.Line(legendX + 10, legendY + 6, legendX + 50, legendY + 6, s.Colour, 3, s.Dashed ? 8 : 0);
+        image.Text(legendX + 60, legendY, s.Name, Grey, 2);
         legendY += 22;
     }
     return image;

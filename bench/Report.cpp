@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace NBench {
@@ -89,10 +90,10 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
                   "weight read %s.\n",
                   extras.IdleSeconds, idle(extras.IdleClosed).c_str(), idle(extras.IdleOpen).c_str(),
                   idle(extras.IdleAfterExchange).c_str());
-    if (extras.TrayHideMs >= 0)
-        out += Format("This machine's shell: showing and then hiding a notification-area icon takes %.0f ms (every goods "
-                      "transfer hides the progress icon when it ends).\n",
-                      extras.TrayHideMs);
+    if (extras.Tray.HideMs >= 0)
+        out += Format("This machine's shell, with an icon of the benchmark's own: showing it takes %.1f ms, changing it "
+                      "%.1f ms, hiding it after 0.5 s %.1f ms.\n",
+                      extras.Tray.ShowMs, extras.Tray.ModifyMs, extras.Tray.HideMs);
     if (extras.MemoryEntries > 0) {
         const double perEntry =
             (double(extras.Full.Private) - double(extras.Empty.Private)) / extras.MemoryEntries;
@@ -106,6 +107,19 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
                       Mb(extras.End.Private).c_str(), Mb(extras.End.WorkingSet).c_str(),
                       Mb(extras.End.PeakPrivate).c_str(), Mb(extras.End.PeakWorkingSet).c_str());
     }
+    if (extras.MemoryEntries > 0) {
+        const double perEntry = (double(extras.Full.Private) - double(extras.Empty.Private)) / extras.MemoryEntries;
+        out += Format("So a list of 65,535 entries with 12 lines each would hold about %.1f MB on top of the empty component%s.\n",
+                      perEntry * 65535 / 1048576.0,
+                      extras.ReceivedEntries > 0 ? "" : " (drawn from the figure above; --full receives such a list)");
+    }
+    if (extras.ReceivedEntries > 0)
+        out += Format("Received list (ПринятьТовары, parts 1, instant answers): %d entries in %.1f s; private bytes %s before, %s "
+                      "with the list (%.0f bytes per entry), %s after Очистить; peak working set %s.\n",
+                      extras.ReceivedEntries, extras.ReceiveSeconds, Mb(extras.BeforeReceive.Private).c_str(),
+                      Mb(extras.Received.Private).c_str(),
+                      (double(extras.Received.Private) - double(extras.BeforeReceive.Private)) / extras.ReceivedEntries,
+                      Mb(extras.ReceivedCleared.Private).c_str(), Mb(extras.Received.PeakWorkingSet).c_str());
     out += Format("Total run time %.0f s.\n", extras.TotalSeconds);
     return out;
 }
@@ -131,6 +145,45 @@ std::string Csv(const std::vector<TRunResult>& runs) {
                       r.Ok ? 1 : 0);
     }
     return out;
+}
+
+std::vector<TRunResult> RunsFromCsv(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t at = 0;
+    while (at < csv.size()) {
+        std::size_t end = csv.find('\n', at);
+        if (end == std::string::npos) end = csv.size();
+        std::vector<std::string> cells(1);
+        for (std::size_t i = at; i < end; ++i) {
+            if (csv[i] == ',') cells.emplace_back();
+            else if (csv[i] != '\r') cells.back().push_back(csv[i]);
+        }
+        rows.push_back(cells);
+        at = end + 1;
+    }
+    std::vector<TRunResult> runs;
+    if (rows.empty()) return runs;
+    std::map<std::string, std::size_t> column;
+    for (std::size_t i = 0; i < rows[0].size(); ++i) column[rows[0][i]] = i;
+    for (const char* name : {"timing", "client", "operation", "parts", "lines", "n", "wall_s", "ok"})
+        if (!column.count(name)) return runs;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
+        if (row.size() < rows[0].size()) continue;
+        auto cell = [&](const char* name) { return row[column[name]]; };
+        TRunResult run;
+        run.Item.Instant = cell("timing") == "instant";
+        run.Item.Client = cell("client") == "naive" ? TClient::Naive : TClient::Component;
+        const std::string operation = cell("operation");
+        run.Item.Shape.Operation = operation == "send" ? TOperation::Send : operation == "receive" ? TOperation::Receive : TOperation::Weight;
+        run.Item.Shape.Parts = std::atoi(cell("parts").c_str());
+        run.Item.Shape.Lines = std::atoi(cell("lines").c_str());
+        run.Item.Shape.Count = std::atoi(cell("n").c_str());
+        run.WallSeconds = std::atof(cell("wall_s").c_str());
+        run.Ok = cell("ok") == "1";
+        runs.push_back(run);
+    }
+    return runs;
 }
 
 std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs) {

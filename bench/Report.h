@@ -5,6 +5,7 @@
 #include "Meters.h"
 #include "Plot.h"
 #include "Runs.h"
+#include "TrayCost.h"
 
 namespace NBench {
 
@@ -15,16 +16,23 @@ struct TExtras {
     double TotalSeconds = 0;
     double IdleSeconds = 0;
     TBenchRig::TIdle IdleClosed, IdleOpen, IdleAfterExchange;
-    double TrayHideMs = -1;  // the shell's own NIM_ADD then NIM_DELETE of an icon, on this machine
+    TTrayCost Tray;  // the shell's own cost of an icon, on this machine
     int MemoryEntries = 0;
     double FillSeconds = 0;
     TMemory Empty, Full, Cleared, Refilled, End;
+    int ReceivedEntries = 0;
+    double ReceiveSeconds = 0;
+    TMemory BeforeReceive, Received, ReceivedCleared;
 };
 
 std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras);
 std::string Csv(const std::vector<TRunResult>& runs);
 // Time against N of the parts-1 transfers at line rate: component, naive client, the limit.
 std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs);
+
+// The runs of a CSV that Csv() wrote, as far as the plot needs them (shape, timing, client,
+// wall time, success); rows it cannot read are skipped.
+std::vector<TRunResult> RunsFromCsv(const std::string& csv);
 
 std::string OperationName(const TShape& shape);
 

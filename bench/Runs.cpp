@@ -68,10 +68,26 @@ double TBenchRig::FillGoods(int count) {
         Component.Set(L"Наименование1", VText(L"Товар весовой номер " + std::to_wstring(n)));
         Component.Set(L"Наименование2", VText(L"Производитель ООО «Нива»"));
         Component.Set(L"Информация", list);
-        Component.Call(L"ЗаписатьТовар");
+        if (Component.Call(L"ЗаписатьТовар").Int(0) != 1) ++Refused;
     }
+    Refused += int(Host.Errors().size());  // a refused field would have been reported
+    Host.ClearRecords();
     GoodsInComponent = count;
     return double(NowUs() - start) / 1e6;
+}
+
+double TBenchRig::ReceiveList(int count) {
+    Scale.SetInstant(true);
+    Host.ClearRecords();
+    if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) return -1;
+    const std::int64_t start = NowUs();
+    bool ok = Component.Call(L"ПринятьТовары", {VInt(1), VInt(count), VInt(1)}).Int(0) == 1;
+    auto event = ok ? Host.WaitForEvent(L"ReceiveGoodsEnd", DWORD(count) * 50 + 60000) : std::nullopt;
+    ok = event && event->Data == std::to_wstring(count);
+    const double seconds = double(NowUs() - start) / 1e6;
+    Component.CallProc(L"ЗакрытьПорт");
+    GoodsInComponent = -1;
+    return ok ? seconds : -1;
 }
 
 void TBenchRig::ClearGoods() {
@@ -162,6 +178,7 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
             result.EventLatency = Summarise(latencies);
         }
 
+        if (!done) result.Problem += " (the scale completed " + std::to_string(stats.Completed) + " exchanges)";
         if (done && stats.Completed != std::uint64_t(shape.Exchanges())) {
             done = false;
             result.Problem = "the scale completed " + std::to_string(stats.Completed) + " exchanges, not " +
@@ -205,9 +222,14 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         std::vector<TVariant> args;
         if (shape.Operation == TOperation::Receive) args = {VInt(1), VInt(shape.Count), VInt(shape.Parts)};
         else args = {VInt(shape.Parts)};
-        ok = Component.Call(MethodOf(shape.Operation), args).Int(0) == 1;
-        auto event = ok ? Host.WaitForEvent(EventOf(shape.Operation), timeoutMs) : std::nullopt;
+        const LONG started = Component.Call(MethodOf(shape.Operation), args).Int(0);
+        auto event = started == 1 ? Host.WaitForEvent(EventOf(shape.Operation), timeoutMs) : std::nullopt;
         ok = event && event->Data == std::to_wstring(shape.Count);
+        if (!ok) {
+            result.Problem = started != 1 ? "the start answered " + std::to_string(started)
+                             : !event    ? std::string("no event in time")
+                                         : "the event's data was " + std::string(event->Data.begin(), event->Data.end());
+        }
     }
     result.WallSeconds = double(NowUs() - start) / 1e6;
     result.CpuUs = ProcessCpuUs() - cpuStart;
@@ -215,7 +237,7 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
     Component.CallProc(L"ЗакрытьПорт");
     if (!ok) {
-        result.Problem = "an operation did not end with its event";
+        if (result.Problem.empty()) result.Problem = "an operation did not end with its event";
         return false;
     }
     if (shape.Operation == TOperation::Weight && Component.Get(L"ТекущийВес").Int() != LONG(ScaleWeight)) {

@@ -73,6 +73,10 @@ public:
     // Answers the seconds it took.
     double FillGoods(int count);
     void ClearGoods();
+    // A receive of `count` entries (parts 1, instant answers), which builds the list as large as
+    // goods numbers go; answers the seconds it took, -1 on failure.
+    double ReceiveList(int count);
+    int Refused = 0;  // ЗаписатьТовар calls that answered 0, over every fill
 
 private:
     TClockOffset PairClocks();

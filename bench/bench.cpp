@@ -4,7 +4,7 @@
 // writes bench.txt, bench.csv and bench.png. A program, not a test: it fails only when a run
 // fails, never on a figure.
 //
-//   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 0..3]
+//   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 0..3] [--replot] [--only TEXT]
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +27,8 @@ namespace {
 struct TOptions {
     TMatrix Matrix = TMatrix::Default;
     bool Publish = false;
+    bool Replot = false;
+    std::string Only;     // run only the plan's rows whose label holds this text  // only draw bench.png again from the bench.csv in the output folder
     std::string OutDir;  // "" = <repository>/build/bench, else the folder of the executable
     int ComPort = 31;
     int Icon = -1;       // ОтображатьИконку; -1 leaves the component's own default
@@ -69,6 +71,8 @@ bool ParseOptions(int argc, wchar_t** argv, TOptions& options) {
         if (arg == L"--quick") options.Matrix = TMatrix::Quick;
         else if (arg == L"--full") options.Matrix = TMatrix::Full;
         else if (arg == L"--publish") options.Publish = true;
+        else if (arg == L"--replot") options.Replot = true;
+        else if (arg == L"--only") options.Only = next();
         else if (arg == L"--out") options.OutDir = WindowsPath(next());
         else if (arg == L"--com") options.ComPort = std::atoi(next().c_str());
         else if (arg == L"--icon") options.Icon = std::atoi(next().c_str());
@@ -136,14 +140,51 @@ std::string RowText(const TRunResult& r) {
     return table.substr(start, table.find('\n', start) - start);
 }
 
+// "line component send p1 1000": what --only matches against.
+std::string Label(const TPlanItem& item) {
+    return std::string(item.Instant ? "instant" : "line") + " " + (item.Client == TClient::Component ? "component" : "naive") +
+           " " + OperationName(item.Shape) + " " + std::to_string(item.Shape.Count);
+}
+
+std::string OutFolder(const TOptions& options) {
+    if (!options.OutDir.empty()) return options.OutDir;
+    const std::string root = RepositoryRoot();
+    return root.empty() ? "." : root + "\\build\\bench";
+}
+
+const char* const PlotTitle = "TIME AGAINST N: PARTS 1 AT 9600 BAUD";
+
+int Replot(const TOptions& options) {
+    const std::string out = OutFolder(options);
+    std::string csv;
+    if (std::FILE* file = std::fopen((out + "\\bench.csv").c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) csv.append(buffer, got);
+        std::fclose(file);
+    }
+    const std::vector<TRunResult> runs = RunsFromCsv(csv);
+    if (runs.empty()) {
+        Say("bench: no runs in " + out + "\\bench.csv");
+        return 1;
+    }
+    const TRaster plot = PlotTimeAgainstN(PlotTitle, PlotSeries(runs));
+    bool written = plot.SavePng(out + "\\bench.png");
+    const std::string root = RepositoryRoot();
+    if (options.Publish && !root.empty()) written = written && plot.SavePng(root + "\\docs\\bench.png");
+    Say(std::string(written ? "Drawn: " : "Could not write: ") + out + "\\bench.png");
+    return written ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 0..3]");
+        Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 0..3] [--replot] [--only TEXT]");
         return 2;
     }
+    if (options.Replot) return Replot(options);
     const std::int64_t started = NowUs();
     const TPlan plan = MakePlan(options.Matrix);
     TExtras extras;
@@ -183,8 +224,13 @@ int wmain(int argc, wchar_t** argv) {
         extras.Refilled = ProcessMemory();
         rig.ClearGoods();
         Say("memory measured (" + std::to_string(plan.MemoryEntries) + " entries filled twice)");
+        if (rig.Refused > 0) {
+            Say("bench: the component refused " + std::to_string(rig.Refused) + " goods fields or entries");
+            ++failures;
+        }
 
         for (const TPlanItem& item : plan.Items) {
+            if (!options.Only.empty() && Label(item).find(options.Only) == std::string::npos) continue;
             runs.push_back(rig.Run(item));
             if (!runs.back().Ok) ++failures;
             Say(RowText(runs.back()));
@@ -192,8 +238,22 @@ int wmain(int argc, wchar_t** argv) {
         extras.IdleClosed = rig.ClosedCpu(plan.IdleSeconds);
         extras.IdleOpen = rig.IdleCpu(plan.IdleSeconds, false);
         extras.IdleAfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
-        extras.TrayHideMs = TrayShowHideMs(host.MainFrame());
+        extras.Tray = MeasureTrayCost(host.MainFrame());
+        if (plan.ReceivedMemoryEntries > 0) {
+            rig.ClearGoods();
+            extras.ReceivedEntries = plan.ReceivedMemoryEntries;
+            extras.BeforeReceive = ProcessMemory();
+            extras.ReceiveSeconds = rig.ReceiveList(plan.ReceivedMemoryEntries);
+            extras.Received = ProcessMemory();
+            rig.ClearGoods();
+            extras.ReceivedCleared = ProcessMemory();
+            if (extras.ReceiveSeconds < 0) {
+                Say("the receive of the large list failed");
+                ++failures;
+            }
+        }
         extras.End = ProcessMemory();
+        if (rig.Refused > 0) Say("ЗаписатьТовар refused " + std::to_string(rig.Refused) + " entries over all fills");
         component->Done();
     } catch (const std::exception& error) {
         Say(std::string("bench: stopped: ") + error.what());
@@ -202,11 +262,10 @@ int wmain(int argc, wchar_t** argv) {
     extras.TotalSeconds = double(NowUs() - started) / 1e6;
 
     const std::string root = RepositoryRoot();
-    std::string out = options.OutDir;
-    if (out.empty()) out = root.empty() ? "." : root + "\\build\\bench";
+    const std::string out = OutFolder(options);
     MakeFolders(out);
     const std::string table = TextTable(runs, extras);
-    const TRaster plot = PlotTimeAgainstN("TIME AGAINST N: PARTS 1 AT 9600 BAUD", PlotSeries(runs));
+    const TRaster plot = PlotTimeAgainstN(PlotTitle, PlotSeries(runs));
     bool written = WriteText(out + "\\bench.txt", table) && WriteText(out + "\\bench.csv", Csv(runs)) &&
                    plot.SavePng(out + "\\bench.png");
     if (options.Publish && !root.empty()) {

@@ -4,8 +4,9 @@
 // problems, each on a line of the file. Beside that: the CSV record splitter against its own
 // writer, and the shelf-life texts both ways.
 //
-// Input: byte 0 picks the part (0..3 the goods file, 4 the records, 5 shelf-life texts), byte 1
-// the information lines the label format allows, the rest the text.
+// Input: byte 0 picks the part (0..2 the goods file, 3 one row's values separated by 0x1F under a
+// full header, 4 the records, 5 shelf-life texts), byte 1 the information lines the label format
+// allows, the rest the text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,22 @@ void Records(const std::string& text)
     }
 }
 
+// The fields of one row under a full header, the row written by the record writer: the fuzzer's
+// bytes go straight into the values, where the range checks are.
+void OneRow(const std::string& text, int allowed)
+{
+    std::vector<std::string> header, values;
+    for (const TGoodsColumn& column : GoodsColumns()) header.push_back(column.Name);
+    size_t from = 0;
+    while (values.size() < header.size()) {
+        const size_t end = text.find('\x1F', from);
+        values.push_back(from <= text.size() ? text.substr(from, end == std::string::npos ? std::string::npos : end - from)
+                                             : std::string());
+        from = end == std::string::npos ? text.size() + 1 : end + 1;
+    }
+    GoodsFile(CsvLine(header) + CsvLine(values), allowed);
+}
+
 void ShelfLifeTexts(const std::string& text)
 {
     TShelfLife value{};
@@ -174,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int allowed = int(data[1] % 16) - 2;  // -2..13
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     switch (data[0] % 6) {
+    case 3: OneRow(text, allowed); break;
     case 4: Records(text); break;
     case 5: ShelfLifeTexts(text); break;
     default: GoodsFile(text, allowed); break;

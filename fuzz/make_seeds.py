@@ -137,8 +137,22 @@ write("csv", "goods_reordered", [0, 4] + utf8(
 write("csv", "goods_bad_rows", [0, 2] + utf8(HEADER + "\n0,0,0,0,0,0,0,a,b\n1,256,0,0,1.234,0,32.01.2020,a—b,c\n1,0,0,0,0,0,0\n"))
 write("csv", "goods_bad_header", [0, 2] + utf8("number,number,colour\n"))
 write("csv", "goods_open_quote", [0, 2] + utf8(HEADER + "\n1,0,0,0,0,0,0,\"a,b\n"))
+US = "\x1f"
+write("csv", "row_values", [3, 14] + utf8(US.join(["7", "1", "2", "300", "167772.15", "65535", "29.02.2028", " Сыр ",
+                                                  "\"кг\"", "a,b"] + [""] * 11 + ["16777215"])))
+write("csv", "row_edges", [3, 2] + utf8(US.join(["999", "255", "0", "16777216", "0,5", "0", "65535", "x" * 24, "ё"])))
 write("csv", "records", [4, 0] + utf8("a,\"b\"\"c\",\"d\r\ne\"\r\n,,\r\n\"\"\n x ,y\r"))
 write("csv", "shelf_date", [5, 0] + utf8("29.02.2024"))
 write("csv", "shelf_short_year", [5, 0] + utf8(" 01.02.03 "))
 write("csv", "shelf_number", [5, 0] + utf8("65535"))
 write("csv", "shelf_component", [5, 0] + utf8("07.03.15"))
+
+# ---- fuzz_settings: part (0 key file, 1 label file, 2 format text, 3 arguments), text.
+write("settings", "keys_file", [0] + utf8("# keys\r\n1=5\n 63 = 999\n\n2=0\n"))
+write("settings", "keys_twice", [0] + utf8("1=5\n1=6\n"))
+write("settings", "label_file", [1] + utf8("\ufeffformat=B5\ndepartment=3\nmark_text=РСТ\nadvert1=Свежие продукты\n"))
+write("settings", "label_bad", [1] + utf8("format=A3\nprint_date=256\n"))
+write("settings", "format_a40", [2] + utf8("A40"))
+write("settings", "format_d0", [2] + utf8("D0"))
+write("settings", "arguments_keys", [4 + 3] + utf8("1=2\n3=4"))
+write("settings", "arguments_label", [3] + utf8("format=C3\nempty_name1=Товар"))

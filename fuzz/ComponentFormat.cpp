@@ -1,0 +1,15 @@
+// The component's side of a label format, in a unit of its own: the component's records and
+// scalectl's settings each declare KeyCount, so the two headers do not meet in one file.
+#include <string>
+#include "scale_data/ValueConvert.h"
+
+// What the component makes of a format text that a script writes: false when it refuses it;
+// otherwise the text it reads back and the information lines the format allows.
+bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& lines)
+{
+    const auto format = ParseLabelFormat(text);
+    if (!format) return false;
+    readBack = FormatLabelFormat(*format);
+    lines = InfoLineCountFor(*format).value_or(-1);
+    return true;
+}
