@@ -214,6 +214,17 @@ THostValueList& THost::NewValueList(bool failing) {
     return *list;
 }
 
+void THost::DropUnusedValueLists() {
+    std::vector<THostValueList*> kept;
+    for (THostValueList* list : Lists) {
+        if (list->Refs().Outside() == 0)
+            list->Release();  // the host's own reference was the last
+        else
+            kept.push_back(list);
+    }
+    Lists.swap(kept);
+}
+
 THostValueList* THost::FindValueList(IDispatch* object) const {
     for (THostValueList* list : Lists)
         if (static_cast<IDispatch*>(list) == object) return list;

@@ -144,6 +144,9 @@ public:
     // A new value list owned by the host (one reference of its own), e.g. for a test to pass
     // into a property; a failing one answers every call with a failure.
     THostValueList& NewValueList(bool failing = false);
+    // Lets go of every value list that nobody but the host holds any more, so that a long run
+    // does not keep every list it ever made.
+    void DropUnusedValueLists();
     // The host's value list behind an object the component handed back (null if not one).
     THostValueList* FindValueList(IDispatch* object) const;
     const std::vector<THostValueList*>& ValueLists() const { return Lists; }

@@ -16,7 +16,6 @@ TScaleCommThread::TScaleCommThread(TScaleComPort& port, HANDLE handle)
       WaitEvent(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
       ReadEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       WriteEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    WaitOverlapped.hEvent = WaitEvent.Get();
     Thread.Reset(CreateThread(nullptr, 0, &TScaleCommThread::ThreadProc, this, CREATE_SUSPENDED, nullptr));
 }
 
@@ -45,7 +44,6 @@ void TScaleCommThread::Execute() {
         }
         if (woken == WAIT_FAILED) break;  // it would fail again at once: end rather than spin
     }
-    EndPendingWait();
     Handle.Reset();
 }
 
@@ -59,7 +57,7 @@ void TScaleCommThread::RunExchange() {
         TLock lock(Port.DataLock);
         request.HasData = Port.Data != nullptr;
     }
-    QuietWakes = 0;
+    HasEarlyByte = false;
     Perform(Machine.Start(request, GetTickCount()), nullptr);
     ResetEvent(StartEvent.Get());
 
@@ -83,41 +81,37 @@ void TScaleCommThread::RunExchange() {
     }
 }
 
-// Waits for the next receive event, at most until the silence limit. The comm-event wait stays
-// outstanding across turns (and across exchanges) until it completes: issuing another on the
-// same OVERLAPPED while one is pending fails at once and would spin.
+// Waits for the next receive event, at most until the silence limit. The wait is a pending
+// one-byte read: it completes the moment a byte arrives, with no polling. (A WaitCommEvent
+// loop costs about 2 ms per byte under Wine, which polls the line for it, and Wine keeps
+// memory for every such wait.) The byte it brings is handed to the next ReadBytes first, so
+// the state machine sees the bytes in order, as if they had all stayed queued.
 TScaleCommThread::TWake TScaleCommThread::WaitForInput() {
-    if (!WaitPending) {
-        ResetEvent(WaitEvent.Get());
-        EventMask = 0;
-        if (!WaitCommEvent(Handle.Get(), &EventMask, &WaitOverlapped)) {
-            if (GetLastError() != ERROR_IO_PENDING) return TWake::LineDown;  // the device refuses waits
-            WaitPending = true;
-        }
-    }
-    if (WaitPending) {
-        if (WaitForSingleObject(WaitEvent.Get(), Machine.WaitLimit(GetTickCount())) != WAIT_OBJECT_0) {
-            return TWake::Quiet;  // the limit ran out; the wait stays outstanding
-        }
-        DWORD unused = 0;
-        GetOverlappedResult(Handle.Get(), &WaitOverlapped, &unused, FALSE);
-        WaitPending = false;
-    }
-    // The mask alone proves nothing: a wake-up may carry mask 0 or an aborted wait, and bytes
-    // may already be queued without a new event. The input queue decides.
     if (!QueryInput()) return TWake::LineDown;
-    if (Available > 0) {
-        QuietWakes = 0;
+    if (Available > 0) return TWake::Bytes;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = WaitEvent.Get();
+    ResetEvent(WaitEvent.Get());
+    DWORD got = 0;
+    bool timedOut = false;
+    if (!ReadFile(Handle.Get(), &EarlyByte, 1, &got, &overlapped)) {
+        if (GetLastError() != ERROR_IO_PENDING) return TWake::LineDown;  // the device refuses reads
+        if (WaitForSingleObject(WaitEvent.Get(), Machine.WaitLimit(GetTickCount())) != WAIT_OBJECT_0) {
+            CancelIo(Handle.Get());
+            timedOut = true;
+        }
+        // A cancelled read completes too; a byte that came just before the cancel is kept.
+        GetOverlappedResult(Handle.Get(), &overlapped, &got, TRUE);
+    }
+    if (got == 1) {
+        HasEarlyByte = true;
+        if (!QueryInput()) return TWake::LineDown;
+        Available += 1;
         return TWake::Bytes;
     }
-    // A wake-up that brought no byte. Real drivers raise none; Wine on a pty raises one every
-    // ~2 ms, and each new wait costs it real work, so back off a little before the next one.
-    ++QuietWakes;
-    const uint32_t backoff = QuietWakes >= 4 ? 16 : 1u << QuietWakes;  // 2, 4, 8, 16 ms
-    const uint32_t left = Machine.WaitLimit(GetTickCount());
-    Sleep(backoff < left ? backoff : left);
-    if (!QueryInput()) return TWake::LineDown;
-    return Available > 0 ? TWake::Bytes : TWake::Quiet;
+    // A read that ended empty before the limit (a driver's own time-out): don't spin on it.
+    if (!timedOut) Sleep(1);
+    return TWake::Quiet;
 }
 
 // Refreshes Available from the driver's input queue; false when the device does not answer.
@@ -195,6 +189,15 @@ void TScaleCommThread::RunHandler(bool complete) {
 uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
     if (count > Available) count = Available;
     if (count == 0) return 0;
+    uint32_t early = 0;
+    if (HasEarlyByte) {  // the byte the wait's read took comes first
+        buffer[0] = EarlyByte;
+        HasEarlyByte = false;
+        early = 1;
+        --Available;
+        if (--count == 0) return early;
+        ++buffer;
+    }
     OVERLAPPED overlapped{};
     overlapped.hEvent = ReadEvent.Get();
     DWORD got = 0;
@@ -204,7 +207,7 @@ uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
     }
     if (got > count) got = count;
     Available -= got;
-    return got;
+    return got + early;
 }
 
 // Waits for its own completion; the write time-outs set at open bound it.
@@ -215,16 +218,4 @@ void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
     if (!WriteFile(Handle.Get(), buffer, count, &put, &overlapped) && GetLastError() == ERROR_IO_PENDING) {
         GetOverlappedResult(Handle.Get(), &overlapped, &put, TRUE);
     }
-}
-
-// An outstanding comm-event wait must be over before its OVERLAPPED and the handle go.
-void TScaleCommThread::EndPendingWait() {
-    if (!WaitPending) return;
-    SetCommMask(Handle.Get(), 0);  // completes an outstanding wait
-    CancelIo(Handle.Get());
-    if (WaitForSingleObject(WaitEvent.Get(), 1000) == WAIT_OBJECT_0) {
-        DWORD unused = 0;
-        GetOverlappedResult(Handle.Get(), &WaitOverlapped, &unused, FALSE);
-    }
-    WaitPending = false;
 }

@@ -40,7 +40,6 @@ public:
     bool RunningHandler() const { return InHandler; }
 
     TScaleComPort& Port;
-    DWORD EventMask = 0;
     uint32_t Available = 0;
     std::atomic<uint8_t> State{0};
     TFileHandle Handle;
@@ -60,17 +59,15 @@ private:
     void RunHandler(bool complete);
     uint32_t ReadBytes(uint8_t* buffer, uint32_t count);
     void WriteBytes(const uint8_t* buffer, uint32_t count);
-    void EndPendingWait();
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
-    // The comm-event wait: one OVERLAPPED with its own event, kept outstanding across turns.
-    OVERLAPPED WaitOverlapped{};
+    // The wait for input: a one-byte read with an event of its own, always completed (or
+    // cancelled and completed) before WaitForInput returns.
     TUniqueHandle WaitEvent;
-    bool WaitPending = false;
-    uint32_t QuietWakes = 0;     // wake-ups in a row that brought no byte
-    // Reads and writes each have an OVERLAPPED and event of their own, so the comm-event
-    // wait can never signal them.
+    uint8_t EarlyByte = 0;       // the byte that read brought
+    bool HasEarlyByte = false;   // ... not yet handed to ReadBytes
+    // Reads and writes each have an OVERLAPPED and event of their own.
     TUniqueHandle ReadEvent;
     TUniqueHandle WriteEvent;
     uint8_t Received[8192];      // one receive event's bytes (the driver's input queue size)

@@ -31,8 +31,19 @@ done
 for exe in $(find build/win32 -name '*_tests.exe' -type f | sort); do
   run_one "$(basename "$exe") (wine)" wine "$exe"
 done
-for extra in ${BILANCO_EXTRA_CHECKS:-}; do
-  run_one "$extra" bash -c "$extra"
-done
+# Programs that are not test suites count as one test each: passed when they exit with 0.
+run_program() {  # label, command...
+  local label=$1; shift
+  echo "== $label"
+  local log; log=$(mktemp)
+  if timeout "${BILANCO_TEST_TIMEOUT:-1200}" "$@" >"$log" 2>&1; then
+    passed=$((passed + 1)); tail -3 "$log"
+  else
+    failed=$((failed + 1)); echo "   $label FAILED:"; tail -30 "$log"
+  fi
+  rm -f "$log"
+}
+run_program "soak (short)" wine build/win32/soak/soak.exe --ops "${BILANCO_SOAK_OPS:-400}" --quiet
+run_program "demo" wine build/win32/demo/demo.exe
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

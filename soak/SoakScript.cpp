@@ -321,6 +321,7 @@ void TSoak::RunOne(int turn) {
     if (Host.Events().size() != EventsSeen) Violation(turn, "a second or late event arrived for the previous operation");
     // The host's own records would grow with the run and hide what the component does.
     Host.ClearRecords();
+    Host.DropUnusedValueLists();
     EventsSeen = 0;
     TPlan plan = Choose();
     LastFault.clear();

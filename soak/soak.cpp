@@ -69,6 +69,7 @@ int wmain(int argc, wchar_t** argv) {
         TSoak soak(host, scale, options.Com, options.Seed, options.Quiet);
         soak.OnlyKind = options.OnlyKind;
         TResources warm{};
+        uint64_t warmExchanges = 0;
         const int warmUp = std::max(50, options.Operations / 10);
         auto started = std::chrono::steady_clock::now();
         for (int i = 1; i <= options.Operations; ++i) {
@@ -76,6 +77,8 @@ int wmain(int argc, wchar_t** argv) {
             if (i == warmUp) {
                 soak.Settle();
                 warm = MeasureResources();
+                TStats stats = scale.Stats();
+                warmExchanges = stats.Completed + stats.Aborted;
             }
             if (!options.Quiet && i % 500 == 0) {
                 std::printf("  %d operations, %d violations, %s\n", i, soak.Violations(), DescribeResources(MeasureResources()).c_str());
@@ -89,9 +92,17 @@ int wmain(int argc, wchar_t** argv) {
                     options.Operations, seconds, soak.Succeeded(), soak.FailedAsExpected(), soak.FaultsInjected());
         std::printf("soak: after warm-up (%d ops): %s\n", warmUp, DescribeResources(warm).c_str());
         std::printf("soak: at the end:            %s\n", DescribeResources(end).c_str());
-        // Flat: no growth beyond a small allowance for the allocator and Wine's own caches.
+        // Handles and GDI objects must not grow (a small allowance covers Wine's own caches);
+        // memory is judged per exchange, with an allowance for the heap's fragmentation far
+        // below what keeping a record, an entry or a list per operation would cost.
+        TStats stats = scale.Stats();
+        const uint64_t exchanges = stats.Completed + stats.Aborted - warmExchanges;
+        const double growthPerExchange =
+            exchanges > 0 ? (double(end.PrivateBytes) - double(warm.PrivateBytes)) / double(exchanges) : 0.0;
+        std::printf("soak: %llu exchanges after the warm-up; private bytes grew %.0f bytes per exchange\n",
+                    static_cast<unsigned long long>(exchanges), growthPerExchange);
         bool flat = end.Handles <= warm.Handles + 8 && end.GdiObjects <= warm.GdiObjects + 4 &&
-                    end.PrivateBytes <= warm.PrivateBytes + 2 * 1024 * 1024;
+                    growthPerExchange <= 64.0;
         if (!flat) soak.Violation(0, "resources grew after the warm-up");
         std::printf("soak: %d violations, resources %s\n", soak.Violations(), flat ? "flat" : "GREW");
         return soak.Violations() == 0 ? 0 : 1;
