@@ -33,5 +33,14 @@ demo: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) --target virtual_scale -j $(JOBS)
 	scripts/demo.sh
 
+bench: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt
+	cmake --build $(WIN) --target Bilanco bench -j $(JOBS)
+	cmake --build $(NATIVE) --target virtual_scale -j $(JOBS)
+	scripts/bench.sh $(BENCH_FLAGS)
+
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
+
 clean:
 	rm -rf build

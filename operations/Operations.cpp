@@ -28,7 +28,8 @@ const TSingleRow SingleTable[] = {
 }  // namespace
 
 bool TBilanco::TransferPending() const {
-    return PendingEvent == "ReceiveGoodsEnd" || PendingEvent == "SendGoodsEnd";
+    // Inside the transfer's own ending event no exchange runs any more: the list is the script's.
+    return !Finishing && (PendingEvent == "ReceiveGoodsEnd" || PendingEvent == "SendGoodsEnd");
 }
 
 bool TBilanco::CheckPortOpen() {

@@ -13,7 +13,7 @@ run_one() {  # label, command...
   local label=$1; shift
   local log; log=$(mktemp)
   echo "== $label"
-  timeout "${BILANCO_TEST_TIMEOUT:-1200}" "$@" 2>&1 | tee "$log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]|FAILED TEST' || true
+  timeout "${BILANCO_TEST_TIMEOUT:-1200}" "$@" 2>&1 | tee "$log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]|FAILED TEST|^fuzz ' || true
   local p f
   p=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1 | sed -E 's/.*\] ([0-9]+) test.*/\1/')
   f=$(grep -E '^\[  FAILED  \] [0-9]+ test' "$log" | tail -1 | sed -E 's/.*\] ([0-9]+) test.*/\1/')
@@ -43,6 +43,7 @@ run_program() {  # label, command...
   fi
   rm -f "$log"
 }
+run_one "fuzz (${FUZZ_SECONDS:-30} s per target)" scripts/run-fuzz.sh
 run_program "soak (short)" wine build/win32/soak/soak.exe --ops "${BILANCO_SOAK_OPS:-400}" --quiet
 run_program "demo" wine build/win32/demo/demo.exe
 echo "$passed passed, $failed failed"

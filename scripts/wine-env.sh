@@ -33,6 +33,11 @@ bilanco_prepare_prefix() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  # No window manager under Xvfb: unmanaged windows, or every hide waits for one.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
+  # No window manager under Xvfb: unmanaged windows, or every hide waits for one. The setting
+  # takes effect from the next Wine session, so the server is restarted once it is written.
+  if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
 }
