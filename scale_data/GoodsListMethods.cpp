@@ -3,8 +3,9 @@
 //
 // Main thread only. A goods transfer works on entries of the list in place (the exchange thread
 // fills or sends Main and Total under the port's DataLock) and finds them by its own position,
-// so while one is pending nothing here may destroy or change an entry: Очистить does nothing
-// and ЗаписатьТовар answers false. Browsing goes on; it moves only GoodsCursor.
+// so while its exchanges run nothing here may destroy or change an entry: Очистить does nothing
+// and ЗаписатьТовар answers false (inside the transfer's own ending event both work again).
+// Browsing goes on; it moves only GoodsCursor.
 #include <cstring>
 #include <string>
 #include "../addin/AddInObj.h"

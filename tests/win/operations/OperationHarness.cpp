@@ -1,0 +1,249 @@
+#include "OperationHarness.h"
+#include <climits>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+std::unique_ptr<TVirtualScale> TheScale;
+
+}  // namespace
+
+TVirtualScale& Scale() { return *TheScale; }
+
+void StartScale() {
+    NVirtualScaleClient::TLaunchOptions options;
+    options.ComPort = ScaleCom;
+    options.ScaleNumber = ScaleNumber;
+    options.Instant = true;  // timing matters to a few tests only; they switch to line timing
+    TheScale = std::make_unique<TVirtualScale>(options);
+}
+
+void StopScale() { TheScale.reset(); }
+
+// ---- Fixture
+
+void OperationTest::SetUp() {
+    ASSERT_EQ(Host.EnsureRegistered(), S_OK) << "component DLL: " << Narrow(THost::ComponentPath());
+    Host.ClearRecords();
+    if (Scale().PtyPath().empty()) Scale().Replug();  // a test that pulled the line and failed
+    Scale().Reset();
+    C = NewComponent();
+    ASSERT_TRUE(C);
+}
+
+void OperationTest::TearDown() {
+    Host.Options().OnEvent = nullptr;  // the handler may hold the component
+    C.reset();
+    Host.ClearRecords();
+}
+
+std::unique_ptr<TComponent> OperationTest::NewComponent(bool open) {
+    std::unique_ptr<TComponent> c = Host.CreateComponent();
+    EXPECT_TRUE(c) << "creation failed with " << std::hex << Host.LastCreateResult();
+    if (!c) return c;
+    EXPECT_EQ(c->Set(L"НомерВесов", VInt(ScaleNumber)), S_OK);
+    if (open) {
+        EXPECT_EQ(c->Call(L"ОткрытьПорт", {VInt(ScaleCom)}).Int(), 1) << "COM" << ScaleCom;
+    }
+    return c;
+}
+
+LONG OperationTest::Call(const std::wstring& method, const std::vector<TVariant>& args) const {
+    return C->Call(method, args).Int();
+}
+
+std::wstring OperationTest::Run(const std::wstring& method, const std::wstring& event,
+                                const std::vector<TVariant>& args, DWORD timeoutMs) {
+    EXPECT_EQ(Call(method, args), 1) << Narrow(method) << " was refused";
+    return Await(event, timeoutMs);
+}
+
+std::wstring OperationTest::Await(const std::wstring& event, DWORD timeoutMs) {
+    auto e = Host.WaitForEvent(event, timeoutMs);
+    EXPECT_TRUE(e) << "no " << Narrow(event) << " within " << timeoutMs << " ms";
+    if (!e) return L"(none)";
+    EXPECT_EQ(e->Source, L"Ponderant");
+    return e->Data;
+}
+
+std::vector<std::wstring> OperationTest::ErrorTexts() const {
+    std::vector<std::wstring> texts;
+    for (const THostError& e : Host.Errors()) texts.push_back(e.Description);
+    return texts;
+}
+
+LONG OperationTest::Int(const std::wstring& property) const {
+    TCallResult r = C->Get(property);
+    EXPECT_EQ(r.Type(), VT_I4) << Narrow(property);
+    return r.Int();
+}
+
+std::wstring OperationTest::Text(const std::wstring& property) const { return C->Get(property).Text(); }
+
+void OperationTest::Set(const std::wstring& property, const TVariant& value) const {
+    EXPECT_EQ(C->Set(property, value), S_OK) << Narrow(property);
+}
+
+void OperationTest::SetInfo(const std::vector<std::wstring>& lines) const {
+    THostValueList& list = Host.NewValueList();
+    for (const std::wstring& line : lines) list.Add(*VText(line).Ptr());
+    Set(L"Информация", VDispatch(&list));
+}
+
+std::vector<std::wstring> OperationTest::Info() const {
+    TCallResult r = C->Get(L"Информация");
+    if (!r.Ok() || r.Type() != VT_DISPATCH) return {L"(no list)"};
+    THostValueList* list = Host.FindValueList(r.Value.Ptr()->pdispVal);
+    return list ? list->Texts() : std::vector<std::wstring>{L"(not a host list)"};
+}
+
+size_t OperationTest::KeptLineCount() const {
+    std::vector<std::wstring> many;
+    for (int i = 1; i <= 14; ++i) many.push_back(L"line " + std::to_wstring(i));
+    SetInfo(many);
+    return Info().size();
+}
+
+std::vector<LONG> OperationTest::Pass() const {
+    std::vector<LONG> numbers;
+    if (Call(L"ВыбратьТовары") != 1) return numbers;
+    for (int guard = 0; guard < 100000 && Call(L"ПолучитьТовар", {VInt(0)}) == 1; ++guard)
+        numbers.push_back(Int(L"НомерТовара"));
+    return numbers;
+}
+
+// ---- Goods entries
+
+TEntry SampleEntry(int number, int lines) {
+    TEntry e;
+    e.Number = number;
+    e.Kind = number % 3;
+    e.Group = (number * 7) % 256;
+    e.Code = 100000 + number * 13;
+    e.PriceCents = 1000 + number * 37;
+    e.Tare = (number * 11) % 65536;
+    e.ShelfLife = 200 + number;
+    e.Name1 = L"Сыр " + std::to_wstring(number);
+    e.Name2 = L"goods " + std::to_wstring(number);
+    for (int l = 1; l <= lines; ++l) e.Lines.push_back(L"Строка " + std::to_wstring(l) + L" of " + std::to_wstring(number));
+    return e;
+}
+
+LONG WriteEntry(const TComponent& c, THost& host, const TEntry& e) {
+    c.Set(L"НомерТовара", VInt(e.Number));
+    c.Set(L"ВидТовара", VInt(e.Kind));
+    c.Set(L"ГрупповойКод", VInt(e.Group));
+    c.Set(L"КодТовара", VInt(e.Code));
+    c.Set(L"ЦенаТовара", VDouble(e.PriceCents / 100.0));
+    c.Set(L"МассаТары", VInt(e.Tare));
+    c.Set(L"СрокГодности", VInt(e.ShelfLife));
+    c.Set(L"Наименование1", VText(e.Name1));
+    c.Set(L"Наименование2", VText(e.Name2));
+    THostValueList& list = host.NewValueList();
+    for (const std::wstring& line : e.Lines) list.Add(*VText(line).Ptr());
+    c.Set(L"Информация", VDispatch(&list));
+    return c.Call(L"ЗаписатьТовар").Int();
+}
+
+TBytes OemField(const std::wstring& text, size_t width) {
+    TBytes field(width, 0);
+    if (text.empty()) return field;
+    std::string oem(text.size() * 2, '\0');
+    int n = WideCharToMultiByte(866, 0, text.data(), int(text.size()), &oem[0], int(oem.size()), nullptr, nullptr);
+    for (size_t i = 0; i < size_t(n) && i < width; ++i) field[i] = uint8_t(oem[i]);
+    return field;
+}
+
+std::wstring FromOem(const TBytes& bytes, size_t offset, size_t width) {
+    std::string text;
+    for (size_t i = offset; i < offset + width && i < bytes.size() && bytes[i] != 0; ++i) text.push_back(char(bytes[i]));
+    if (text.empty()) return L"";
+    std::wstring wide(text.size(), L'\0');
+    int n = MultiByteToWideChar(866, 0, text.data(), int(text.size()), &wide[0], int(wide.size()));
+    wide.resize(size_t(n));
+    return wide;
+}
+
+TBytes MainBytes(const TEntry& e) {
+    TBytes b;
+    auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    put(uint32_t(e.Kind), 1);
+    put(uint32_t(e.Group), 1);
+    put(uint32_t(e.Code), 3);
+    put(uint32_t(e.PriceCents), 3);
+    put(uint32_t(e.Tare), 2);
+    put(uint32_t(e.ShelfLife), 2);
+    put(0, 1);
+    TBytes n1 = OemField(e.Name1, 24), n2 = OemField(e.Name2, 24);
+    b.insert(b.end(), n1.begin(), n1.end());
+    b.insert(b.end(), n2.begin(), n2.end());
+    return b;
+}
+
+// ---- Scale-side records
+
+TBytes SeedMain(int n) {
+    TEntry e = SampleEntry(n);
+    e.Name1 = L"SEED" + std::to_wstring(n);  // ASCII: reads back the same in any code page
+    e.Name2 = L"second name " + std::to_wstring(n);
+    e.Code = (n * 7919) & 0xFFFFFF;
+    return MainBytes(e);
+}
+
+TBytes SeedLine(int n, int line) { return OemField(L"line " + std::to_wstring(line) + L" of goods " + std::to_wstring(n), 48); }
+
+TBytes SeedTotal(int n) {
+    uint32_t total = uint32_t(n) * 1000u + 7u;
+    return {uint8_t(total), uint8_t(total >> 8), uint8_t(total >> 16)};
+}
+
+void SeedScale(const std::vector<int>& numbers) {
+    for (int n : numbers) {
+        Scale().SetGoodsMain(n, SeedMain(n));
+        for (int l = 1; l <= 12; ++l) Scale().SetGoodsLine(n, l, SeedLine(n, l));
+        Scale().SetGoodsTotal(n, SeedTotal(n));
+    }
+}
+
+// ---- Exchange log
+
+std::string LogWords(const std::vector<TExchangeRecord>& log) {
+    std::string words;
+    for (const TExchangeRecord& r : log) {
+        if (!words.empty()) words += ' ';
+        words += std::to_string(r.Command) + "." + std::to_string(r.Sub) + "." + std::to_string(r.Goods);
+    }
+    return words;
+}
+
+size_t FailedExchanges(const std::vector<TExchangeRecord>& log) {
+    size_t n = 0;
+    for (const TExchangeRecord& r : log) n += r.Ok() ? 0 : 1;
+    return n;
+}
+
+std::string GoodsWords(int command, const std::vector<int>& goods, const std::vector<int>& subs) {
+    std::vector<TExchangeRecord> log;
+    for (int g : goods)
+        for (int s : subs) log.push_back({command, s, g, "ok"});
+    return LogWords(log);
+}
+
+std::vector<int> Subs(bool main, int lines, bool total) {
+    std::vector<int> subs;
+    if (main) subs.push_back(33);
+    for (int l = 1; l <= lines; ++l) subs.push_back(l);
+    if (total) subs.push_back(32);
+    return subs;
+}
+
+std::string Narrow(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}

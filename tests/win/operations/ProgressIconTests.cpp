@@ -1,0 +1,77 @@
+// The progress icon (icon 1 of the host's main frame) is shown while a transfer runs and gone at
+// the end of every operation. Seen from outside through the shell: a modify that changes nothing
+// succeeds only while the icon is there.
+#include <windows.h>
+#include <shellapi.h>
+#include "OperationHarness.h"
+
+namespace {
+
+bool IconThere(HWND owner) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    data.hWnd = owner;
+    data.uID = 1;
+    data.uFlags = 0;
+    return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+}
+
+// An icon in the component's place, as if an earlier operation had left one behind.
+bool PutIcon(HWND owner) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    data.hWnd = owner;
+    data.uID = 1;
+    data.uFlags = NIF_ICON | NIF_TIP;
+    data.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    lstrcpyA(data.szTip, "left over");
+    return Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+}
+
+}  // namespace
+
+class ProgressIconTest : public OperationTest {};
+
+TEST_F(ProgressIconTest, ShownWhileATransferRuns_GoneAtTheEndOfEveryOperation) {
+    const HWND frame = Host.MainFrame();
+    if (!PutIcon(frame) || !IconThere(frame)) GTEST_SKIP() << "no notification area to look at here";
+
+    struct TRow {
+        const char* Label;
+        std::wstring Method, Event;
+        std::vector<TVariant> Args;
+        bool Fault;
+        std::wstring Data;
+    };
+    const TRow rows[] = {
+        {"weight", L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, false, L"0"},
+        {"failed weight", L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, true, L"-1"},
+        {"key table", L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, false, L"0"},
+        {"receive", L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(3), VInt(1)}, false, L"3"},
+        {"failed receive", L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(3), VInt(1)}, true, L"-1"},
+        {"send", L"ОтправитьТовары", L"SendGoodsEnd", {VInt(1)}, false, L"2"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Label);
+        C->CallProc(L"Очистить");
+        ASSERT_EQ(WriteEntry(*C, Host, SampleEntry(5)), 1);
+        ASSERT_EQ(WriteEntry(*C, Host, SampleEntry(6)), 1);
+        if (!IconThere(frame)) {
+            ASSERT_TRUE(PutIcon(frame));
+        }
+        ASSERT_TRUE(IconThere(frame));
+        if (row.Fault) Scale().AddFault(TFaultAction::Wrong(TFaultStep::End, 0x44), row.Args.empty() ? 1 : 2);
+        EXPECT_EQ(Run(row.Method, row.Event, row.Args), row.Data);
+        EXPECT_FALSE(IconThere(frame));
+    }
+
+    // While a transfer of several entries runs, the icon is there.
+    Scale().SetInstant(false);
+    const size_t before = Host.EventCalls().size();
+    ASSERT_EQ(Call(L"ПринятьТовары", {VInt(1), VInt(4), VInt(1)}), 1);
+    Host.Pump(150);
+    ASSERT_EQ(Host.EventCalls().size(), before) << "the receive should still run";
+    EXPECT_TRUE(IconThere(frame)) << "shown during the receive";
+    EXPECT_EQ(Await(L"ReceiveGoodsEnd"), L"4");
+    EXPECT_FALSE(IconThere(frame));
+}
