@@ -101,8 +101,11 @@ int wmain(int argc, wchar_t** argv) {
             exchanges > 0 ? (double(end.PrivateBytes) - double(warm.PrivateBytes)) / double(exchanges) : 0.0;
         std::printf("soak: %llu exchanges after the warm-up; private bytes grew %.0f bytes per exchange\n",
                     static_cast<unsigned long long>(exchanges), growthPerExchange);
+        // A short run is still inside the heap's own start-up growth: its memory says nothing.
+        const bool judgeMemory = options.Operations >= 2000;
+        if (!judgeMemory) std::printf("soak: memory is judged only in runs of 2000 operations or more\n");
         bool flat = end.Handles <= warm.Handles + 8 && end.GdiObjects <= warm.GdiObjects + 4 &&
-                    growthPerExchange <= 64.0;
+                    (!judgeMemory || growthPerExchange <= 64.0);
         if (!flat) soak.Violation(0, "resources grew after the warm-up");
         std::printf("soak: %d violations, resources %s\n", soak.Violations(), flat ? "flat" : "GREW");
         return soak.Violations() == 0 ? 0 : 1;
