@@ -41,6 +41,10 @@ HRESULT ReadParams(const TMethRec& row, SAFEARRAY** params, TMethodParams& out) 
     SAFEARRAY* array = params ? *params : nullptr;
     long lower = 0, upper = -1;
     if (array) {
+        // Elements are read as variants: anything else would be read as what it is not.
+        VARTYPE type = VT_EMPTY;
+        if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
+            return DISP_E_TYPEMISMATCH;
         SafeArrayGetLBound(array, 1, &lower);
         SafeArrayGetUBound(array, 1, &upper);
     }
