@@ -87,16 +87,16 @@ enum class TTiming {
 
 void RunRow(TPortHarness& h, const TRowCase& row, TTiming timing) {
     TVirtualScale& scale = ScaleOn(Com);
-    const TCommandRow* spec = FindCommand(row.Command, row.SubCode);
-    ASSERT_NE(spec, nullptr);
-    const bool write = spec->Direction == TDirection::Write;
-    const TBytes record = Pattern(spec->Length, uint8_t(row.Command * 31 + row.SubCode + int(timing)));
+    const TCommandRow* command = FindCommand(row.Command, row.SubCode);
+    ASSERT_NE(command, nullptr);
+    const bool write = command->Direction == TDirection::Write;
+    const TBytes record = Pattern(command->Length, uint8_t(row.Command * 31 + row.SubCode + int(timing)));
     // The buffer sits inside a larger one: nothing outside the record may change.
-    TBytes buffer(spec->Length + 8, 0xEE);
+    TBytes buffer(command->Length + 8, 0xEE);
     uint8_t* data = buffer.data() + 4;
     if (write) {
         std::copy(record.begin(), record.end(), data);
-        SetScaleRecord(scale, row, TBytes(spec->Length, 0));
+        SetScaleRecord(scale, row, TBytes(command->Length, 0));
     } else {
         SetScaleRecord(scale, row, record);
     }
@@ -109,7 +109,7 @@ void RunRow(TPortHarness& h, const TRowCase& row, TTiming timing) {
     EXPECT_EQ(r.Failures, 0);
 
     std::vector<THostByte> expected = {{ScaleAddress, 'm'}, {row.Command, 's'}};
-    if (spec->Header) {
+    if (command->Header) {
         expected.insert(expected.end(),
                         {{uint8_t(row.Goods & 0xFF), 's'}, {uint8_t(row.Goods >> 8), 's'}, {row.SubCode, 's'}});
     }
@@ -119,14 +119,14 @@ void RunRow(TPortHarness& h, const TRowCase& row, TTiming timing) {
     const std::vector<THostByte> wire = HostBytes(scale);
     EXPECT_EQ(wire, expected) << "wire:     " << Describe(wire) << "\nexpected: " << Describe(expected);
 
-    EXPECT_EQ(TBytes(data, data + spec->Length), record);
+    EXPECT_EQ(TBytes(data, data + command->Length), record);
     EXPECT_EQ(TBytes(buffer.begin(), buffer.begin() + 4), TBytes(4, 0xEE));
     EXPECT_EQ(TBytes(buffer.end() - 4, buffer.end()), TBytes(4, 0xEE));
     if (write) {
         EXPECT_EQ(ScaleRecord(scale, row), record);
     }
     // A read moves the record pointer one record length on; a write leaves it.
-    EXPECT_EQ(h.Port.Data, write ? data : data + spec->Length);
+    EXPECT_EQ(h.Port.Data, write ? data : data + command->Length);
 }
 
 TEST(ExchangeWire, EveryCommandRowRunsEndToEndAtLineSpeed) {
