@@ -25,7 +25,16 @@ LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 TBilanco::TBilanco() { ComServer::ObjectCreated(); }
 
-TBilanco::~TBilanco() { ComServer::ObjectDestroyed(); }
+TBilanco::~TBilanco() {
+    if (Port) {
+        // A host that let go without Done: tear down in Done's order, while every member is
+        // still there for a handler that runs inside the close. The count keeps that handler's
+        // own reference from destroying the object a second time.
+        RefCount = 1;
+        Done();
+    }
+    ComServer::ObjectDestroyed();
+}
 
 HRESULT TBilanco::QueryInterface(REFIID iid, void** object) {
     if (!object) return E_POINTER;

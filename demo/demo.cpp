@@ -65,6 +65,34 @@ std::string TimingLine(const TOperationResult& r, int bytes) {
     return buffer;
 }
 
+// The extension as the host learns it: every property and method by its Russian name.
+void ListExtension(TComponent& component) {
+    ILanguageExtender* ext = component.Ext();
+    long props = 0, methods = 0;
+    ext->GetNProps(&props);
+    ext->GetNMethods(&methods);
+    std::string line = std::to_string(props) + " properties:";
+    for (long i = 0; i < props; ++i) {
+        BSTR name = nullptr;
+        BOOL writable = FALSE;
+        ext->GetPropName(i, 1, &name);
+        ext->IsPropWritable(i, &writable);
+        line += " " + Utf8(BstrText(name)) + (writable ? "" : " (read only)") + (i + 1 < props ? "," : "");
+        SysFreeString(name);
+    }
+    Say(line);
+    line = std::to_string(methods) + " methods:";
+    for (long i = 0; i < methods; ++i) {
+        BSTR name = nullptr;
+        long params = 0;
+        ext->GetMethodName(i, 1, &name);
+        ext->GetNParams(i, &params);
+        line += " " + Utf8(BstrText(name)) + "(" + std::to_string(params) + ")" + (i + 1 < methods ? "," : "");
+        SysFreeString(name);
+    }
+    Say(line);
+}
+
 }  // namespace
 
 int wmain() {
@@ -94,6 +122,7 @@ int wmain() {
         }
         TDemoScript script(host, *component);
         Say("Loaded \"" + Utf8(component->ExtensionName()) + "\", version " + Utf8(VariantText(*component->Info().Ptr())));
+        ListExtension(*component);
 
         script.Set(L"НомерВесов", VInt(DemoScale));
         report.Check(script.Call(L"ОткрытьПорт", {VInt(DemoCom)}) == 1, "ОткрытьПорт(1)");

@@ -233,3 +233,43 @@ TEST_F(InterruptionTest, APulledLineDuringATransfer_EndsItSoon_AndAReopenWorksAf
         ExpectWeightWorks();
     }
 }
+
+// A host that lets go of the component without calling Done, in the middle of a transfer: the
+// last release closes the port and ends the operation with its one event, and nothing crashes.
+TEST_F(InterruptionTest, ReleasedWithoutDoneDuringATransfer_EndsItWithOneEvent) {
+    Prepare(TKind::Receive, 0);
+    C.reset();  // frees the port; its connection stays with the host
+    Host.ClearRecords();
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"AddIn.Bilanco", &clsid), S_OK);
+    TComPtr<IInitDone> init;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone,
+                               reinterpret_cast<void**>(init.Put())),
+              S_OK);
+    ASSERT_EQ(init->Init(static_cast<THostDispatch*>(Host.Connections().back())), S_OK);
+    TComPtr<ILanguageExtender> ext = init.Query<ILanguageExtender>(IID_ILanguageExtender);
+    ASSERT_TRUE(ext);
+    auto index = [&](const wchar_t* name) {
+        long i = -1;
+        TBstr b(name);
+        ext->FindMethod(b.Get(), &i);
+        return i;
+    };
+    auto call = [&](const wchar_t* name, const std::vector<TVariant>& args) {
+        TSafeArray params = TSafeArray::OfVariants(args);
+        TVariant result;
+        EXPECT_EQ(ext->CallAsFunc(index(name), &result, params.Slot()), S_OK);
+        return VariantInt(*result.Ptr(), -1);
+    };
+    ASSERT_EQ(call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1);
+    ASSERT_EQ(call(L"ПринятьТовары", {VInt(1), VInt(20), VInt(1)}), 1);
+    Host.Pump(100);
+    init.Reset();
+    ext.Reset();  // the last reference: the component goes without Done
+    Host.Pump(200);
+    ASSERT_EQ(Host.Events().size(), 1u);
+    EXPECT_EQ(Host.Events()[0].Name, L"ReceiveGoodsEnd");
+    EXPECT_EQ(Host.Events()[0].Data, L"-1");
+    C = NewComponent();
+    ExpectWeightWorks();
+}
