@@ -25,10 +25,8 @@ uint8_t EffectiveMask(uint8_t parts, uint8_t allowed, uint8_t infoLineCount) {
 
 uint8_t* Bytes(void* record) { return static_cast<uint8_t*>(record); }
 
-}  // namespace
-
 // Shows the transfer's progress icon over min..max, or keeps it hidden for IconStyle 0.
-static void ShowProgress(TBilanco& c, int32_t min, int32_t max) {
+void ShowProgress(TBilanco& c, int32_t min, int32_t max) {
     c.TrayIcon->SetMin(min);
     c.TrayIcon->SetPosition(min);
     c.TrayIcon->SetMax(max);
@@ -41,11 +39,13 @@ static void ShowProgress(TBilanco& c, int32_t min, int32_t max) {
 }
 
 // The first exchange of a transfer was refused: nothing runs, so nothing may stay pending.
-static int32_t AbandonStart(TBilanco& c) {
+int32_t AbandonStart(TBilanco& c) {
     c.PendingEvent.clear();
     c.TrayIcon->SetVisible(false);
     return 0;
 }
+
+}  // namespace
 
 int32_t TBilanco::MethReceiveGoods(const TMethodParams& p) {
     const uint16_t first = uint16_t(p.Values[0]);
