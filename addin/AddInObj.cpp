@@ -13,13 +13,45 @@ WNDPROC OldAppWndProc = nullptr;  // process-wide; set once by the first Init
 
 HWND SavedHostWindow = nullptr;
 
-LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// What the application window does with the component's own messages.
+void HandleAppMessage(UINT message) {
     if (message == WM_NULL) MainThreadQueue::CheckSynchronize();
     if (message == WM_SAVEHOSTWINDOW) {
         HWND focus = GetFocus();
         HWND parent = focus ? GetParent(focus) : nullptr;
         SavedHostWindow = parent ? GetParent(parent) : nullptr;
     }
+}
+
+LRESULT CALLBACK OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HandleAppMessage(message);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A host that gives no main frame still needs a window of its main thread for the wake-up
+// messages, or no handler would ever run: a message-only window of the component's own,
+// made once on the thread of the first such Init.
+HWND OwnAppWindow() {
+    static HWND window = nullptr;
+    if (!window) {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = OwnWindowProc;
+        windowClass.hInstance = ComServer::Module;
+        windowClass.lpszClassName = "BilancoApplicationWindow";
+        RegisterClassA(&windowClass);
+        window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 ComServer::Module, nullptr);
+        if (window) ComServer::PinModule();
+    }
+    return window;
+}
+
+}  // namespace
+
+LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HandleAppMessage(message);
     return CallWindowProcA(OldAppWndProc, window, message, wParam, lParam);
 }
 
@@ -67,12 +99,12 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         ErrorLog = Connection.Query<IErrorLog>(IID_IErrorLog);
         HWND mainFrame = nullptr;
         if (ExtWndsSupport) ExtWndsSupport->GetAppMainFrame(&mainFrame);
-        MainThreadQueue::SetAppWindow(mainFrame);
+        MainThreadQueue::SetAppWindow(mainFrame ? mainFrame : OwnAppWindow());
         Port = std::make_unique<TScaleComPort>();
         Port->OnFailure = [this] { ExchangeFailed(); };
         PendingEvent.clear();
         GoodsList = std::make_unique<TGoodsList>();
-        TrayIcon = std::make_unique<TProgressTrayIcon>(mainFrame);
+        TrayIcon = std::make_unique<TProgressTrayIcon>(MainThreadQueue::AppWindow());
         TrayIcon->SetTip(SourceName);
         TrayIcon->SetStyle(psBar);
         IconStyle = 2;

@@ -75,6 +75,8 @@ struct THostOptions {
     std::function<void(const THostEvent&)> OnEvent;
     // "AppDispatch" gives an empty value instead of the application object.
     bool AppDispatchGivesEmpty = false;
+    // GetAppMainFrame gives no window (a host that has none to offer).
+    bool NoMainFrame = false;
     // "EvalExpr" fails whatever it is given.
     bool FailEvalExpr = false;
 };

@@ -221,13 +221,13 @@ HRESULT THostConnection::CleanBuffer() { return S_OK; }
 
 HRESULT THostConnection::GetAppMainFrame(HWND* window) {
     if (!window) return E_POINTER;
-    *window = Host.MainFrame();
+    *window = Host.Options().NoMainFrame ? nullptr : Host.MainFrame();
     return S_OK;
 }
 
 HRESULT THostConnection::GetAppMDIFrame(HWND* window) {
     if (!window) return E_POINTER;
-    *window = Host.MainFrame();
+    *window = Host.Options().NoMainFrame ? nullptr : Host.MainFrame();
     return S_OK;
 }
 

@@ -273,3 +273,16 @@ TEST_F(InterruptionTest, ReleasedWithoutDoneDuringATransfer_EndsItWithOneEvent) 
     C = NewComponent();
     ExpectWeightWorks();
 }
+
+// A host that offers no main frame: the component makes a window of its own for its wake-up
+// messages, so operations still end with their events instead of waiting forever.
+TEST_F(InterruptionTest, AHostWithoutAMainFrame_StillGetsEveryEvent) {
+    Prepare(TKind::Receive, 0);
+    C.reset();
+    Host.ClearRecords();
+    Host.Options().NoMainFrame = true;
+    C = NewComponent();
+    Host.Options().NoMainFrame = false;
+    ExpectWeightWorks();
+    EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(3), VInt(1)}), L"3");
+}
