@@ -16,20 +16,17 @@ HRESULT RoundedDouble(double v, int32_t& value) {
     return S_OK;
 }
 
-// The failure for a by-reference variant that the variant library must never see, because it
-// reads through the pointers without looking: one that points at nothing, or a variant reference
-// to another reference (which may point at nothing in turn). S_OK for every other variant.
-HRESULT UnsafeReference(const VARIANT& v) {
+}  // namespace
+
+HRESULT CheckReference(const VARIANT& v) {
     if ((v.vt & VT_BYREF) == 0) return S_OK;
     if (v.byref == nullptr) return E_POINTER;
     if (v.vt == (VT_BYREF | VT_VARIANT) && (v.pvarVal->vt & VT_BYREF) != 0) return E_INVALIDARG;
     return S_OK;
 }
 
-}  // namespace
-
 HRESULT VariantToInt32(const VARIANT& source, int32_t& value) {
-    if (HRESULT unsafe = UnsafeReference(source); FAILED(unsafe)) return unsafe;
+    if (HRESULT unsafe = CheckReference(source); FAILED(unsafe)) return unsafe;
     TVariant direct;
     HRESULT hr = VariantCopyInd(&direct, const_cast<VARIANT*>(&source));
     if (FAILED(hr)) return hr;
@@ -60,7 +57,7 @@ HRESULT VariantToInt32(const VARIANT& source, int32_t& value) {
 }
 
 HRESULT VariantToText(const VARIANT& source, std::string& text) {
-    if (HRESULT unsafe = UnsafeReference(source); FAILED(unsafe)) return unsafe;
+    if (HRESULT unsafe = CheckReference(source); FAILED(unsafe)) return unsafe;
     TVariant converted;
     HRESULT hr = VariantChangeTypeEx(&converted, const_cast<VARIANT*>(&source), LOCALE_USER_DEFAULT, 0, VT_BSTR);
     if (FAILED(hr)) return hr;
@@ -70,7 +67,7 @@ HRESULT VariantToText(const VARIANT& source, std::string& text) {
 }
 
 HRESULT VariantToDouble(const VARIANT& source, double& value) {
-    if (HRESULT unsafe = UnsafeReference(source); FAILED(unsafe)) return unsafe;
+    if (HRESULT unsafe = CheckReference(source); FAILED(unsafe)) return unsafe;
     TVariant converted;
     HRESULT hr = VariantChangeTypeEx(&converted, const_cast<VARIANT*>(&source), LOCALE_USER_DEFAULT, 0, VT_R8);
     if (FAILED(hr)) return hr;

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <string>
 
+// The failure for a by-reference variant that the variant library must never see, because it
+// reads through the pointers without looking: one that points at nothing, or a variant reference
+// to another reference (which may point at nothing in turn). S_OK for every other variant.
+HRESULT CheckReference(const VARIANT& source);
+
 // Integer variants keep their value (64-bit ones cut to the low 32 bits); floating-point and
 // currency values are rounded to the nearest integer, halves to the even one, low 32 bits kept;
 // everything else goes through the system conversion with the user's locale. By-reference

@@ -13,7 +13,7 @@ namespace {
 const char* const PortNotOpen = " Не открыт порт.";
 const char* const BadKeyNumber = " Недопустимый номер клавиши весов.";
 
-// The single exchanges: method, command, ending event, record.
+// The single exchanges: the command each sends and the event that ends it.
 enum TSingle { sgGetKeys, sgSetKeys, sgGetLabelFormat, sgSetLabelFormat, sgGetLabelParams, sgSetLabelParams, sgGetWeight };
 struct TSingleRow {
     uint8_t Command;
@@ -100,35 +100,22 @@ int32_t TBilanco::MethClosePort(const TMethodParams&) {
 }
 
 namespace {
-uint8_t* Bytes(void* record) { return static_cast<uint8_t*>(record); }
+
+// Starts the single exchange of a row of the table with its record.
+int32_t StartSingle(TBilanco& c, TSingle which, void* record) {
+    return c.StartSingleExchange(SingleTable[which].Command, SingleTable[which].EventName,
+                                 static_cast<uint8_t*>(record));
+}
+
 }  // namespace
 
-int32_t TBilanco::MethGetKeys(const TMethodParams&) {
-    return StartSingleExchange(SingleTable[sgGetKeys].Command, SingleTable[sgGetKeys].EventName, Bytes(&KeyTable));
-}
-int32_t TBilanco::MethSetKeys(const TMethodParams&) {
-    return StartSingleExchange(SingleTable[sgSetKeys].Command, SingleTable[sgSetKeys].EventName, Bytes(&KeyTable));
-}
-int32_t TBilanco::MethGetLabelFormat(const TMethodParams&) {
-    return StartSingleExchange(SingleTable[sgGetLabelFormat].Command, SingleTable[sgGetLabelFormat].EventName,
-                               Bytes(&LabelFormat));
-}
-int32_t TBilanco::MethSetLabelFormat(const TMethodParams&) {
-    return StartSingleExchange(SingleTable[sgSetLabelFormat].Command, SingleTable[sgSetLabelFormat].EventName,
-                               Bytes(&LabelFormat));
-}
-int32_t TBilanco::MethGetLabelParams(const TMethodParams&) {
-    return StartSingleExchange(SingleTable[sgGetLabelParams].Command, SingleTable[sgGetLabelParams].EventName,
-                               Bytes(&LabelParams));
-}
-int32_t TBilanco::MethSetLabelParams(const TMethodParams&) {
-    return StartSingleExchange(SingleTable[sgSetLabelParams].Command, SingleTable[sgSetLabelParams].EventName,
-                               Bytes(&LabelParams));
-}
-int32_t TBilanco::MethGetCurrentWeight(const TMethodParams&) {
-    return StartSingleExchange(SingleTable[sgGetWeight].Command, SingleTable[sgGetWeight].EventName,
-                               Bytes(&CurrentWeight));
-}
+int32_t TBilanco::MethGetKeys(const TMethodParams&) { return StartSingle(*this, sgGetKeys, &KeyTable); }
+int32_t TBilanco::MethSetKeys(const TMethodParams&) { return StartSingle(*this, sgSetKeys, &KeyTable); }
+int32_t TBilanco::MethGetLabelFormat(const TMethodParams&) { return StartSingle(*this, sgGetLabelFormat, &LabelFormat); }
+int32_t TBilanco::MethSetLabelFormat(const TMethodParams&) { return StartSingle(*this, sgSetLabelFormat, &LabelFormat); }
+int32_t TBilanco::MethGetLabelParams(const TMethodParams&) { return StartSingle(*this, sgGetLabelParams, &LabelParams); }
+int32_t TBilanco::MethSetLabelParams(const TMethodParams&) { return StartSingle(*this, sgSetLabelParams, &LabelParams); }
+int32_t TBilanco::MethGetCurrentWeight(const TMethodParams&) { return StartSingle(*this, sgGetWeight, &CurrentWeight); }
 
 int32_t TBilanco::MethGetKeyNumber(const TMethodParams& p) {
     const uint8_t key = uint8_t(p.Values[0]);

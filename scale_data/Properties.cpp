@@ -34,11 +34,9 @@ const char* const NotAValueList = "В это свойство необходим
 // an object (converting one would call into it), a floating-point value with no nearest integer.
 bool TakeScalar(const VARIANT& value, TVariant& direct)
 {
-    if ((value.vt & VT_BYREF) != 0 && value.byref == nullptr)
+    if (FAILED(CheckReference(value)))
         return false;
     const VARIANT& shown = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
-    if (&shown != &value && (shown.vt & VT_BYREF) != 0)
-        return false;
     if ((shown.vt & VT_ARRAY) != 0)
         return false;
     switch (shown.vt & VT_TYPEMASK) {
