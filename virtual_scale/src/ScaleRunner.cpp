@@ -53,6 +53,7 @@ TScaleRunner::TChunk TScaleRunner::MakeChunk(std::int64_t deadlineNs, TBytes byt
 
 TScaleRunner::TScaleRunner(const TRunnerConfig& config)
     : Config(config),
+      Claim(config.LinkWine ? std::make_unique<TComPortClaim>(config.WinePrefix, config.ComPort) : nullptr),
       StartNs(NowNs()),
       Commands(*this),
       Control(config.ControlPort),

@@ -12,6 +12,7 @@
 
 #include "ControlCommands.h"
 #include "ControlServer.h"
+#include "Publish.h"
 #include "Pty.h"
 #include "Recorder.h"
 #include "ScaleEngine.h"
@@ -77,6 +78,7 @@ private:
     std::int64_t Us(std::int64_t ns) const { return (ns - StartNs) / 1000; }
 
     TRunnerConfig Config;
+    std::unique_ptr<TComPortClaim> Claim;  // first: a taken port is refused before anything opens
     std::int64_t StartNs;
     TScaleEngine ScaleEngine;
     TRecorder Record;
