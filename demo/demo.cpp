@@ -30,11 +30,24 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
-void Say(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+// Into a file or pipe the UTF-8 bytes go as they are; a console takes UTF-16, which Wine shows
+// in the terminal's own character set.
+void Write(const std::string& text) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode)) {
+        const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+        std::wstring wide(size_t(n), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], n);
+        DWORD written = 0;
+        WriteConsoleW(out, wide.data(), DWORD(wide.size()), &written, nullptr);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
+
+void Say(const std::string& line) { Write(line + "\n"); }
 
 // Bytes on the wire of one exchange that moves a record of `length` bytes.
 int ExchangeBytes(int length, bool goodsHeader) { return 2 + 2 + (goodsHeader ? 4 : 0) + length + 1; }
@@ -75,9 +88,9 @@ size_t Characters(const std::string& utf8) {
 }
 
 // Items in columns, filled downwards, each column as wide as its widest item: as many columns
-// as fit in 100 characters.
+// as fit in 78 characters.
 void SayInColumns(const std::vector<std::string>& items) {
-    constexpr size_t LineWidth = 100, Gap = 3, Indent = 2;
+    constexpr size_t LineWidth = 78, Gap = 3, Indent = 2;
     size_t columns = 1;
     std::vector<size_t> widths;
     for (size_t tryColumns = 1; tryColumns <= items.size() && tryColumns <= 6; ++tryColumns) {
@@ -147,8 +160,7 @@ public:
         const std::string line = ProgressLine(Verb, Plan, elapsed, Tick++);
         if (InPlace) {
             Width = line.size();
-            std::fputs(("\r  " + line).c_str(), stdout);
-            std::fflush(stdout);
+            Write("\r  " + line);
         } else if (elapsed >= NextLineAt) {
             Say("  " + line);
             NextLineAt += 10;
@@ -156,8 +168,7 @@ public:
     }
     ~TDemoProgress() {
         if (InPlace && Width) {
-            std::fputs(("\r" + std::string(Width + 2, ' ') + "\r").c_str(), stdout);
-            std::fflush(stdout);
+            Write("\r" + std::string(Width + 2, ' ') + "\r");
         }
     }
 
