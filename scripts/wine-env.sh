@@ -39,7 +39,9 @@ bilanco_start_display() {
   local n
   for n in $(seq 91 140); do
     { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
-    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # A session of its own: Ctrl-C on the terminal must not take the display away from Wine's
+    # programs before they end (they would say "X connection to :N broken").
+    setsid Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     local pid=$!
     for _ in $(seq 50); do
       [ -e /tmp/.X11-unix/X$n ] && break

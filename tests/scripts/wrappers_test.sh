@@ -79,6 +79,20 @@ back=$(tail -n +2 "$shop/Принято.csv" 2>/dev/null | cut -d, -f1-9 | tr -d
 [ -n "$back" ] && [ "$back" = "$(printf '%s' "$rows" | tr -d '\r' | sed '/^$/d')" ]
 check $? "Принято.csv holds the rows of Товары.csv: $(echo "$back" | tr '\n' '|')"
 
+# Ctrl-C in the middle of a long receive: it reaches the whole foreground process group, as a
+# terminal sends it. scalectl ends, and the clean-up still stops what the wrapper started.
+setsid bash -c 'echo $$ >"$1/group"; cd "$1" && shift && exec "$@"' _ "$work" "${fresh[@]}" \
+  "$root/scripts/scalectl" goods receive 1 999 -o "$work/long.csv" >"$work/interrupted.out" 2>&1 &
+sleep 6
+group=$(cat "$work/group")
+kill -0 -- -"$group" 2>/dev/null
+check $? "the receive of 999 entries still runs after 6 s"
+kill -INT -- -"$group"
+for _ in $(seq 100); do kill -0 -- -"$group" 2>/dev/null || break; sleep 0.1; done
+! kill -0 -- -"$group" 2>/dev/null && [ -z "$(ours | grep -v virtual_scale)" ] && [ ! -e "$work/long.csv" ] &&
+  ! grep -q "X connection" "$work/interrupted.out"
+check $? "Ctrl-C during a receive ends it, leaves no file, nothing running and no X complaint: $(tr '\n' ' ' <"$work/interrupted.out")"
+
 # The virtual scale's refusals: what a second one on the same port, or on a taken control port, says.
 while IFS='|' read -r args want; do
   out=$("${fresh[@]}" timeout 20 "$root/scripts/virtual-scale" $args 2>&1)
