@@ -42,12 +42,16 @@ bilanco_start_display() {
     # A session of its own: Ctrl-C on the terminal must not take the display away from Wine's
     # programs before they end (they would say "X connection to :N broken").
     setsid Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    local pid=$!
+    local pid=$! lock=
     for _ in $(seq 50); do
       [ -e /tmp/.X11-unix/X$n ] && break
       kill -0 $pid 2>/dev/null || break
       sleep 0.1
     done
+    # setsid forks when it is a process group leader (a job of an interactive shell): the
+    # server's own pid is in its lock file either way.
+    [ -e /tmp/.X11-unix/X$n ] && lock=$(tr -dc 0-9 </tmp/.X$n-lock 2>/dev/null)
+    [ -n "$lock" ] && [ "$(cat /proc/$lock/comm 2>/dev/null)" = Xvfb ] && pid=$lock
     if kill -0 $pid 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
       BILANCO_XVFB_PID=$pid
       export DISPLAY=:$n
@@ -71,6 +75,7 @@ bilanco_stop_display() {
   if [ -n "${BILANCO_XVFB_PID:-}" ]; then
     kill "$BILANCO_XVFB_PID" 2>/dev/null || true
     wait "$BILANCO_XVFB_PID" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$BILANCO_XVFB_PID" 2>/dev/null || break; sleep 0.1; done
     BILANCO_XVFB_PID=
   fi
 }
