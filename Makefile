@@ -1,5 +1,5 @@
 # Thin driver over CMake. Every target installs what is missing first.
-.PHONY: all deps dll win native test demo bench fuzz clean
+.PHONY: all deps dll tools win native test demo bench fuzz clean
 
 JOBS ?= $(shell nproc)
 WIN := build/win32
@@ -19,6 +19,12 @@ $(NATIVE)/CMakeCache.txt:
 dll: deps $(WIN)/CMakeCache.txt
 	cmake --build $(WIN) --target Bilanco -j $(JOBS)
 
+# What a user runs by hand: the component, scalectl and the virtual scale (scripts/scalectl,
+# scripts/virtual-scale).
+tools: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt
+	cmake --build $(WIN) --target Bilanco scalectl -j $(JOBS)
+	cmake --build $(NATIVE) --target virtual_scale -j $(JOBS)
+
 win: deps $(WIN)/CMakeCache.txt
 	cmake --build $(WIN) -j $(JOBS)
 
@@ -28,9 +34,8 @@ native: deps $(NATIVE)/CMakeCache.txt
 test: win native
 	scripts/run-tests.sh
 
-demo: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt
-	cmake --build $(WIN) --target Bilanco demo -j $(JOBS)
-	cmake --build $(NATIVE) --target virtual_scale -j $(JOBS)
+demo: tools
+	cmake --build $(WIN) --target demo -j $(JOBS)
 	scripts/demo.sh
 
 bench: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt

@@ -7,8 +7,8 @@ namespace NBench {
 
 namespace {
 
-constexpr int Width = 900, Height = 560;
-constexpr int Left = 90, Right = 30, Top = 50, Bottom = 70;
+constexpr int Width = 900, PlotHeight = 430;
+constexpr int Left = 90, Right = 30, Top = 70, AxisBelow = 70, LegendRow = 24;
 const TColour White{255, 255, 255}, Black{0, 0, 0}, Grid{225, 225, 225}, Grey{110, 110, 110};
 
 std::string NumberLabel(double value) {
@@ -18,9 +18,24 @@ std::string NumberLabel(double value) {
     return text;
 }
 
+// Whether two series lie on each other: the same N, and times within 3 % (a few pixels here).
+bool Overlap(const TSeries& a, const TSeries& b) {
+    int common = 0;
+    for (const auto& [x, y] : a.Points)
+        for (const auto& [bx, by] : b.Points)
+            if (x == bx) {
+                if (std::fabs(std::log10(y) - std::log10(by)) > std::log10(1.03)) return false;
+                ++common;
+            }
+    return common > 0;
+}
+
 }  // namespace
 
 TRaster PlotTimeAgainstN(const std::string& title, const std::vector<TSeries>& series) {
+    int shown = 0;
+    for (const TSeries& s : series) shown += s.Points.empty() ? 0 : 1;
+    const int Height = Top + PlotHeight + AxisBelow + shown * LegendRow + 10;
     TRaster image(Width, Height, White);
     double xMin = 1e30, xMax = 0, yMin = 1e30, yMax = 0;
     for (const TSeries& s : series)
@@ -40,7 +55,7 @@ TRaster PlotTimeAgainstN(const std::string& title, const std::vector<TSeries>& s
     // Whole decades around the data.
     const int x0 = int(std::floor(std::log10(xMin))), x1 = std::max(x0 + 1, int(std::ceil(std::log10(xMax))));
     const int y0 = int(std::floor(std::log10(yMin))), y1 = std::max(y0 + 1, int(std::ceil(std::log10(yMax))));
-    const int plotW = Width - Left - Right, plotH = Height - Top - Bottom;
+    const int plotW = Width - Left - Right, plotH = PlotHeight;
     auto px = [&](double x) { return Left + (std::log10(x) - x0) / (x1 - x0) * plotW; };
     auto py = [&](double y) { return Top + plotH - (std::log10(y) - y0) / (y1 - y0) * plotH; };
 
@@ -67,30 +82,26 @@ TRaster PlotTimeAgainstN(const std::string& title, const std::vector<TSeries>& s
     image.Line(Left, Top + plotH, Left + plotW, Top + plotH, Black, 2);
     image.Text(Width / 2 - TRaster::TextWidth(title, 2) / 2, 10, title, Black, 2);
     const std::string xLabel = "N (GOODS ENTRIES)";
-    image.Text(Left + plotW / 2 - TRaster::TextWidth(xLabel, 2) / 2, Height - 28, xLabel, Black, 2);
-    image.Text(8, Top - 18, "SECONDS", Black, 2);
+    image.Text(Left + plotW / 2 - TRaster::TextWidth(xLabel, 2) / 2, Top + plotH + 40, xLabel, Black, 2);
+    // Above the axis, clear of its top tick label (which is centred on Top).
+    image.Text(Left - 40, Top - 36, "SECONDS", Black, 2);
 
-    // The legend sits bottom right: time grows with N, so that corner stays clear of the lines.
-    int shown = 0;
-    std::size_t widest = 0;
-    for (const TSeries& s : series)
-        if (!s.Points.empty()) {
-            ++shown;
-            widest = std::max(widest, s.Name.size());
-        }
-    const int legendX = Left + plotW - 80 - TRaster::TextWidth(std::string(widest, 'X'), 2);
-    int legendY = Top + plotH - 12 - shown * 22;
-    image.FillRect(legendX, legendY - 6, Left + plotW - 6, Top + plotH - 8, White);
-    for (const TSeries& s : series) {
+    // The legend goes under the plot, where no line can hide it or be hidden by it.
+    int legendY = Top + plotH + AxisBelow;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const TSeries& s = series[i];
         if (s.Points.empty()) continue;
-        for (std::size_t i = 0; i + 1 < s.Points.size(); ++i)
-            image.Line(px(s.Points[i].first), py(s.Points[i].second), px(s.Points[i + 1].first), py(s.Points[i + 1].second),
-                       s.Colour, 3, s.Dashed ? 8 : 0);
+        for (std::size_t p = 0; p + 1 < s.Points.size(); ++p)
+            image.Line(px(s.Points[p].first), py(s.Points[p].second), px(s.Points[p + 1].first), py(s.Points[p + 1].second),
+                       s.Colour, s.Width, s.Dashed ? 8 : 0);
+        const int mark = std::max(3, s.Width / 2 + 2);
         for (const auto& [x, y] : s.Points)
-            image.FillRect(int(px(x)) - 4, int(py(y)) - 4, int(px(x)) + 4, int(py(y)) + 4, s.Colour);
-        image.Line(legendX + 10, legendY + 6, legendX + 50, legendY + 6, s.Colour, 3, s.Dashed ? 8 : 0);
-        image.Text(legendX + 60, legendY, s.Name, Grey, 2);
-        legendY += 22;
+            image.FillRect(int(px(x)) - mark, int(py(y)) - mark, int(px(x)) + mark, int(py(y)) + mark, s.Colour);
+        bool under = false;
+        for (std::size_t j = 0; j < i; ++j) under = under || (!series[j].Points.empty() && Overlap(series[j], s));
+        image.Line(Left + 10, legendY + 6, Left + 60, legendY + 6, s.Colour, s.Width, s.Dashed ? 8 : 0);
+        image.Text(Left + 75, legendY, s.Name + (under ? s.OverlapNote : std::string()), Grey, 2);
+        legendY += LegendRow;
     }
     return image;
 }

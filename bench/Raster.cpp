@@ -87,39 +87,128 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
     PutBig32(out, Crc32(&out[start], out.size() - start));
 }
 
+
+// Deflate with the fixed Huffman codes (RFC 1951, 3.2.6) and only the matches a plot is made of:
+// runs of one byte (distance 1) and repeats of the row above (distance `stride`). Small, exact,
+// and enough to make an image of flat colours a few tens of kilobytes.
+class TFixedDeflate {
+public:
+    explicit TFixedDeflate(std::vector<std::uint8_t>& out) : Out(out) {}
+
+    void Compress(const std::vector<std::uint8_t>& data, std::size_t stride) {
+        Bits(1, 1);  // the last block
+        Bits(1, 2);  // fixed Huffman codes
+        for (std::size_t at = 0; at < data.size();) {
+            std::size_t bestLength = 0, bestDistance = 0;
+            for (std::size_t distance : {std::size_t(1), stride}) {
+                if (distance == 0 || distance > at || distance > 32768) continue;
+                std::size_t length = 0;
+                while (length < 258 && at + length < data.size() && data[at + length] == data[at + length - distance]) ++length;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestDistance = distance;
+                }
+            }
+            if (bestLength >= 3) {
+                Match(bestLength, bestDistance);
+                at += bestLength;
+            } else {
+                Symbol(data[at++]);
+            }
+        }
+        Symbol(256);
+        if (Count > 0) Out.push_back(std::uint8_t(Buffer));
+    }
+
+private:
+    // `count` bits of `value`, least significant first, as deflate packs them.
+    void Bits(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            Buffer |= ((value >> i) & 1) << Count;
+            if (++Count == 8) {
+                Out.push_back(std::uint8_t(Buffer));
+                Buffer = 0;
+                Count = 0;
+            }
+        }
+    }
+    // A Huffman code goes most significant bit first.
+    void Code(std::uint32_t code, int length) {
+        for (int i = length - 1; i >= 0; --i) Bits((code >> i) & 1, 1);
+    }
+    void Symbol(int symbol) {
+        if (symbol < 144) Code(0x30 + symbol, 8);
+        else if (symbol < 256) Code(0x190 + symbol - 144, 9);
+        else if (symbol < 280) Code(symbol - 256, 7);
+        else Code(0xC0 + symbol - 280, 8);
+    }
+    void Match(std::size_t length, std::size_t distance) {
+        static const int lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static const int distanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                           193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static const int distanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        int l = 28;
+        while (lengthBase[l] > int(length)) --l;
+        Symbol(257 + l);
+        Bits(std::uint32_t(int(length) - lengthBase[l]), lengthExtra[l]);
+        int d = 29;
+        while (distanceBase[d] > int(distance)) --d;
+        Code(std::uint32_t(d), 5);
+        Bits(std::uint32_t(int(distance) - distanceBase[d]), distanceExtra[d]);
+    }
+
+    std::vector<std::uint8_t>& Out;
+    std::uint32_t Buffer = 0;
+    int Count = 0;
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> TRaster::Png() const {
+    // A palette when the picture has at most 256 colours (a plot has a handful): one byte a pixel.
+    std::vector<std::uint32_t> palette;
+    std::vector<std::uint8_t> indices;
+    indices.reserve(std::size_t(W) * std::size_t(H));
+    bool indexed = true;
+    for (std::size_t p = 0; indexed && p + 2 < Rgb.size(); p += 3) {
+        const std::uint32_t colour = std::uint32_t(Rgb[p]) << 16 | std::uint32_t(Rgb[p + 1]) << 8 | Rgb[p + 2];
+        auto found = std::find(palette.begin(), palette.end(), colour);
+        if (found == palette.end()) {
+            if (palette.size() == 256) indexed = false;
+            palette.push_back(colour);
+            found = palette.end() - 1;
+        }
+        indices.push_back(std::uint8_t(found - palette.begin()));
+    }
     // Scan lines, each after filter byte 0 (none).
+    const std::size_t rowBytes = std::size_t(W) * (indexed ? 1 : 3);
+    const std::uint8_t* pixels = indexed ? indices.data() : Rgb.data();
     std::vector<std::uint8_t> raw;
-    raw.reserve(std::size_t(H) * (std::size_t(W) * 3 + 1));
+    raw.reserve(std::size_t(H) * (rowBytes + 1));
     for (int y = 0; y < H; ++y) {
         raw.push_back(0);
-        const std::uint8_t* row = &Rgb[std::size_t(y) * std::size_t(W) * 3];
-        raw.insert(raw.end(), row, row + std::size_t(W) * 3);
+        const std::uint8_t* row = pixels + std::size_t(y) * rowBytes;
+        raw.insert(raw.end(), row, row + rowBytes);
     }
-    // A zlib stream of stored (uncompressed) deflate blocks of at most 65535 bytes.
     std::vector<std::uint8_t> zlib = {0x78, 0x01};
-    for (std::size_t at = 0; at < raw.size() || raw.empty();) {
-        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
-        const bool last = at + length == raw.size();
-        zlib.push_back(last ? 1 : 0);
-        zlib.push_back(std::uint8_t(length & 0xFF));
-        zlib.push_back(std::uint8_t(length >> 8));
-        zlib.push_back(std::uint8_t(~length & 0xFF));
-        zlib.push_back(std::uint8_t((~length >> 8) & 0xFF));
-        zlib.insert(zlib.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + length));
-        at += length;
-        if (last) break;
-    }
+    TFixedDeflate(zlib).Compress(raw, rowBytes + 1);
     PutBig32(zlib, Adler32(raw.data(), raw.size()));
 
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     PutBig32(header, std::uint32_t(W));
     PutBig32(header, std::uint32_t(H));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter choice, no interlace
+    // 8 bits, palette or RGB, deflate, no filter choice, no interlace.
+    header.insert(header.end(), {8, std::uint8_t(indexed ? 3 : 2), 0, 0, 0});
     PutChunk(png, "IHDR", header);
+    if (indexed) {
+        std::vector<std::uint8_t> entries;
+        for (std::uint32_t colour : palette)
+            entries.insert(entries.end(), {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+        PutChunk(png, "PLTE", entries);
+    }
     PutChunk(png, "IDAT", zlib);
     PutChunk(png, "IEND", {});
     return png;

@@ -1,5 +1,6 @@
-// A small RGB raster with lines and 5x7 text, saved as a PNG (stored deflate blocks, CRC-32
-// and Adler-32 computed here): enough for the benchmark's plot without any library.
+// A small RGB raster with lines and 5x7 text, saved as a PNG (a palette image when it has at most
+// 256 colours; deflate, CRC-32 and Adler-32 computed here): enough for the benchmark's plot
+// without any library.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ public:
     void Text(int x, int y, const std::string& text, TColour colour, int scale = 1);
     static int TextWidth(const std::string& text, int scale = 1) { return int(text.size()) * 6 * scale; }
 
-    // The PNG file's bytes (8-bit RGB, no interlace).
+    // The PNG file's bytes (8-bit palette, or RGB beyond 256 colours; no interlace).
     std::vector<std::uint8_t> Png() const;
     bool SavePng(const std::string& path) const;
 

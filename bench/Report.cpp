@@ -187,12 +187,14 @@ std::vector<TRunResult> RunsFromCsv(const std::string& csv) {
 }
 
 std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs) {
+    // A send and its receive take about the same time, so each receive is drawn thin over its
+    // send's wide line, and the legend says so when they meet.
     std::vector<TSeries> series = {
-        {"LINE-RATE LIMIT (PARTS 1)", {150, 150, 150}, true, {}},
-        {"COMPONENT SEND", {30, 90, 200}, false, {}},
-        {"COMPONENT RECEIVE", {0, 160, 120}, false, {}},
-        {"NAIVE SEND (SLEEP 10 MS POLLS)", {220, 60, 40}, false, {}},
-        {"NAIVE RECEIVE (SLEEP 10 MS POLLS)", {230, 150, 0}, false, {}},
+        {"COMPONENT SEND", {120, 170, 240}, false, {}, 11, ""},
+        {"COMPONENT RECEIVE", {0, 110, 60}, false, {}, 3, " (THIN, ON THE SEND)"},
+        {"NAIVE SEND (SLEEP 10 MS POLLS)", {245, 170, 120}, false, {}, 11, ""},
+        {"NAIVE RECEIVE (SLEEP 10 MS POLLS)", {170, 40, 20}, false, {}, 3, " (THIN, ON THE SEND)"},
+        {"LINE-RATE LIMIT (PARTS 1)", {90, 90, 90}, true, {}, 3, ""},  // last: on top of the rest
     };
     std::map<int, double> limits;
     for (const TRunResult& r : runs) {
@@ -200,10 +202,10 @@ std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs) {
         if (!r.Ok || r.Item.Instant || s.Operation == TOperation::Weight || s.Parts != 1) continue;
         limits[s.Count] = s.LimitSeconds();
         const bool send = s.Operation == TOperation::Send;
-        const int index = (r.Item.Client == TClient::Component ? 1 : 3) + (send ? 0 : 1);
+        const int index = (r.Item.Client == TClient::Component ? 0 : 2) + (send ? 0 : 1);
         series[std::size_t(index)].Points.push_back({double(s.Count), r.WallSeconds});
     }
-    for (const auto& [n, limit] : limits) series[0].Points.push_back({double(n), limit});
+    for (const auto& [n, limit] : limits) series[4].Points.push_back({double(n), limit});
     for (TSeries& s : series) std::sort(s.Points.begin(), s.Points.end());
     return series;
 }

@@ -30,14 +30,18 @@ void TDemoScript::Proc(const std::wstring& name, const std::vector<TVariant>& ar
 }
 
 TOperationResult TDemoScript::Run(const std::wstring& method, const std::wstring& event,
-                                  const std::vector<TVariant>& args, unsigned timeoutMs) {
+                                  const std::vector<TVariant>& args, unsigned timeoutMs,
+                                  const std::function<void(double)>& tick) {
+    constexpr DWORD SliceMs = 200;
     TOperationResult result;
     auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     result.Started = Call(method, args) == 1;
-    if (result.Started) {
-        auto delivered = Host.WaitForEvent(event, timeoutMs);
+    while (result.Started && !result.Ended && elapsed() * 1000 < timeoutMs) {
+        auto delivered = Host.WaitForEvent(event, tick ? SliceMs : timeoutMs);
         result.Ended = delivered.has_value();
         if (delivered) result.Data = delivered->Data;
+        else if (tick) tick(elapsed());
     }
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;

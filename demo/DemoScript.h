@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Component.h"
@@ -28,8 +29,9 @@ public:
     // A method without a value, called as a procedure.
     void Proc(const std::wstring& name, const std::vector<TVariant>& args = {});
     // Starts an operation and pumps the host's loop until its event arrives (or timeoutMs).
+    // `tick`, when given, runs about five times a second with the seconds elapsed.
     TOperationResult Run(const std::wstring& method, const std::wstring& event, const std::vector<TVariant>& args,
-                         unsigned timeoutMs);
+                         unsigned timeoutMs, const std::function<void(double)>& tick = {});
     // Info lines through a host value list.
     void SetInfoLines(const std::vector<std::wstring>& lines);
     std::vector<std::wstring> InfoLines();

@@ -1,6 +1,7 @@
 // The main job: what a shop's script does with the scale, run through the host stand-in against
 // the virtual scale at line rate. Prints a short report and exits non-zero on any mismatch.
 #include <windows.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "Component.h"
 #include "DemoScript.h"
 #include "Host.h"
+#include "Progress.h"
 #include "Variants.h"
 #include "VirtualScaleClient.h"
 
@@ -28,11 +30,24 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
-void Say(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+// Into a file or pipe the UTF-8 bytes go as they are; a console takes UTF-16, which Wine shows
+// in the terminal's own character set.
+void Write(const std::string& text) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode)) {
+        const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+        std::wstring wide(size_t(n), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], n);
+        DWORD written = 0;
+        WriteConsoleW(out, wide.data(), DWORD(wide.size()), &written, nullptr);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
+
+void Say(const std::string& line) { Write(line + "\n"); }
 
 // Bytes on the wire of one exchange that moves a record of `length` bytes.
 int ExchangeBytes(int length, bool goodsHeader) { return 2 + 2 + (goodsHeader ? 4 : 0) + length + 1; }
@@ -65,32 +80,111 @@ std::string TimingLine(const TOperationResult& r, int bytes) {
     return buffer;
 }
 
+// Characters of UTF-8 text, for lining up columns.
+size_t Characters(const std::string& utf8) {
+    size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// Items in columns, filled downwards, each column as wide as its widest item: as many columns
+// as fit in 78 characters.
+void SayInColumns(const std::vector<std::string>& items) {
+    constexpr size_t LineWidth = 78, Gap = 3, Indent = 2;
+    size_t columns = 1;
+    std::vector<size_t> widths;
+    for (size_t tryColumns = 1; tryColumns <= items.size() && tryColumns <= 6; ++tryColumns) {
+        const size_t rows = (items.size() + tryColumns - 1) / tryColumns;
+        std::vector<size_t> w(tryColumns, 0);
+        for (size_t i = 0; i < items.size(); ++i) w[i / rows] = std::max(w[i / rows], Characters(items[i]));
+        size_t total = Indent;
+        for (size_t c : w) total += c + Gap;
+        if (tryColumns > 1 && total - Gap > LineWidth) break;
+        columns = tryColumns;
+        widths = w;
+    }
+    const size_t rows = (items.size() + columns - 1) / columns;
+    for (size_t row = 0; row < rows; ++row) {
+        std::string line(Indent, ' ');
+        for (size_t column = 0; column < columns; ++column) {
+            const size_t i = column * rows + row;
+            if (i >= items.size()) break;
+            const bool last = column + 1 == columns || i + rows >= items.size();
+            line += items[i] + (last ? "" : std::string(widths[column] - Characters(items[i]) + Gap, ' '));
+        }
+        Say(line);
+    }
+}
+
 // The extension as the host learns it: every property and method by its Russian name.
 void ListExtension(TComponent& component) {
     ILanguageExtender* ext = component.Ext();
     long props = 0, methods = 0;
     ext->GetNProps(&props);
     ext->GetNMethods(&methods);
-    std::string line = std::to_string(props) + " properties:";
+    std::vector<std::string> items;
     for (long i = 0; i < props; ++i) {
         BSTR name = nullptr;
         BOOL writable = FALSE;
         ext->GetPropName(i, 1, &name);
         ext->IsPropWritable(i, &writable);
-        line += " " + Utf8(BstrText(name)) + (writable ? "" : " (read only)") + (i + 1 < props ? "," : "");
+        items.push_back(Utf8(BstrText(name)) + (writable ? "" : " (read only)"));
         SysFreeString(name);
     }
-    Say(line);
-    line = std::to_string(methods) + " methods:";
+    Say(std::to_string(props) + " properties:");
+    SayInColumns(items);
+    items.clear();
     for (long i = 0; i < methods; ++i) {
         BSTR name = nullptr;
         long params = 0;
         ext->GetMethodName(i, 1, &name);
         ext->GetNParams(i, &params);
-        line += " " + Utf8(BstrText(name)) + "(" + std::to_string(params) + ")" + (i + 1 < methods ? "," : "");
+        items.push_back(Utf8(BstrText(name)) + "(" + std::to_string(params) + ")");
         SysFreeString(name);
     }
-    Say(line);
+    Say(std::to_string(methods) + " methods (with their number of parameters):");
+    SayInColumns(items);
+}
+
+// The progress of a goods transfer while it runs. The component reports none to a script until
+// the end event, so the line is scalectl's estimate from the line rate, and says so. On a
+// console it is redrawn in place; into a file or pipe a line goes every 10 s.
+class TDemoProgress {
+public:
+    TDemoProgress(const std::string& verb, const TTransferPlan& plan) : Verb(verb), Plan(plan) {
+        DWORD mode = 0;
+        HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        InPlace = GetConsoleMode(out, &mode) || GetFileType(out) == FILE_TYPE_CHAR;
+    }
+    void operator()(double elapsed) {
+        const std::string line = ProgressLine(Verb, Plan, elapsed, Tick++);
+        if (InPlace) {
+            Width = line.size();
+            Write("\r  " + line);
+        } else if (elapsed >= NextLineAt) {
+            Say("  " + line);
+            NextLineAt += 10;
+        }
+    }
+    ~TDemoProgress() {
+        if (InPlace && Width) {
+            Write("\r" + std::string(Width + 2, ' ') + "\r");
+        }
+    }
+
+private:
+    std::string Verb;
+    TTransferPlan Plan;
+    bool InPlace = false;
+    unsigned Tick = 0;
+    size_t Width = 0;
+    double NextLineAt = 10;
+};
+
+std::string Price(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
 }
 
 }  // namespace
@@ -179,7 +273,11 @@ int wmain() {
         }
         script.Set(L"ОтображатьИконку", VInt(2));  // the bar
         Say("Sending " + std::to_string(GoodsCount) + " goods entries (main record and 2 information lines each)...");
-        TOperationResult send = script.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}, 600000);
+        TOperationResult send;
+        {
+            TDemoProgress progress("sending", {GoodsCount, true, 2, false});
+            send = script.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}, 600000, std::ref(progress));
+        }
         int sendBytes = GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true));
         report.Check(send.Ok() && send.Data == std::to_wstring(GoodsCount),
                      "ОтправитьТовары(3): event data " + Utf8(send.Data) + ", " + TimingLine(send, sendBytes));
@@ -191,7 +289,12 @@ int wmain() {
 
         script.Proc(L"Очистить");
         Say("Receiving them back (main record, information lines and total weight)...");
-        TOperationResult receive = script.Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(GoodsCount), VInt(7)}, 600000);
+        TOperationResult receive;
+        {
+            TDemoProgress progress("receiving", {GoodsCount, true, 2, true});
+            receive = script.Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(GoodsCount), VInt(7)}, 600000,
+                                 std::ref(progress));
+        }
         int receiveBytes = GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true) + ExchangeBytes(3, true));
         report.Check(receive.Ok() && receive.Data == std::to_wstring(GoodsCount),
                      "ПринятьТовары(1, " + std::to_string(GoodsCount) + ", 7): event data " + Utf8(receive.Data) + ", " +
@@ -199,6 +302,7 @@ int wmain() {
 
         // Compare what came back with what was sent and with the scale's own bytes.
         int matching = 0;
+        std::vector<std::string> shown;
         script.Call(L"ВыбратьТовары");
         for (int n = 1; n <= GoodsCount && script.Call(L"ПолучитьТовар") == 1; ++n) {
             bool same = script.Int(L"НомерТовара") == n && script.Int(L"КодТовара") == 200000 + n &&
@@ -207,9 +311,23 @@ int wmain() {
                         script.Int(L"ИтоговыйВес") == n + 256 && script.InfoLines() == GoodsLines(n) &&
                         scale.GoodsMain(n).size() == 61;
             if (same) ++matching;
+            if (n == 1) {
+                // One entry as the script reads it back: the Cyrillic has made the round trip.
+                shown.push_back("One received entry, as the script reads it after ПолучитьТовар():");
+                shown.push_back("  НомерТовара    " + std::to_string(script.Int(L"НомерТовара")));
+                shown.push_back("  Наименование1  " + Utf8(script.Text(L"Наименование1")));
+                shown.push_back("  Наименование2  " + Utf8(script.Text(L"Наименование2")));
+                shown.push_back("  ЦенаТовара     " + Price(script.Number(L"ЦенаТовара")));
+                shown.push_back("  СрокГодности   " + Utf8(script.Text(L"СрокГодности")));
+                shown.push_back("  ИтоговыйВес    " + std::to_string(script.Int(L"ИтоговыйВес")));
+                const std::vector<std::wstring> lines = script.InfoLines();
+                for (size_t i = 0; i < lines.size(); ++i)
+                    shown.push_back(std::string(i == 0 ? "  Информация     " : "                 ") + Utf8(lines[i]));
+            }
         }
         report.Check(matching == GoodsCount, "received entries equal to the sent ones: " + std::to_string(matching) + " of " +
                                                  std::to_string(GoodsCount));
+        for (const std::string& line : shown) Say(line);
 
         script.Proc(L"ЗакрытьПорт");
         TStats stats = scale.Stats();

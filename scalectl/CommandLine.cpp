@@ -24,7 +24,7 @@ const char* const Overview =
     "  --timeout SEC  longest wait for the end of one operation (default: 10 s, and for goods\n"
     "                 transfers 10 s plus four times the time the line needs)\n"
     "  --quiet        no progress line during goods transfers\n"
-    "  --help         the help text of the command\n"
+    "  --help, /?     the help text of the command\n"
     "\n"
     "Exit codes:\n"
     "  0  done\n"
@@ -156,6 +156,11 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        // Windows programs answer /? with their help, and technicians type it.
+        if (!optionsEnded && (arg == "/?" || arg == "-?")) {
+            help = true;
+            continue;
+        }
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             words.push_back(arg);
             continue;

@@ -7,6 +7,7 @@
 #include "Progress.h"
 #include "ScaleSession.h"
 #include "Settings.h"
+#include "Texts.h"
 
 namespace {
 
@@ -90,13 +91,6 @@ TGoodsRow CurrentGoods(TScaleSession& session)
     row.HasTotal = true;
     row.Total = static_cast<std::uint32_t>(session.Get(L"ИтоговыйВес").Int()) & 0xFFFFFF;
     return row;
-}
-
-std::string Seconds(double seconds)
-{
-    char text[32];
-    wsprintfA(text, "%u.%u", static_cast<unsigned>(seconds), static_cast<unsigned>(seconds * 10) % 10);
-    return text;
 }
 
 // Fills the component's current goods fields from a row and stores them in its goods list.
@@ -206,8 +200,7 @@ void RunGoodsReceive(const TCommand& command)
         WriteOut(csv);
     else if (!WriteWholeFile(command.File, csv, why))
         throw EScaleCtl(TExitCode::FileIo, why);
-    WriteErr("scalectl: received " + std::to_string(rows.size()) + " goods entries from " + session.Where() + " in " +
-             Seconds(seconds) + " s\n");
+    WriteErr("scalectl: " + ReceivedText(static_cast<unsigned>(rows.size()), session.Where(), seconds) + "\n");
 }
 
 void RunGoodsSend(const TCommand& command)
@@ -233,6 +226,7 @@ void RunGoodsSend(const TCommand& command)
     TScaleSession session(command);
     session.OpenPort();
     int lineCount = 0;
+    unsigned withLines = 0;  // rows whose information lines --parts leaves out
     if (parts & LinesPart) {
         std::string format;
         lineCount = ReadInfoLineCount(session, format);
@@ -247,10 +241,7 @@ void RunGoodsSend(const TCommand& command)
         }
     } else {
         for (const TGoodsRow& row : rows)
-            if (!InfoLineProblems({row}, 0).empty()) {
-                WriteErr("scalectl: the file has information lines; they are sent only with --parts 2 or 3\n");
-                break;
-            }
+            withLines += InfoLineProblems({row}, 0).empty() ? 0 : 1;
     }
 
     // The whole list is built and checked in the component before the first byte goes out.
@@ -278,6 +269,8 @@ void RunGoodsSend(const TCommand& command)
     progress.Wipe();
     if (data != std::to_wstring(rows.size()))
         throw EScaleCtl(TExitCode::ScaleFailed, "the send ended with " + Utf8(data) + " entries of " + std::to_string(rows.size()));
-    WriteOut("sent " + std::to_string(rows.size()) + " goods entries to " + session.Where() + " in " +
-             Seconds(GetTickCount() / 1000.0 - start) + " s\n");
+    WriteOut(SentText(static_cast<unsigned>(rows.size()), session.Where(), GetTickCount() / 1000.0 - start) + "\n");
+    // A notice, not a failure: the main records went as asked and the scale keeps its lines.
+    if (withLines > 0)
+        WriteErr("scalectl: " + InfoLinesNotSentText(withLines) + "\n");
 }

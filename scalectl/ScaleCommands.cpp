@@ -1,8 +1,10 @@
 // weight, keys get|set, label get|set.
+#include <algorithm>
 #include "Commands.h"
 #include "Console.h"
 #include "ScaleSession.h"
 #include "Settings.h"
+#include "Texts.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ void RunKeysSet(const TCommand& command)
     session.OpenPort();
     // The whole table goes back to the scale, so the keys not given keep what the scale holds.
     session.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, SingleTimeoutMs);
+    unsigned changed = 0;
+    for (const auto& [key, goods] : keys)
+        changed += session.Call(L"ПолучитьНомерНаКлавише", {VInt(key)}) != static_cast<LONG>(goods) ? 1 : 0;
     for (const auto& [key, goods] : keys)
         session.CallProc(L"УстановитьНомерНаКлавише", {VInt(key), VInt(static_cast<LONG>(goods))});
     for (const auto& [key, goods] : keys)
@@ -63,8 +68,7 @@ void RunKeysSet(const TCommand& command)
             throw EScaleCtl(TExitCode::ScaleFailed, "the component did not keep goods " + std::to_string(goods) +
                                                         " for key " + std::to_string(key) + "; nothing was sent");
     session.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, SingleTimeoutMs);
-    WriteOut("wrote the key table: " + std::to_string(keys.size()) + (keys.size() == 1 ? " key" : " keys") +
-             " changed\n");
+    WriteOut(KeysWrittenText(changed, static_cast<unsigned>(keys.size())) + "\n");
 }
 
 void RunLabelGet(const TCommand& command)
@@ -86,8 +90,15 @@ void RunLabelSet(const TCommand& command)
 {
     std::vector<TLabelChange> changes;
     std::string why;
-    if (!ParseLabelAssignments(Assignments(command), changes, why))
-        throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+    if (!ParseLabelAssignments(Assignments(command), changes, why)) {
+        std::vector<std::string> problems;
+        for (size_t from = 0; from <= why.size();) {
+            const size_t end = std::min(why.find('\n', from), why.size());
+            problems.push_back(why.substr(from, end - from));
+            from = end + 1;
+        }
+        throw EScaleCtl(TExitCode::Usage, BadSettingsText(problems));
+    }
     const TLabelChange* format = nullptr;
     std::vector<const TLabelChange*> params;
     for (const TLabelChange& change : changes) {

@@ -144,47 +144,51 @@ int InfoLinesOfFormat(const std::string& format)
 
 bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TLabelChange>& changes, std::string& why)
 {
+    // Every bad setting is named, one per line of `why`, as the goods file's check names every row.
     std::set<std::string> given;
+    std::vector<std::string> problems;
     for (const TAssignment& item : items) {
         const std::string name = Trimmed(item.Name);
         const TLabelSetting* setting = FindLabelSetting(name);
         if (!setting) {
-            why = item.Origin + ": unknown setting '" + name + "'; the settings are format, department, "
+            problems.push_back(item.Origin + ": unknown setting '" + name + "'; the settings are format, department, "
                   "piece_department, barcode_type, print_date, print_price, print_mark, mark_text, advert1, "
-                  "advert2, empty_name1, empty_name2";
-            return false;
+                  "advert2, empty_name1, empty_name2");
+            continue;
         }
         if (!given.insert(name).second) {
-            why = item.Origin + ": " + name + " is given twice";
-            return false;
+            problems.push_back(item.Origin + ": " + name + " is given twice");
+            continue;
         }
         TLabelChange change{setting, item.Value};
         unsigned long n = 0;
         switch (setting->Kind) {
         case TLabelValueKind::Format:
             if (!CanonicalLabelFormat(Trimmed(item.Value), change.Value)) {
-                why = item.Origin + ": '" + item.Value + "' is not a label format the scale takes "
-                      "(A4..A9, B3..B9, C3..C9, optionally followed by 0, or D0)";
-                return false;
+                problems.push_back(item.Origin + ": '" + item.Value + "' is not a label format the scale takes "
+                      "(A4..A9, B3..B9, C3..C9, optionally followed by 0, or D0)");
+                continue;
             }
             break;
         case TLabelValueKind::Byte:
             if (!Whole(Trimmed(item.Value), 255, n)) {
-                why = item.Origin + ": " + name + " must be a whole number 0..255";
-                return false;
+                problems.push_back(item.Origin + ": " + name + " must be a whole number 0..255");
+                continue;
             }
             change.Value = std::to_string(n);
             break;
         case TLabelValueKind::Text: {
             const std::string problem = ScaleTextProblem(item.Value, setting->Width);
             if (!problem.empty()) {
-                why = item.Origin + ": " + name + " " + problem;
-                return false;
+                problems.push_back(item.Origin + ": " + name + " " + problem);
+                continue;
             }
             break;
         }
         }
         changes.push_back(change);
     }
-    return true;
+    for (const std::string& problem : problems)
+        why += (why.empty() ? "" : "\n") + problem;
+    return problems.empty();
 }

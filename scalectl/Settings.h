@@ -48,4 +48,5 @@ struct TLabelChange {
     const TLabelSetting* Setting;
     std::string Value;  // checked; a format in its canonical form
 };
+// False when any item is bad; `why` then names every bad item, one per line.
 bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TLabelChange>& changes, std::string& why);

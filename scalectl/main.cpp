@@ -2,6 +2,7 @@
 // component through the host stand-in and uses it only as a 1C script does, so the same exe runs
 // on Windows and under Wine.
 #include <windows.h>
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -12,6 +13,18 @@
 #include "ScaleSession.h"
 
 namespace {
+
+// Every line of a message begins with the tool's name, as a one-line message does.
+std::string Prefixed(const std::string& message)
+{
+    std::string text;
+    for (size_t from = 0; from <= message.size();) {
+        const size_t end = std::min(message.find('\n', from), message.size());
+        text += "scalectl: " + message.substr(from, end - from) + "\n";
+        from = end + 1;
+    }
+    return text;
+}
 
 int Run(const TCommand& command)
 {
@@ -59,7 +72,7 @@ int wmain(int argc, wchar_t** argv)
     try {
         return Run(parsed.Command);
     } catch (const EScaleCtl& e) {
-        WriteErr(std::string("scalectl: ") + e.what() + "\n");
+        WriteErr(Prefixed(e.what()));
         return ExitValue(e.Code);
     } catch (const std::exception& e) {
         WriteErr(std::string("scalectl: unexpected failure: ") + e.what() + "\n");

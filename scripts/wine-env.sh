@@ -8,26 +8,84 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 2>/dev/null
 export VIRTUAL_SCALE_BIN=${VIRTUAL_SCALE_BIN:-$BILANCO_ROOT/build/native/virtual_scale/virtual_scale}
 
+# Wine converts Unix file names and arguments with the Linux locale's character set, and a
+# locale that is not generated falls back to ASCII: no Cyrillic file name could be opened. The
+# project keeps its own ru_RU.UTF-8 in build/locale (LOCPATH), so nothing system-wide is needed.
+bilanco_locale() {
+  local dir=$BILANCO_ROOT/build/locale
+  if [ ! -f "$dir/ru_RU.UTF-8/LC_CTYPE" ]; then
+    if ! command -v localedef >/dev/null 2>&1 || [ ! -f /usr/share/i18n/locales/ru_RU ]; then
+      echo "bilanco: localedef or the locale sources (Debian package locales) are missing:" \
+           "Cyrillic file names will not work under Wine" >&2
+      return 0
+    fi
+    local temp
+    mkdir -p "$dir" && temp=$(mktemp -d "$dir/.make.XXXXXX") || return 0
+    # Made under a temporary name and renamed, so scripts started at once never see half of it.
+    if localedef -i ru_RU -f UTF-8 "$temp/ru_RU.UTF-8" >/dev/null 2>&1 || [ -f "$temp/ru_RU.UTF-8/LC_CTYPE" ]; then
+      mv -T "$temp/ru_RU.UTF-8" "$dir/ru_RU.UTF-8" 2>/dev/null || true
+    fi
+    rm -rf "$temp"
+  fi
+  [ -f "$dir/ru_RU.UTF-8/LC_CTYPE" ] && export LOCPATH=$dir
+  return 0
+}
+bilanco_locale
+
+# Starts Xvfb on the first free display of :91..:140 unless DISPLAY is set. The display is
+# checked to be up (another user may take a number at the same moment): else the next one.
 bilanco_start_display() {
-  if [ -z "${DISPLAY:-}" ]; then
-    local n
-    for n in $(seq 91 140); do
-      [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-      Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      BILANCO_XVFB_PID=$!
-      export DISPLAY=:$n
-      for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-      break
+  [ -n "${DISPLAY:-}" ] && return 0
+  local n
+  for n in $(seq 91 140); do
+    { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
+    # A session of its own: Ctrl-C on the terminal must not take the display away from Wine's
+    # programs before they end (they would say "X connection to :N broken").
+    setsid Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local pid=$! lock=
+    for _ in $(seq 50); do
+      [ -e /tmp/.X11-unix/X$n ] && break
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
     done
+    # setsid forks when it is a process group leader (a job of an interactive shell): the
+    # server's own pid is in its lock file either way.
+    [ -e /tmp/.X11-unix/X$n ] && lock=$(tr -dc 0-9 </tmp/.X$n-lock 2>/dev/null)
+    [ -n "$lock" ] && [ "$(cat /proc/$lock/comm 2>/dev/null)" = Xvfb ] && pid=$lock
+    if kill -0 $pid 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
+      BILANCO_XVFB_PID=$pid
+      export DISPLAY=:$n
+      return 0
+    fi
+    kill $pid 2>/dev/null
+  done
+  echo "bilanco: could not start Xvfb on any display of :91..:140" >&2
+  return 1
+}
+
+# Stops this prefix's Wine (the server and every program in it) and the Xvfb started above.
+# Wine's programs are gone before the display goes, so none of them reports a lost X connection.
+bilanco_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  bilanco_stop_display
+}
+
+bilanco_stop_display() {
+  if [ -n "${BILANCO_XVFB_PID:-}" ]; then
+    kill "$BILANCO_XVFB_PID" 2>/dev/null || true
+    wait "$BILANCO_XVFB_PID" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$BILANCO_XVFB_PID" 2>/dev/null || break; sleep 0.1; done
+    BILANCO_XVFB_PID=
   fi
 }
 
-bilanco_stop() {
-  wineserver -k >/dev/null 2>&1 || true
-  if [ -n "${BILANCO_XVFB_PID:-}" ]; then kill "$BILANCO_XVFB_PID" 2>/dev/null || true; fi
-}
-
 bilanco_prepare_prefix() {
+  # Wine's first boot without a display hangs for many minutes without a word: refuse instead.
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "bilanco: no X display for Wine (call bilanco_start_display first)" >&2
+    return 1
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "Clock.h"
@@ -32,7 +34,14 @@ TControlServer::TControlServer(std::uint16_t port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(Listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ThrowErrno("bind");
+    if (::bind(Listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EADDRINUSE) {
+            throw std::runtime_error("control port " + std::to_string(port) +
+                                     " on 127.0.0.1 is in use (another virtual_scale?); give another --control PORT, "
+                                     "or --control 0 for a free one");
+        }
+        ThrowErrno("bind");
+    }
     if (::listen(Listener.Get(), 8) != 0) ThrowErrno("listen");
     socklen_t length = sizeof address;
     if (::getsockname(Listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) ThrowErrno("getsockname");

@@ -1,10 +1,12 @@
 #include "Publish.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 #include "UniqueFd.h"
@@ -40,6 +42,35 @@ void ReplaceLink(const std::string& link, const std::string& target) {
 }
 
 }  // namespace
+
+TComPortClaim::TComPortClaim(const std::string& winePrefix, int comPort) {
+    struct stat info{};
+    if (::stat(winePrefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        errno = ENOENT;
+        ThrowErrno("Wine prefix " + winePrefix);
+    }
+    const std::string dir = winePrefix + "/dosdevices";
+    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) ThrowErrno("mkdir " + dir);
+    const std::string path = dir + "/.com" + std::to_string(comPort) + ".virtual_scale";
+    Lock.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!Lock.Valid()) ThrowErrno("open " + path);
+    if (::flock(Lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) ThrowErrno("flock " + path);
+        char holder[32] = {};
+        const ssize_t got = ::pread(Lock.Get(), holder, sizeof holder - 1, 0);
+        std::string pid = got > 0 ? std::string(holder, static_cast<std::size_t>(got)) : std::string();
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+        throw std::runtime_error("COM" + std::to_string(comPort) + " of the Wine prefix " + winePrefix +
+                                 " is served by another virtual_scale" + (pid.empty() ? "" : " (pid " + pid + ")") +
+                                 "; stop that one first (Ctrl-C or its quit command), or use another --com");
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    // The pid serves only the message above: the lock holds whether or not it is written.
+    if (::ftruncate(Lock.Get(), 0) == 0) {
+        const ssize_t written = ::pwrite(Lock.Get(), pid.data(), pid.size(), 0);
+        (void)written;
+    }
+}
 
 std::string ComLinkPath(const std::string& winePrefix, int comPort) {
     return winePrefix + "/dosdevices/com" + std::to_string(comPort);

@@ -5,7 +5,22 @@
 
 #include <string>
 
+#include "UniqueFd.h"
+
 namespace NVirtualScale {
+
+// A claim on one COM port of one Wine prefix for this process's lifetime: an flock on
+// <prefix>/dosdevices/.com<n>.virtual_scale, which also names the holder's pid. A second virtual
+// scale on the same port is refused, instead of taking the running one's link over; the lock
+// goes with the process, however it ends, so a crashed scale leaves nothing to clean up.
+class TComPortClaim {
+public:
+    // Throws std::runtime_error naming the running holder, or std::system_error.
+    TComPortClaim(const std::string& winePrefix, int comPort);
+
+private:
+    TUniqueFd Lock;
+};
 
 // Path of the symlink Wine maps \\.\COMn through: <prefix>/dosdevices/com<n>.
 std::string ComLinkPath(const std::string& winePrefix, int comPort);

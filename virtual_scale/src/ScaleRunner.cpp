@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +54,7 @@ TScaleRunner::TChunk TScaleRunner::MakeChunk(std::int64_t deadlineNs, TBytes byt
 
 TScaleRunner::TScaleRunner(const TRunnerConfig& config)
     : Config(config),
+      Claim(config.LinkWine ? std::make_unique<TComPortClaim>(config.WinePrefix, config.ComPort) : nullptr),
       StartNs(NowNs()),
       Commands(*this),
       Control(config.ControlPort),
@@ -61,6 +63,7 @@ TScaleRunner::TScaleRunner(const TRunnerConfig& config)
     ScaleEngine.State().ScaleNumber = config.ScaleNumber;
     ScaleEngine.State().Weight = config.Weight;
     Publish();
+    WatchComLink();
 }
 
 TScaleRunner::~TScaleRunner() {
@@ -79,6 +82,42 @@ void TScaleRunner::Publish() {
     PublishedPath = path;
     if (!Config.ReadyFile.empty()) {
         WriteFileAtomically(Config.ReadyFile, std::to_string(Control.Port()) + " " + path);
+    }
+}
+
+void TScaleRunner::WatchComLink() {
+    if (!Config.LinkWine) return;
+    LinkWatch.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    const std::string dir = Config.WinePrefix + "/dosdevices";
+    if (LinkWatch.Valid() &&
+        ::inotify_add_watch(LinkWatch.Get(), dir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+        LinkWatch.Reset();
+    }
+    if (!LinkWatch.Valid()) {
+        std::fprintf(stderr, "virtual_scale: cannot watch %s: a Wine session started later may take COM%d's link\n",
+                     dir.c_str(), Config.ComPort);
+    }
+}
+
+void TScaleRunner::KeepComLink() {
+    alignas(inotify_event) char events[4096];
+    while (::read(LinkWatch.Get(), events, sizeof events) > 0) {
+    }
+    if (!Pty || PublishedPath != Pty->SlavePath()) return;  // unplugged: no link to keep
+    const std::string link = ComLinkPath(Config.WinePrefix, Config.ComPort);
+    char target[4096];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length >= 0 && std::string(target, static_cast<std::size_t>(length)) == PublishedPath) return;
+    try {
+        const std::string taken = PointComLink(Config.WinePrefix, Config.ComPort, PublishedPath);
+        if (!LinkRetakenSaid) {  // once: every new Wine session does it again
+            std::fprintf(stderr, "virtual_scale: Wine re-made %s%s%s; it is pointed back at %s whenever that happens\n",
+                         link.c_str(), taken.empty() ? "" : " to ", taken.c_str(), PublishedPath.c_str());
+            LinkRetakenSaid = true;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "virtual_scale: cannot point %s back at %s: %s\n", link.c_str(), PublishedPath.c_str(),
+                     error.what());
     }
 }
 
@@ -114,6 +153,8 @@ int TScaleRunner::Run() {
         }
         const std::size_t controlFirst = fds.size();
         Control.CollectPollFds(fds);
+        const std::size_t controlCount = fds.size() - controlFirst;
+        if (LinkWatch.Valid()) fds.push_back({LinkWatch.Get(), POLLIN, 0});
 
         const std::int64_t wake = NextWakeNs(now);
         timespec timeout{};
@@ -134,7 +175,8 @@ int TScaleRunner::Run() {
                 if (fds[0].revents & POLLOUT) WriteBlocked = false;
                 if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadHost();
             }
-            Control.Service(fds.data() + controlFirst, fds.size() - controlFirst,
+            if (LinkWatch.Valid() && (fds.back().revents & POLLIN)) KeepComLink();
+            Control.Service(fds.data() + controlFirst, controlCount,
                             [this](const std::string& line) { return Commands.Handle(line); });
             if (Config.ExitOnDisconnect && Control.AllClientsGone()) QuitRequested = true;
         }

@@ -12,8 +12,10 @@
 
 #include "ControlCommands.h"
 #include "ControlServer.h"
+#include "Publish.h"
 #include "Pty.h"
 #include "Recorder.h"
+#include "UniqueFd.h"
 #include "ScaleEngine.h"
 
 namespace NVirtualScale {
@@ -65,6 +67,11 @@ private:
 
     static TChunk MakeChunk(std::int64_t deadlineNs, TBytes bytes);
     void Publish();
+    // Wine re-makes the links of the serial ports it finds (/dev/ttyS0 as COM1, ...) whenever a
+    // Wine session starts, so a program started after the scale would open the wrong device.
+    // The dosdevices folder is watched, and the link pointed back at the pty at once.
+    void WatchComLink();
+    void KeepComLink();
     void ReadHost();
     void OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now);
     void Schedule(const TReaction& reaction, std::int64_t now);
@@ -77,6 +84,7 @@ private:
     std::int64_t Us(std::int64_t ns) const { return (ns - StartNs) / 1000; }
 
     TRunnerConfig Config;
+    std::unique_ptr<TComPortClaim> Claim;  // first: a taken port is refused before anything opens
     std::int64_t StartNs;
     TScaleEngine ScaleEngine;
     TRecorder Record;
@@ -84,6 +92,8 @@ private:
     TControlServer Control;
     std::unique_ptr<TPty> Pty;
     std::string PublishedPath;
+    TUniqueFd LinkWatch;  // inotify on <prefix>/dosdevices
+    bool LinkRetakenSaid = false;
     std::string OriginalLinkTarget;
 
     std::deque<TChunk> Pending;

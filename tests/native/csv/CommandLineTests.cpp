@@ -101,7 +101,7 @@ TEST(CommandLine, HelpIsAskedForInThreeWays)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""}, {"--help", ""}, {"help", ""}, {"help goods send", "goods send"}, {"goods receive --help", "goods receive"},
-        {"keys -h", "keys"}, {"help weight", "weight"},
+        {"keys -h", "keys"}, {"help weight", "weight"}, {"/?", ""}, {"goods send /?", "goods send"}, {"-?", ""},
     };
     for (const auto& [line, topic] : cases) {
         const TParsedCommandLine p = ParseCommandLine(Words(line));

@@ -1,5 +1,6 @@
 // Speed keys, label settings and the progress estimate.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Progress.h"
@@ -105,6 +106,16 @@ TEST(Settings, LabelItemsAreChecked)
             EXPECT_NE(why.find(c.Fragment), std::string::npos) << c.Args[0] << ": " << why;
         }
     }
+    // Every bad setting is named, each on a line of its own, as the goods file's check does.
+    std::vector<TAssignment> items;
+    std::vector<TLabelChange> changes;
+    std::string why;
+    ASSERT_TRUE(AssignmentsOfArguments({"format=A3", "department=7", "print_date=yes", "colour=red"}, items, why));
+    EXPECT_FALSE(ParseLabelAssignments(items, changes, why));
+    EXPECT_EQ(std::count(why.begin(), why.end(), '\n'), 2) << why;
+    for (const char* fragment : {"'format=A3'", "'print_date=yes'", "'colour=red'"})
+        EXPECT_NE(why.find(fragment), std::string::npos) << fragment << " in " << why;
+    EXPECT_EQ(why.find("department"), why.find("department, "));  // only in the list of names
     EXPECT_EQ(LabelSettings().size(), 12u);
     EXPECT_EQ(LabelSettings().front().Kind, TLabelValueKind::Format);
 }

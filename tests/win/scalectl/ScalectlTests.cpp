@@ -324,3 +324,69 @@ TEST(Scalectl, BadRequests_ExitWithTheirOwnCodes)
         EXPECT_NE((run.Out + run.Err).find(c.Fragment), std::string::npos) << c.Args[0] << ": " << run.Out << run.Err;
     }
 }
+
+// The messages a technician reads after a command: exact texts, counts right for one and many.
+// The cases run in order against one scale, each on what the ones before left.
+TEST(Scalectl, Messages_SayWhatHappenedInWords)
+{
+    auto scale = LaunchScale(28, true);
+    scale->SetLabelFormat({1, 50});  // B50: four information lines
+    TBytes keys(126, 0);
+    for (int k = 1; k <= 63; ++k)
+        Put(keys, size_t(2 * (k - 1)), uint32_t(k), 2);
+    scale->SetKeyTable(keys);
+    std::string allKeys;
+    for (int k = 1; k <= 63; ++k)
+        allKeys += std::to_string(k) + "=" + std::to_string(k == 10 ? 500 : k) + "\n";
+    const std::string oneEntry = TempFile("one.csv", GoodsHeader + "\r\n1,0,1,7,1.00,0,0,Сыр,Весовой,Состав: молоко,,,,\r\n");
+    const std::string overview = RunScalectl({"help"}).Out;
+
+    struct TCase {
+        std::vector<std::string> Args;
+        int Code;
+        std::string Out, Err;  // exact; "#" stands for a whole number of milliseconds
+    };
+    const std::vector<TCase> cases = {
+        {{"keys", "set", "5=5"}, 0, "wrote the key table: no key changed (the scale held that goods number already)\n", ""},
+        {{"keys", "set", "--file", TempFile("all.txt", allKeys)}, 0, "wrote the key table: 1 key changed (63 given)\n", ""},
+        {{"keys", "set", "10=500", "11=7"}, 0, "wrote the key table: 1 key changed (2 given)\n", ""},
+        {{"goods", "send", oneEntry}, 0, "sent 1 goods entry to scale 1 on COM28 in # ms\n",
+         "scalectl: the information lines of 1 goods entry were not sent: --parts 1 sends the main records only, and "
+         "the scale keeps the lines it held; use --parts 3 to send the lines too\n"},
+        {{"goods", "send", oneEntry, "--parts", "3"}, 0, "sent 1 goods entry to scale 1 on COM28 in # ms\n", ""},
+        {{"goods", "receive", "1", "1", "-o", TempPath("one-back.csv")}, 0, "",
+         "scalectl: received 1 goods entry from scale 1 on COM28 in # ms\n"},
+        {{"label", "set", "format=A3", "department=7", "print_date=yes", "colour=red"}, 2, "",
+         "scalectl: 'format=A3': 'A3' is not a label format the scale takes (A4..A9, B3..B9, C3..C9, optionally "
+         "followed by 0, or D0)\n"
+         "scalectl: 'print_date=yes': print_date must be a whole number 0..255\n"
+         "scalectl: 'colour=red': unknown setting 'colour'; the settings are format, department, piece_department, "
+         "barcode_type, print_date, print_price, print_mark, mark_text, advert1, advert2, empty_name1, empty_name2\n"
+         "scalectl: 3 bad settings; nothing was sent\n"},
+        {{"/?"}, 0, overview, ""},
+        {{"goods", "send", "/?"}, 0, RunScalectl({"help", "goods", "send"}).Out, ""},
+    };
+    auto matches = [](const std::string& got, const std::string& want) {
+        const size_t hash = want.find('#');
+        if (hash == std::string::npos)
+            return got == want;
+        size_t digits = hash;
+        while (digits < got.size() && got[digits] >= '0' && got[digits] <= '9')
+            ++digits;
+        return digits > hash && got.compare(0, hash, want, 0, hash) == 0 && got.substr(digits) == want.substr(hash + 1);
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = {"--port", Port(28)};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TToolRun run = RunScalectl(args);
+        const std::string label = c.Args[0] + " " + (c.Args.size() > 1 ? c.Args[1] : "");
+        EXPECT_EQ(run.ExitCode, c.Code) << label << ": " << run.Err;
+        EXPECT_TRUE(matches(run.Out, c.Out)) << label << ": out\n" << run.Out << "want\n" << c.Out;
+        EXPECT_TRUE(matches(run.Err, c.Err)) << label << ": err\n" << run.Err << "want\n" << c.Err;
+    }
+    TBytes expected = keys;
+    Put(expected, 18, 500, 2);
+    Put(expected, 20, 7, 2);
+    EXPECT_EQ(scale->KeyTable(), expected);
+    EXPECT_EQ(scale->GoodsLine(1, 1), Oem(L"Состав: молоко", 48)) << "the line went with --parts 3 only";
+}
