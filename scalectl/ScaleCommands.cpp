@@ -116,7 +116,10 @@ void RunLabelSet(const TCommand& command)
         }
     }
     if (format) {
-        const std::string problem = session.Set(L"ФорматЭтикетки", VText(Wide(format->Value)));
+        // The property takes no empty text; the component starts with the empty format (both
+        // bytes 0), so for it nothing is set before the send.
+        const std::string problem =
+            format->Value.empty() ? std::string() : session.Set(L"ФорматЭтикетки", VText(Wide(format->Value)));
         if (!problem.empty() || Utf8(session.Get(L"ФорматЭтикетки").Text()) != format->Value)
             throw EScaleCtl(TExitCode::ScaleFailed, "the component did not take format=" + format->Value +
                                                         (problem.empty() ? "" : " (" + problem + ")") + "; nothing was sent");
