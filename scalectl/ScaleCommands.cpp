@@ -1,6 +1,7 @@
 // weight, keys get|set, label get|set.
 #include "Commands.h"
 #include "Console.h"
+#include "CsvDialect.h"
 #include "ScaleSession.h"
 #include "Settings.h"
 
@@ -16,9 +17,12 @@ std::vector<TAssignment> Assignments(const TCommand& command)
             throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
         return items;
     }
-    std::string text;
-    if (!ReadWholeFile(command.File, text, why))
+    std::string bytes;
+    if (!ReadWholeFile(command.File, bytes, why))
         throw EScaleCtl(TExitCode::FileIo, why);
+    // Notepad on a Russian Windows saves "ANSI", code page 1251; the tool's own output is UTF-8.
+    TTextEncoding used = TTextEncoding::Auto;
+    const std::string text = DecodeText(bytes, command.Encoding, used);
     if (!AssignmentsOfFile(text, command.File, items, why))
         throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
     return items;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <vector>
+#include "BilancoVersion.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
@@ -18,6 +19,9 @@ int Run(const TCommand& command)
     switch (command.Action) {
     case TAction::Help:
         WriteOut(HelpText(command.HelpTopic));
+        return ExitValue(TExitCode::Ok);
+    case TAction::Version:
+        WriteOut(VersionText(BILANCO_VERSION_TEXT));
         return ExitValue(TExitCode::Ok);
     case TAction::Weight:
         RunWeight(command);
