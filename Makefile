@@ -38,7 +38,7 @@ win: deps $(WIN)/CMakeCache.txt
 native: deps $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) -j $(JOBS)
 
-test: win native ship
+test: win native dist
 	scripts/run-tests.sh
 
 demo: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt
