@@ -15,7 +15,8 @@ enum class TTextEncoding { Auto, Utf8, Cp1251 };
 bool ParseEncodingName(const std::string& name, TTextEncoding& encoding);
 const char* EncodingName(TTextEncoding encoding);  // "UTF-8", "cp1251" ("auto" for Auto)
 
-// The text of a file as UTF-8: a UTF-8 byte-order mark is dropped. Auto takes UTF-8 when the bytes
+// The text of a file as UTF-8: a UTF-8 byte-order mark is dropped (unless code page 1251 is
+// forced: then it is three characters of the text, as asked). Auto takes UTF-8 when the bytes
 // are valid UTF-8 (always when they begin with the mark) and code page 1251 otherwise; `used`
 // says which. Forced UTF-8 leaves bytes that are not UTF-8 as they are, so that the reader names
 // the field that holds them.
