@@ -1,9 +1,10 @@
 # Thin driver over CMake. Every target installs what is missing first.
-.PHONY: all deps dll tools win native test demo bench fuzz clean
+.PHONY: all deps dll tools win native ship dist test demo bench fuzz clean
 
 JOBS ?= $(shell nproc)
 WIN := build/win32
 NATIVE := build/native
+SHIP := build/ship
 
 all: win native
 
@@ -15,6 +16,18 @@ $(WIN)/CMakeCache.txt:
 
 $(NATIVE)/CMakeCache.txt:
 	cmake -S . -B $(NATIVE) >/dev/null
+
+$(SHIP)/CMakeCache.txt:
+	cmake -S . -B $(SHIP) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-ship.cmake -DBILANCO_SHIP=ON \
+	  -DBILANCO_WITH_TESTS=OFF >/dev/null
+
+# What ships, built to run on Windows from XP SP3 on (the tests use the build in $(WIN)).
+ship: deps $(SHIP)/CMakeCache.txt
+	cmake --build $(SHIP) --target Bilanco scalectl xp_probe_vista -j $(JOBS)
+
+# build/dist/bilanco-VERSION.zip: the stripped files, the docs and the samples.
+dist: ship
+	scripts/make-dist.sh
 
 dll: deps $(WIN)/CMakeCache.txt
 	cmake --build $(WIN) --target Bilanco -j $(JOBS)
@@ -31,7 +44,7 @@ win: deps $(WIN)/CMakeCache.txt
 native: deps $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) -j $(JOBS)
 
-test: win native
+test: win native dist
 	scripts/run-tests.sh
 
 demo: tools

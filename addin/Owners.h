@@ -41,6 +41,24 @@ private:
     HANDLE H = INVALID_HANDLE_VALUE;
 };
 
+// An open registry key whose empty value is NULL (never one of the predefined roots).
+class TRegKey {
+public:
+    TRegKey() = default;
+    ~TRegKey() { Reset(); }
+    TRegKey(TRegKey&& o) noexcept : K(o.K) { o.K = nullptr; }
+    TRegKey& operator=(TRegKey&& o) noexcept { if (this != &o) { Reset(); K = o.K; o.K = nullptr; } return *this; }
+    TRegKey(const TRegKey&) = delete;
+    TRegKey& operator=(const TRegKey&) = delete;
+    HKEY Get() const { return K; }
+    explicit operator bool() const { return K != nullptr; }
+    // Out-parameter slot: closes what is held first.
+    HKEY* Put() { Reset(); return &K; }
+    void Reset() { if (K) RegCloseKey(K); K = nullptr; }
+private:
+    HKEY K = nullptr;
+};
+
 // A COM interface pointer holding one reference.
 template <class T>
 class TComPtr {

@@ -1,10 +1,17 @@
-// The component's registration under HKEY_CLASSES_ROOT: the class key with its server and
-// threading model, and the programmatic identifier "AddIn.Bilanco".
+// The component's registration: the class key with its server and threading model, and the
+// programmatic identifier "AddIn.Bilanco". They go to the machine's classes
+// (HKLM\Software\Classes) when the caller may write there, and otherwise to the user's own
+// (HKCU\Software\Classes), which Windows merges into HKEY_CLASSES_ROOT for that user: so a user
+// without administrator rights can still register the component, as 1C does when it loads it.
 #include <string>
+#include <vector>
 #include "ComServer.h"
 #include "HostInterfaces.h"
+#include "Owners.h"
 
 namespace {
+
+const char* const ClassesPath = "Software\\Classes\\";
 
 std::string ClassIdText() {
     wchar_t wide[40] = {};
@@ -15,6 +22,7 @@ std::string ClassIdText() {
 }
 
 std::string ProgId() { return std::string(ComServer::ServerName) + "." + ComServer::ClassName; }
+std::string ClassKey() { return "CLSID\\" + ClassIdText(); }
 
 // The library's full path; its short form when the path holds a blank.
 std::string ServerPath() {
@@ -28,15 +36,39 @@ std::string ServerPath() {
     return full;
 }
 
-bool SetValue(const std::string& key, const char* name, const std::string& value) {
-    HKEY handle = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) !=
-        ERROR_SUCCESS)
+bool SetValue(HKEY root, const std::string& key, const char* name, const std::string& value) {
+    TRegKey handle;
+    if (RegCreateKeyExA(root, (ClassesPath + key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.Put(),
+                        nullptr) != ERROR_SUCCESS)
         return false;
-    LONG r = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            DWORD(value.size() + 1));
-    RegCloseKey(handle);
-    return r == ERROR_SUCCESS;
+    return RegSetValueExA(handle.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          DWORD(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool WriteKeys(HKEY root) {
+    const std::string classKey = ClassKey(), progId = ProgId();
+    return SetValue(root, classKey, nullptr, ComServer::Description) &&
+           SetValue(root, classKey + "\\InprocServer32", nullptr, ServerPath()) &&
+           SetValue(root, classKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
+           SetValue(root, classKey + "\\ProgID", nullptr, progId) &&
+           SetValue(root, progId, nullptr, ComServer::Description) &&
+           SetValue(root, progId + "\\Clsid", nullptr, ClassIdText());
+}
+
+// Deletes the keys that are there, deepest first. False when a key that is there stays; a key
+// the caller cannot even see counts as not there.
+bool DeleteKeys(HKEY root) {
+    const std::string classKey = ClassKey(), progId = ProgId();
+    bool removed = true;
+    for (const std::string& key : {classKey + "\\InprocServer32", classKey + "\\ProgID", classKey,
+                                   progId + "\\Clsid", progId}) {
+        const std::string path = ClassesPath + key;
+        TRegKey probe;
+        if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, probe.Put()) != ERROR_SUCCESS) continue;
+        probe.Reset();
+        if (RegDeleteKeyA(root, path.c_str()) != ERROR_SUCCESS) removed = false;
+    }
+    return removed;
 }
 
 }  // namespace
@@ -44,26 +76,19 @@ bool SetValue(const std::string& key, const char* name, const std::string& value
 extern "C" {
 
 HRESULT STDAPICALLTYPE DllRegisterServer() {
-    const std::string classKey = "CLSID\\" + ClassIdText();
-    const std::string progId = ProgId();
-    bool ok = SetValue(classKey, nullptr, ComServer::Description) &&
-              SetValue(classKey + "\\InprocServer32", nullptr, ServerPath()) &&
-              SetValue(classKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
-              SetValue(classKey + "\\ProgID", nullptr, progId) &&
-              SetValue(progId, nullptr, ComServer::Description) &&
-              SetValue(progId + "\\Clsid", nullptr, ClassIdText());
-    return ok ? S_OK : E_FAIL;
+    if (WriteKeys(HKEY_LOCAL_MACHINE)) {
+        // A registration of this user's own would hide the machine-wide one from them.
+        DeleteKeys(HKEY_CURRENT_USER);
+        return S_OK;
+    }
+    DeleteKeys(HKEY_LOCAL_MACHINE);  // whatever part of it was written
+    return WriteKeys(HKEY_CURRENT_USER) ? S_OK : E_FAIL;
 }
 
 HRESULT STDAPICALLTYPE DllUnregisterServer() {
-    const std::string classKey = "CLSID\\" + ClassIdText();
-    const std::string progId = ProgId();
-    for (const std::string& key : {classKey + "\\InprocServer32", classKey + "\\ProgID", classKey,
-                                   progId + "\\Clsid", progId}) {
-        LONG r = RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
-        if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) return E_FAIL;
-    }
-    return S_OK;
+    const bool machine = DeleteKeys(HKEY_LOCAL_MACHINE);
+    const bool user = DeleteKeys(HKEY_CURRENT_USER);
+    return machine && user ? S_OK : E_FAIL;
 }
 
 }  // extern "C"

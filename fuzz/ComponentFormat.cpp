@@ -13,3 +13,14 @@ bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& l
     lines = InfoLineCountFor(*format).value_or(-1);
     return true;
 }
+
+// What the component reads back from a scale that holds the empty format (both bytes 0), which
+// the tool sends without writing the property.
+bool ComponentEmptyFormat(std::string& readBack, int& lines)
+{
+    const TLabelFormat empty{};
+    readBack = FormatLabelFormat(empty);
+    // A number the table lacks leaves the count as it was: 0 in a component just started.
+    lines = InfoLineCountFor(empty).value_or(0);
+    return true;
+}

@@ -1,17 +1,21 @@
-// Fuzzes the goods-file reader of scalectl: any bytes as a CSV file. A file it takes must give
-// rows within the fields' ranges, and the file the writer makes of those rows must read back as
-// the same rows (and be written the same again); a file it refuses must name at most MaxProblems
-// problems, each on a line of the file. Beside that: the CSV record splitter against its own
-// writer, and the shelf-life texts both ways.
+// Fuzzes the goods-file reader of scalectl: any bytes as a CSV file, in any encoding and with
+// either separator. A file it takes must give rows within the fields' ranges, and the files the
+// writer makes of those rows, in its own form and in Excel's (also as Excel saves it again in code
+// page 1251), must read back as the same rows (and be written the same again); a file it refuses
+// must name at most MaxProblems problems, each on a line of the file. Beside that: the CSV record
+// splitter against its own writer with either separator, and the shelf-life texts both ways.
 //
-// Input: byte 0 picks the part (0..2 the goods file, 3 one row's values separated by 0x1F under a
-// full header, 4 the records, 5 shelf-life texts), byte 1 the information lines the label format
+// Input: byte 0 picks the part (0 and 7 the goods file, 1 the same with UTF-8 forced, 2 with code
+// page 1251 forced, 3 one row's values separated by 0x1F under a full header, 4 the records
+// separated by ',', 6 by ';', 5 shelf-life texts), byte 1 the information lines the label format
 // allows, the rest the text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
+#include "scalectl/CsvDialect.h"
 #include "scalectl/CsvRecords.h"
 #include "scalectl/GoodsCsv.h"
 #include "scalectl/ScaleText.h"
@@ -56,11 +60,51 @@ void CheckProblems(const std::vector<TCsvProblem>& problems, int lines)
     }
 }
 
-void GoodsFile(const std::string& text, int allowed)
+// UTF-8 text as code page 1251 bytes, as Excel's plain "CSV" saves it; false when a character has
+// no byte there.
+bool ToCp1251(const std::string& utf8, std::string& out)
+{
+    static const std::map<char32_t, char> bytes = [] {
+        std::map<char32_t, char> m;
+        for (int b = 0; b < 256; ++b) m[Cp1251Char(static_cast<unsigned char>(b))] = char(b);
+        return m;
+    }();
+    std::u32string chars;
+    if (!DecodeUtf8(utf8, chars)) return false;
+    out.clear();
+    for (char32_t c : chars) {
+        const auto found = bytes.find(c);
+        if (found == bytes.end()) return false;
+        out += found->second;
+    }
+    return true;
+}
+
+// The writer's file in this style reads back as the same rows, and is written the same again.
+void Rewritten(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style, bool asCp1251)
+{
+    const std::string written = WriteGoodsCsv(rows, style);
+    std::string file = written;
+    if (asCp1251 && !ToCp1251(written.substr(style.ByteOrderMark ? 3 : 0), file)) CHECK(false);
+    std::vector<TGoodsRow> again;
+    std::vector<TCsvProblem> againProblems;
+    if (!ParseGoodsFile(file, TTextEncoding::Auto, again, againProblems)) {
+        for (const TCsvProblem& p : againProblems) std::fprintf(stderr, "rewritten: %s\n", ProblemText(p).c_str());
+        CHECK(false);
+    }
+    CHECK(again.size() == rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) CHECK(SameRow(rows[i], again[i]));
+    CHECK(WriteGoodsCsv(again, style) == written);
+}
+
+void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding)
 {
     std::vector<TGoodsRow> rows;
     std::vector<TCsvProblem> problems;
-    const bool ok = ParseGoodsCsv(text, rows, problems);
+    TGoodsFileForm form;
+    const bool ok = ParseGoodsFile(text, encoding, rows, problems, &form);
+    CHECK(form.Separator == ',' || form.Separator == ';');
+    CHECK(encoding == TTextEncoding::Auto ? form.Encoding != TTextEncoding::Auto : form.Encoding == encoding);
     const int lines = LineCount(text);
     if (std::getenv("BILANCO_FUZZ_TRACE")) {
         std::fprintf(stderr, "goods file: %s, %zu rows\n", ok ? "taken" : "refused", rows.size());
@@ -86,17 +130,10 @@ void GoodsFile(const std::string& text, int allowed)
         for (const TGoodsRow& other : rows) CHECK(&other == &row || other.Number != row.Number);
     }
 
-    // The writer's file reads back as the same rows, and is written the same again.
-    const std::string written = WriteGoodsCsv(rows);
-    std::vector<TGoodsRow> again;
-    std::vector<TCsvProblem> againProblems;
-    if (!ParseGoodsCsv(written, again, againProblems)) {
-        for (const TCsvProblem& p : againProblems) std::fprintf(stderr, "rewritten: %s\n", ProblemText(p).c_str());
-        CHECK(false);
-    }
-    CHECK(again.size() == rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) CHECK(SameRow(rows[i], again[i]));
-    CHECK(WriteGoodsCsv(again) == written);
+    // Every text the scale can hold has a byte in code page 1251, so Excel's save keeps it.
+    Rewritten(rows, PlainGoodsFile, false);
+    Rewritten(rows, ExcelGoodsFile, false);
+    Rewritten(rows, ExcelGoodsFile, true);
 
     const std::vector<TCsvProblem> beyond = InfoLineProblems(rows, allowed);
     CheckProblems(beyond, lines);
@@ -104,11 +141,11 @@ void GoodsFile(const std::string& text, int allowed)
 }
 
 // Records written by the record writer split back into the same fields.
-void Records(const std::string& text)
+void Records(const std::string& text, char separator)
 {
     std::vector<TCsvRecord> records;
     TCsvProblem problem;
-    const bool ok = SplitCsv(text, records, problem);
+    const bool ok = SplitCsv(text, records, problem, separator);
     const int lines = LineCount(text);
     if (!ok) CHECK(problem.Line >= 1 && problem.Line <= lines && !problem.Message.empty());
     std::string written;
@@ -122,13 +159,13 @@ void Records(const std::string& text)
         }
         // A record of one empty field is written as an empty line, which holds no record.
         if (fields.size() == 1 && fields[0].empty()) continue;
-        written += CsvLine(fields);
+        written += CsvLine(fields, separator);
         expected.push_back(fields);
     }
     // A first field that begins with a byte-order mark would be taken for the file's own.
     if (written.compare(0, 3, "\xEF\xBB\xBF") == 0) return;
     std::vector<TCsvRecord> again;
-    CHECK(SplitCsv(written, again, problem));
+    CHECK(SplitCsv(written, again, problem, separator));
     CHECK(again.size() == expected.size());
     for (size_t r = 0; r < again.size(); ++r) {
         CHECK(again[r].Fields.size() == expected[r].size());
@@ -149,7 +186,7 @@ void OneRow(const std::string& text, int allowed)
                                              : std::string());
         from = end == std::string::npos ? text.size() + 1 : end + 1;
     }
-    GoodsFile(CsvLine(header) + CsvLine(values), allowed);
+    GoodsFile(CsvLine(header) + CsvLine(values), allowed, TTextEncoding::Auto);
 }
 
 void ShelfLifeTexts(const std::string& text)
@@ -190,11 +227,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2) return 0;
     const int allowed = int(data[1] % 16) - 2;  // -2..13
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    switch (data[0] % 6) {
+    switch (data[0] % 8) {
+    case 1: GoodsFile(text, allowed, TTextEncoding::Utf8); break;
+    case 2: GoodsFile(text, allowed, TTextEncoding::Cp1251); break;
     case 3: OneRow(text, allowed); break;
-    case 4: Records(text); break;
+    case 4: Records(text, ','); break;
     case 5: ShelfLifeTexts(text); break;
-    default: GoodsFile(text, allowed); break;
+    case 6: Records(text, ';'); break;
+    default: GoodsFile(text, allowed, TTextEncoding::Auto); break;
     }
     return 0;
 }

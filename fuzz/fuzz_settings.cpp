@@ -16,6 +16,7 @@
 #include "scalectl/Settings.h"
 
 bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& lines);  // ComponentFormat.cpp
+bool ComponentEmptyFormat(std::string& readBack, int& lines);                          // ComponentFormat.cpp
 
 namespace {
 
@@ -38,7 +39,7 @@ void CheckFormat(const std::string& text)
     if (!CanonicalLabelFormat(text, canonical)) return;
     std::string readBack;
     int lines = -1;
-    CHECK(ComponentLabelFormat(text, readBack, lines));
+    CHECK(canonical.empty() ? ComponentEmptyFormat(readBack, lines) : ComponentLabelFormat(text, readBack, lines));
     CHECK(readBack == canonical);
     CHECK(lines == InfoLinesOfFormat(canonical));
     std::string again;

@@ -122,7 +122,8 @@ write("scale_text", "dash_and_emoji", [24] + utf8("a — b \U0001F600"))
 write("scale_text", "malformed", [24] + [0xC0, 0xAF, 0xED, 0xA0, 0x80, 0xF4, 0x90, 0x80, 0x80, 0xE2, 0x82])
 write("scale_text", "controls", [48] + [0x09, 0x7F] + utf8("\u0085x"))
 
-# ---- fuzz_csv: part (0 goods file, 4 records, 5 shelf-life texts), allowed lines + 2, text.
+# ---- fuzz_csv: part (0 goods file, 1 with UTF-8 forced, 2 with code page 1251 forced, 3 one row,
+# 4 records with ',', 5 shelf-life texts, 6 records with ';', 7 goods file), allowed lines + 2, text.
 HEADER = "number,kind,group,code,price,tare,shelf_life,name1,name2"
 FULL = HEADER + "," + ",".join("info%d" % i for i in range(1, 13)) + ",total"
 write("csv", "goods_minimal", [0, 6] + utf8(HEADER + "\r\n1,0,0,100,12.34,0,30,Колбаса,докторская\r\n"))
@@ -142,6 +143,15 @@ write("csv", "row_values", [3, 14] + utf8(US.join(["7", "1", "2", "300", "167772
                                                   "\"кг\"", "a,b"] + [""] * 11 + ["16777215"])))
 write("csv", "row_edges", [3, 2] + utf8(US.join(["999", "255", "0", "16777216", "0,5", "0", "65535", "x" * 24, "ё"])))
 write("csv", "records", [4, 0] + utf8("a,\"b\"\"c\",\"d\r\ne\"\r\n,,\r\n\"\"\n x ,y\r"))
+RU_HEADER = "Номер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2;Информация1;ИтоговыйВес"
+write("csv", "goods_excel_cp1251", [0, 4] + list((RU_HEADER + "\r\n1;0;3;200001;123,45;50;31.12.2025;"
+                                                  "\"Колбаса; докторская\";Весовая, 1 кг;№1 · Ёё;7000\r\n").encode("cp1251")))
+write("csv", "goods_excel_utf8", [7, 4] + utf8("\ufeff" + RU_HEADER.upper() + "\r\n2;1;0;16777215;0,5;0;300;"
+                                               "Ёлка 2°;\"a\"\"b\";;\r\n"))
+write("csv", "goods_forced_utf8", [1, 2] + utf8(HEADER + "\r\n1,0,0,0,0,0,0,") + list("Сыр".encode("cp1251")) + utf8(",b\r\n"))
+write("csv", "goods_forced_cp1251", [2, 2] + list((HEADER.replace(",", ";") + "\r\n1;0;0;0;0,5;0;0;Хлеб;\x98\r\n")
+                                                  .encode("cp1251", errors="ignore")) + [0x98])
+write("csv", "records_semicolon", [6, 0] + utf8("a;\"b;c\";\"d\r\ne\"\r\n;;\r\n1,5;x\r"))
 write("csv", "shelf_date", [5, 0] + utf8("29.02.2024"))
 write("csv", "shelf_short_year", [5, 0] + utf8(" 01.02.03 "))
 write("csv", "shelf_number", [5, 0] + utf8("65535"))

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "UserTexts.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ const char* const Overview =
     "  keys set KEY=GOODS... | --file FILE      change speed keys\n"
     "  label get                                print the label format and parameters\n"
     "  label set NAME=VALUE... | --file FILE    change the label format or parameters\n"
-    "  goods receive FIRST COUNT [--parts N] [-o FILE.csv]\n"
+    "  goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv]\n"
     "                                           read goods entries into a CSV file\n"
     "  goods send FILE.csv [--parts N]          write the goods entries of a CSV file\n"
     "  help [COMMAND]                           this text, or the text of one command\n"
@@ -24,7 +25,11 @@ const char* const Overview =
     "  --timeout SEC  longest wait for the end of one operation (default: 10 s, and for goods\n"
     "                 transfers 10 s plus four times the time the line needs)\n"
     "  --quiet        no progress line during goods transfers\n"
+    "  --encoding E   the encoding of the file read (goods send, keys set --file, label set\n"
+    "                 --file): utf-8 or cp1251; by default UTF-8 when the file is UTF-8 (with or\n"
+    "                 without a byte-order mark), else code page 1251\n"
     "  --help, /?     the help text of the command\n"
+    "  --version      the tool's version\n"
     "\n"
     "Exit codes:\n"
     "  0  done\n"
@@ -64,9 +69,10 @@ const char* const LabelHelp =
     "them back. A file holds the same lines (the output of label get).\n"
     "\n"
     "Settings:\n"
-    "  format            A4..A9, B3..B9, C3..C9 (optionally followed by 0) or D0; the format\n"
-    "                    decides how many information lines a goods entry has (A50: 2, B50: 4,\n"
-    "                    ..., B90: 12; A40, B30 and D0: none)\n"
+    "  format            A4..A9, B3..B9, C3..C9 (optionally followed by 0), D0, or empty (format=,\n"
+    "                    the format of a scale that was never given one); the format decides how\n"
+    "                    many information lines a goods entry has (A50: 2, B50: 4, ..., B90: 12;\n"
+    "                    A40, B30, D0 and the empty format: none)\n"
     "  department, piece_department, barcode_type, print_date, print_price, print_mark\n"
     "                    whole numbers 0..255, as the scale defines them\n"
     "  mark_text         text under the certification mark, at most 4 characters\n"
@@ -76,11 +82,14 @@ const char* const LabelHelp =
     "page 1251 also has. Nothing is sent when a setting is bad (exit code 2).\n";
 
 const char* const ReceiveHelp =
-    "Usage: scalectl [options] goods receive FIRST COUNT [--parts N] [-o FILE.csv]\n"
+    "Usage: scalectl [options] goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv]\n"
     "\n"
     "Reads the goods entries FIRST, FIRST+1, ..., FIRST+COUNT-1 from the scale and writes them\n"
     "as CSV (UTF-8, a header row, one row per entry) to FILE.csv, or to the standard output.\n"
     "The file is written only when the whole transfer succeeded.\n"
+    "\n"
+    "  --excel     write the file as Russian Excel opens it directly: ';' between fields,\n"
+    "              UTF-8 with a byte-order mark, a decimal comma, the columns' Russian names\n"
     "\n"
     "  --parts N   what to read of each entry, a sum of: 1 the main record (number, kind, group,\n"
     "              code, price, tare, shelf life, two names), 2 the information lines, 4 the\n"
@@ -97,13 +106,17 @@ const char* const SendHelp =
     "\n"
     "Writes every row of FILE.csv to the scale as a goods entry (the file goods receive makes).\n"
     "Every row is checked first; when any row is bad the errors name its line and column and\n"
-    "nothing at all is sent (exit code 6).\n"
+    "nothing at all is sent (exit code 6). The file may be saved by Excel as \"CSV\" (code page\n"
+    "1251, ';') or \"CSV UTF-8\": the separator (',' or ';') is taken from the header row, the\n"
+    "encoding from the bytes (UTF-8, else code page 1251; --encoding utf-8|cp1251 forces it).\n"
     "\n"
     "  --parts N   what to write of each entry: 1 the main record, 2 the information lines,\n"
     "              3 both; default 1. The total weight is never sent. With 2 the label format\n"
     "              is read first: an information line beyond what it allows is an error.\n"
     "\n"
-    "Required columns: number (1..999, each once), kind (0..255), group (0..255), code\n"
+    "Required columns (named in any case, in English or as Номер, Вид, Группа, Код, Цена, Тара,\n"
+    "СрокГодности, Наименование1, Наименование2, Информация1..Информация12, ИтоговыйВес):\n"
+    "number (1..999, each once), kind (0..255), group (0..255), code\n"
     "(0..16777215), price (0..167772.15, at most two decimals, '.' or ','), tare (0..65535),\n"
     "shelf_life (empty, 0..65535, or a date dd.mm.yyyy of the years 2000..2255), name1 and\n"
     "name2 (at most 24 characters). Optional: info1..info12 (at most 48 characters) and total\n"
@@ -130,6 +143,11 @@ TParsedCommandLine Refuse(const std::string& error)
 
 }  // namespace
 
+std::string VersionText(const std::string& version)
+{
+    return Texts::Filled(Texts::VersionLine, version) + "\n";
+}
+
 std::string HelpText(const std::string& topic)
 {
     if (topic == "weight")
@@ -151,7 +169,8 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     TCommand command;
     std::vector<std::string> words;
-    bool help = false, partsGiven = false, outputGiven = false, fileGiven = false;
+    bool help = false, version = false, partsGiven = false, outputGiven = false, fileGiven = false;
+    bool encodingGiven = false;
     bool optionsEnded = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -185,8 +204,16 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             command.Quiet = true;
             continue;
         }
+        if (name == "--version") {
+            version = true;
+            continue;
+        }
+        if (name == "--excel") {
+            command.Excel = true;
+            continue;
+        }
         const bool takesValue = name == "--port" || name == "--scale" || name == "--timeout" || name == "--parts" ||
-                                name == "-o" || name == "--output" || name == "--file";
+                                name == "-o" || name == "--output" || name == "--file" || name == "--encoding";
         if (!takesValue)
             return Refuse("unknown option '" + arg + "' (see scalectl --help)");
         if (!hasValue) {
@@ -215,12 +242,23 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         } else if (name == "--file") {
             command.File = value;
             fileGiven = true;
+        } else if (name == "--encoding") {
+            if (!ParseEncodingName(value, command.Encoding))
+                return Refuse(Texts::Filled(Texts::BadEncoding, value));
+            encodingGiven = true;
         } else {
             command.File = value;
             outputGiven = true;
         }
     }
 
+    if (version) {
+        TParsedCommandLine result;
+        result.Ok = true;
+        result.Command = command;
+        result.Command.Action = TAction::Version;
+        return result;
+    }
     if (help || words.empty() || words[0] == "help") {
         // The topic is the command's words: "scalectl help goods send", "scalectl goods send --help".
         const size_t from = !words.empty() && words[0] == "help" ? 1 : 0;
@@ -289,6 +327,10 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         return Refuse("--parts is for goods receive and goods send");
     if (outputGiven && command.Action != TAction::GoodsReceive)
         return Refuse("-o is for goods receive");
+    if (command.Excel && command.Action != TAction::GoodsReceive)
+        return Refuse(Texts::ExcelIsForReceive);
+    if (encodingGiven && command.Action != TAction::GoodsSend && !fileGiven)
+        return Refuse(Texts::EncodingIsForFiles);
 
     TParsedCommandLine result;
     result.Ok = true;

@@ -1,14 +1,15 @@
 // The command line of scalectl and its help texts.
 //
-//   scalectl [--port N] [--scale N] [--timeout SEC] [--quiet] COMMAND ...
+//   scalectl [--port N] [--scale N] [--timeout SEC] [--quiet] [--encoding E] COMMAND ...
 //
 // Options may stand anywhere; "--" ends them. Pure code: no system calls.
 #pragma once
 #include <optional>
 #include <string>
 #include <vector>
+#include "CsvDialect.h"
 
-enum class TAction { Help, Weight, KeysGet, KeysSet, LabelGet, LabelSet, GoodsReceive, GoodsSend };
+enum class TAction { Help, Version, Weight, KeysGet, KeysSet, LabelGet, LabelSet, GoodsReceive, GoodsSend };
 
 struct TCommand {
     TAction Action = TAction::Help;
@@ -22,6 +23,8 @@ struct TCommand {
     unsigned Count = 0;     // goods receive
     std::string File;       // goods send: the input; goods receive: -o (empty: standard output); --file
     std::vector<std::string> Assignments;  // keys set K=N, label set name=value
+    TTextEncoding Encoding = TTextEncoding::Auto;  // of the file read: goods send, keys/label set --file
+    bool Excel = false;     // goods receive: the file in the form Russian Excel opens
 };
 
 struct TParsedCommandLine {
@@ -35,3 +38,5 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The help text of a topic ("" for the overview); an unknown topic gives the overview.
 std::string HelpText(const std::string& topic);
+// What --version prints: "scalectl 1.0.0: ..." and a line break.
+std::string VersionText(const std::string& version);

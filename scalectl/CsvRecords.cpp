@@ -65,7 +65,7 @@ bool ScanQuoted(TScanner& s, TCsvField& field, TCsvProblem& problem)
 
 }  // namespace
 
-bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvProblem& problem)
+bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvProblem& problem, char separator)
 {
     records.clear();
     TScanner s{text};
@@ -81,10 +81,10 @@ bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvPro
                 field.Quoted = true;
                 if (!ScanQuoted(s, field, problem))
                     return false;
-                if (!s.AtEnd() && s.Peek() != ',' && !s.AtLineBreak())
+                if (!s.AtEnd() && s.Peek() != separator && !s.AtLineBreak())
                     return Fail(problem, s.Line, "text after the closing quote of a field");
             } else {
-                while (!s.AtEnd() && s.Peek() != ',' && !s.AtLineBreak()) {
+                while (!s.AtEnd() && s.Peek() != separator && !s.AtLineBreak()) {
                     if (s.Peek() == '"')
                         return Fail(problem, s.Line, "a quote inside a field that does not begin with one");
                     field.Text += s.Peek();
@@ -92,7 +92,7 @@ bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvPro
                 }
             }
             record.Fields.push_back(std::move(field));
-            if (!s.AtEnd() && s.Peek() == ',') {
+            if (!s.AtEnd() && s.Peek() == separator) {
                 ++s.Pos;
                 continue;
             }
@@ -107,9 +107,9 @@ bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvPro
     return true;
 }
 
-std::string CsvField(const std::string& text)
+std::string CsvField(const std::string& text, char separator)
 {
-    const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
+    const bool quote = text.find_first_of(std::string("\"\r\n") + separator) != std::string::npos ||
                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
     if (!quote)
         return text;
@@ -122,13 +122,13 @@ std::string CsvField(const std::string& text)
     return out + "\"";
 }
 
-std::string CsvLine(const std::vector<std::string>& fields)
+std::string CsvLine(const std::vector<std::string>& fields, char separator)
 {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i)
-            line += ',';
-        line += CsvField(fields[i]);
+            line += separator;
+        line += CsvField(fields[i], separator);
     }
     return line + "\r\n";
 }

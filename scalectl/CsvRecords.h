@@ -1,5 +1,5 @@
-// CSV records as RFC 4180 has them: fields separated by commas, records by CRLF (a lone LF is
-// taken too), a field in double quotes may hold commas, line breaks and doubled quotes. Every
+// CSV records as RFC 4180 has them: fields separated by commas (or by semicolons, as Excel writes
+// them where the decimal mark is a comma), records by CRLF (a lone LF is taken too), a field in double quotes may hold commas, line breaks and doubled quotes. Every
 // field remembers the line of the file it begins on, so that an error can name it even after a
 // quoted field that spans lines.
 //
@@ -33,10 +33,11 @@ struct TCsvRecord {
 // Splits text into records. A UTF-8 byte-order mark at the start is skipped; a line that holds
 // nothing at all is no record. False, with the problem, on a quote where none may stand or a
 // quoted field that never ends; `records` then holds the records before it.
-bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvProblem& problem);
+bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvProblem& problem,
+              char separator = ',');
 
-// A field as it is written: quoted when it holds a comma, a quote, a line break or blanks at its
-// ends (so that editors do not trim them), with quotes doubled.
-std::string CsvField(const std::string& text);
-// A record: the fields joined by commas, ended by CRLF.
-std::string CsvLine(const std::vector<std::string>& fields);
+// A field as it is written: quoted when it holds the separator, a quote, a line break or blanks at
+// its ends (so that editors do not trim them), with quotes doubled.
+std::string CsvField(const std::string& text, char separator = ',');
+// A record: the fields joined by the separator, ended by CRLF.
+std::string CsvLine(const std::vector<std::string>& fields, char separator = ',');

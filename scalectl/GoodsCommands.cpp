@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Console.h"
 #include "GoodsCsv.h"
+#include "UserTexts.h"
 #include "HostObjects.h"
 #include "Progress.h"
 #include "ScaleSession.h"
@@ -194,7 +195,7 @@ void RunGoodsReceive(const TCommand& command)
         throw EScaleCtl(TExitCode::ScaleFailed, "the receive ended with " + Utf8(data) + " entries, the goods list holds " +
                                                     std::to_string(rows.size()) + " of " + std::to_string(command.Count));
 
-    const std::string csv = WriteGoodsCsv(rows);
+    const std::string csv = WriteGoodsCsv(rows, command.Excel ? ExcelGoodsFile : PlainGoodsFile);
     std::string why;
     if (command.File.empty())
         WriteOut(csv);
@@ -210,16 +211,19 @@ void RunGoodsSend(const TCommand& command)
         throw EScaleCtl(TExitCode::FileIo, why);
     std::vector<TGoodsRow> rows;
     std::vector<TCsvProblem> problems;
+    TGoodsFileForm form;
     auto refuse = [&](const std::vector<TCsvProblem>& found) {
         std::string message;
         for (const TCsvProblem& problem : found)
             message += command.File + ": " + ProblemText(problem) + "\n";
         if (found.size() >= MaxProblems)
             message += command.File + ": (and perhaps more)\n";
+        if (form.Encoding == TTextEncoding::Cp1251 && command.Encoding == TTextEncoding::Auto)
+            message += command.File + ": " + Texts::ReadAsCp1251 + "\n";
         WriteErr(message);
         throw EScaleCtl(TExitCode::BadCsv, "the goods file has bad rows; nothing was sent");
     };
-    if (!ParseGoodsCsv(text, rows, problems))
+    if (!ParseGoodsFile(text, command.Encoding, rows, problems, &form))
         refuse(problems);
 
     unsigned parts = command.Parts;

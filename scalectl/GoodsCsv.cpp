@@ -6,14 +6,28 @@ const std::vector<TGoodsColumn>& GoodsColumns()
 {
     using K = TGoodsColumnKind;
     static const std::vector<TGoodsColumn> columns = {
-        {"number", K::Number, true},     {"kind", K::Kind, true},     {"group", K::Group, true},
-        {"code", K::Code, true},         {"price", K::Price, true},   {"tare", K::Tare, true},
-        {"shelf_life", K::ShelfLife, true}, {"name1", K::Name1, true}, {"name2", K::Name2, true},
-        {"info1", K::Info, false},       {"info2", K::Info, false},   {"info3", K::Info, false},
-        {"info4", K::Info, false},       {"info5", K::Info, false},   {"info6", K::Info, false},
-        {"info7", K::Info, false},       {"info8", K::Info, false},   {"info9", K::Info, false},
-        {"info10", K::Info, false},      {"info11", K::Info, false},  {"info12", K::Info, false},
-        {"total", K::Total, false},
+        {"number", "Номер", K::Number, true},
+        {"kind", "Вид", K::Kind, true},
+        {"group", "Группа", K::Group, true},
+        {"code", "Код", K::Code, true},
+        {"price", "Цена", K::Price, true},
+        {"tare", "Тара", K::Tare, true},
+        {"shelf_life", "СрокГодности", K::ShelfLife, true},
+        {"name1", "Наименование1", K::Name1, true},
+        {"name2", "Наименование2", K::Name2, true},
+        {"info1", "Информация1", K::Info, false},
+        {"info2", "Информация2", K::Info, false},
+        {"info3", "Информация3", K::Info, false},
+        {"info4", "Информация4", K::Info, false},
+        {"info5", "Информация5", K::Info, false},
+        {"info6", "Информация6", K::Info, false},
+        {"info7", "Информация7", K::Info, false},
+        {"info8", "Информация8", K::Info, false},
+        {"info9", "Информация9", K::Info, false},
+        {"info10", "Информация10", K::Info, false},
+        {"info11", "Информация11", K::Info, false},
+        {"info12", "Информация12", K::Info, false},
+        {"total", "ИтоговыйВес", K::Total, false},
     };
     return columns;
 }
@@ -143,10 +157,10 @@ bool ReadField(const TGoodsColumn& column, int infoIndex, const std::string& tex
 
 }  // namespace
 
-std::string PriceText(std::uint32_t hundredths)
+std::string PriceText(std::uint32_t hundredths, char decimalMark)
 {
     const std::uint32_t cents = hundredths % 100;
-    return std::to_string(hundredths / 100) + "." + (cents < 10 ? "0" : "") + std::to_string(cents);
+    return std::to_string(hundredths / 100) + decimalMark + (cents < 10 ? "0" : "") + std::to_string(cents);
 }
 
 bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::vector<TCsvProblem>& problems)
@@ -155,7 +169,8 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
     problems.clear();
     std::vector<TCsvRecord> records;
     TCsvProblem syntax;
-    if (!SplitCsv(text, records, syntax)) {
+    char separator = ',';
+    if (!DetectSeparator(text, separator, syntax) || !SplitCsv(text, records, syntax, separator)) {
         problems.push_back(syntax);
         return false;
     }
@@ -168,28 +183,30 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
             problems.push_back(std::move(p));
     };
 
-    // The header: which column each field is (-1 for none), the info line it stands for.
+    // The header: which column each field is (-1 for none), named as the header names it.
     const std::vector<TGoodsColumn>& columns = GoodsColumns();
     const TCsvRecord& header = records.front();
-    if (header.Fields.size() == 1 && header.Fields[0].Text.find(';') != std::string::npos) {
-        problems.push_back({header.Line, "", "the fields are separated by ';'; the goods file separates them by commas"});
-        return false;
-    }
     std::vector<int> columnOf;
-    std::map<std::string, int> seen;
+    std::vector<std::string> headerNames;
+    std::map<std::string, int> seen;  // by the column's English name
     for (const TCsvField& field : header.Fields) {
         const std::string name = Trimmed(field.Text);
+        const std::string folded = FoldedName(name);
         int found = -1;
         for (size_t i = 0; i < columns.size(); ++i)
-            if (name == columns[i].Name)
+            if (folded == FoldedName(columns[i].Name) || folded == FoldedName(columns[i].RussianName))
                 found = static_cast<int>(i);
         if (found < 0)
             add({field.Line, Shown(name), "unknown column; the columns are number, kind, group, code, price, tare, "
-                                          "shelf_life, name1, name2, info1..info12, total"});
-        else if (seen.count(name))
+                                          "shelf_life, name1, name2, info1..info12, total (or Номер, Вид, Группа, Код, "
+                                          "Цена, Тара, СрокГодности, Наименование1, Наименование2, "
+                                          "Информация1..Информация12, ИтоговыйВес)"});
+        else if (seen.count(columns[size_t(found)].Name))
             add({field.Line, name, "the header names this column twice"});
-        seen[name] = found;
+        else
+            seen[columns[size_t(found)].Name] = found;
         columnOf.push_back(found);
+        headerNames.push_back(name);
     }
     for (const TGoodsColumn& column : columns)
         if (column.Required && !seen.count(column.Name))
@@ -213,7 +230,7 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
             const TGoodsColumn& column = columns[static_cast<size_t>(columnOf[f])];
             std::string why;
             if (!ReadField(column, columnOf[f] - FirstInfoColumn, record.Fields[f].Text, row, why)) {
-                add({record.Fields[f].Line, column.Name, why});
+                add({record.Fields[f].Line, headerNames[f], why});
                 good = false;
             }
         }
@@ -236,20 +253,33 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
     return true;
 }
 
-std::string WriteGoodsCsv(const std::vector<TGoodsRow>& rows)
+bool ParseGoodsFile(const std::string& bytes, TTextEncoding encoding, std::vector<TGoodsRow>& rows,
+                    std::vector<TCsvProblem>& problems, TGoodsFileForm* form)
 {
+    TGoodsFileForm read;
+    const std::string text = DecodeText(bytes, encoding, read.Encoding);
+    TCsvProblem unused;
+    DetectSeparator(text, read.Separator, unused);
+    if (form)
+        *form = read;
+    return ParseGoodsCsv(text, rows, problems);
+}
+
+std::string WriteGoodsCsv(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style)
+{
+    const char sep = style.Separator;
     std::vector<std::string> fields;
     for (const TGoodsColumn& column : GoodsColumns())
-        fields.push_back(column.Name);
-    std::string text = CsvLine(fields);
+        fields.push_back(style.RussianNames ? column.RussianName : column.Name);
+    std::string text = (style.ByteOrderMark ? "\xEF\xBB\xBF" : "") + CsvLine(fields, sep);
     for (const TGoodsRow& row : rows) {
         fields = {std::to_string(row.Number), std::to_string(row.Kind), std::to_string(row.Group),
-                  std::to_string(row.Code),   PriceText(row.Price),     std::to_string(row.Tare),
+                  std::to_string(row.Code),   PriceText(row.Price, style.DecimalMark), std::to_string(row.Tare),
                   ShelfLifeText(row.ShelfLife), row.Name1,              row.Name2};
         for (const std::string& line : row.Info)
             fields.push_back(line);
         fields.push_back(row.HasTotal ? std::to_string(row.Total) : std::string());
-        text += CsvLine(fields);
+        text += CsvLine(fields, sep);
     }
     return text;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Commands.h"
 #include "Console.h"
+#include "CsvDialect.h"
 #include "ScaleSession.h"
 #include "Settings.h"
 #include "Texts.h"
@@ -18,9 +19,12 @@ std::vector<TAssignment> Assignments(const TCommand& command)
             throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
         return items;
     }
-    std::string text;
-    if (!ReadWholeFile(command.File, text, why))
+    std::string bytes;
+    if (!ReadWholeFile(command.File, bytes, why))
         throw EScaleCtl(TExitCode::FileIo, why);
+    // Notepad on a Russian Windows saves "ANSI", code page 1251; the tool's own output is UTF-8.
+    TTextEncoding used = TTextEncoding::Auto;
+    const std::string text = DecodeText(bytes, command.Encoding, used);
     if (!AssignmentsOfFile(text, command.File, items, why))
         throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
     return items;
@@ -127,7 +131,10 @@ void RunLabelSet(const TCommand& command)
         }
     }
     if (format) {
-        const std::string problem = session.Set(L"ФорматЭтикетки", VText(Wide(format->Value)));
+        // The property takes no empty text; the component starts with the empty format (both
+        // bytes 0), so for it nothing is set before the send.
+        const std::string problem =
+            format->Value.empty() ? std::string() : session.Set(L"ФорматЭтикетки", VText(Wide(format->Value)));
         if (!problem.empty() || Utf8(session.Get(L"ФорматЭтикетки").Text()) != format->Value)
             throw EScaleCtl(TExitCode::ScaleFailed, "the component did not take format=" + format->Value +
                                                         (problem.empty() ? "" : " (" + problem + ")") + "; nothing was sent");

@@ -113,6 +113,11 @@ const TLabelSetting* FindLabelSetting(const std::string& key)
 
 bool CanonicalLabelFormat(const std::string& text, std::string& canonical)
 {
+    if (text.empty()) {
+        // The empty format (both bytes 0): what a scale holds before any format was set.
+        canonical.clear();
+        return true;
+    }
     if (text.size() < 2 || text.size() > 3 || (text.size() == 3 && text[2] != '0'))
         return false;
     const char letter = text[0], digit = text[1];
@@ -166,7 +171,7 @@ bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TL
         case TLabelValueKind::Format:
             if (!CanonicalLabelFormat(Trimmed(item.Value), change.Value)) {
                 problems.push_back(item.Origin + ": '" + item.Value + "' is not a label format the scale takes "
-                      "(A4..A9, B3..B9, C3..C9, optionally followed by 0, or D0)");
+                      "(A4..A9, B3..B9, C3..C9, optionally followed by 0, D0, or empty)");
                 continue;
             }
             break;

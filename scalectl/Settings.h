@@ -38,7 +38,7 @@ const std::vector<TLabelSetting>& LabelSettings();  // the format first, then th
 const TLabelSetting* FindLabelSetting(const std::string& key);
 
 // A label format the component writes: A4..A9, B3..B9, C3..C9 (the digit alone or followed by 0)
-// or D0. Gives the form the component reads back ("B5" gives "B50").
+// or D0, or the empty format. Gives the form the component reads back ("B5" gives "B50").
 bool CanonicalLabelFormat(const std::string& text, std::string& canonical);
 // Information lines the format text allows, as the component counts them (0 for D and for any
 // format it does not know).

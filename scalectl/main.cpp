@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 #include <vector>
+#include "BilancoVersion.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
@@ -31,6 +32,9 @@ int Run(const TCommand& command)
     switch (command.Action) {
     case TAction::Help:
         WriteOut(HelpText(command.HelpTopic));
+        return ExitValue(TExitCode::Ok);
+    case TAction::Version:
+        WriteOut(VersionText(BILANCO_VERSION_TEXT));
         return ExitValue(TExitCode::Ok);
     case TAction::Weight:
         RunWeight(command);

@@ -14,6 +14,8 @@ have make || need+=(make)
 [ -d /usr/src/googletest ] || need+=(googletest)
 # The sources scripts/wine-env.sh makes the project's own ru_RU.UTF-8 from (into build/locale).
 [ -f /usr/share/i18n/locales/ru_RU ] || need+=(locales)
+have zip || need+=(zip)      # make dist
+have unzip || need+=(unzip)  # the package's check
 if [ "${BILANCO_FUZZ_DEPS:-0}" = 1 ]; then
   have clang || need+=(clang)
   dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need+=(libclang-rt-14-dev)

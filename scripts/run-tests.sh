@@ -47,5 +47,6 @@ run_one "fuzz (${FUZZ_SECONDS:-30} s per target)" scripts/run-fuzz.sh
 run_program "soak (short)" wine build/win32/soak/soak.exe --ops "${BILANCO_SOAK_OPS:-400}" --quiet
 run_program "demo" wine build/win32/demo/demo.exe
 run_program "wrappers (a fresh prefix, no display, no Russian locale)" tests/scripts/wrappers_test.sh
+run_program "package (make dist)" scripts/check-dist.sh
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -146,7 +146,7 @@ TEST(GoodsCsv, HeaderProblemsAreNamed)
         {"column twice", "number,kind,group,code,price,tare,shelf_life,name1,name2,name1\n", "name1", "twice"},
         {"empty file", "", "", "empty"},
         {"header only", Header, "", "no goods rows"},
-        {"semicolons", "number;kind;group\n1;2;3\n", "", "separated by ';'"},
+        {"semicolons and commas in the header", "number;kind,group\n1;2;3\n", "", "both ',' and ';'"},
     };
     for (const TCase& c : cases) {
         const TParsed p = Parse(c.Text);

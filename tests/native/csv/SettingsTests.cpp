@@ -57,13 +57,13 @@ TEST(Settings, FileItemsNameTheirLine)
 TEST(Settings, LabelFormatsAreTheOnesTheComponentWrites)
 {
     const std::vector<std::pair<std::string, std::string>> good = {
-        {"A4", "A40"}, {"A90", "A90"}, {"B3", "B30"}, {"B5", "B50"}, {"C9", "C90"}, {"D0", "D0"}};
+        {"A4", "A40"}, {"A90", "A90"}, {"B3", "B30"}, {"B5", "B50"}, {"C9", "C90"}, {"D0", "D0"}, {"", ""}};
     for (const auto& [text, canonical] : good) {
         std::string out;
         EXPECT_TRUE(CanonicalLabelFormat(text, out)) << text;
         EXPECT_EQ(out, canonical) << text;
     }
-    for (const char* text : {"A3", "a4", "E5", "D1", "D00", "B", "", "B55", "B500", "C2"}) {
+    for (const char* text : {"A3", "a4", "E5", "D1", "D00", "B", "B55", "B500", "C2", "A30", "40"}) {
         std::string out;
         EXPECT_FALSE(CanonicalLabelFormat(text, out)) << text;
     }
