@@ -358,7 +358,7 @@ TEST(Scalectl, Messages_SayWhatHappenedInWords)
          "scalectl: received 1 goods entry from scale 1 on COM28 in # ms\n"},
         {{"label", "set", "format=A3", "department=7", "print_date=yes", "colour=red"}, 2, "",
          "scalectl: 'format=A3': 'A3' is not a label format the scale takes (A4..A9, B3..B9, C3..C9, optionally "
-         "followed by 0, or D0)\n"
+         "followed by 0, D0, or empty)\n"
          "scalectl: 'print_date=yes': print_date must be a whole number 0..255\n"
          "scalectl: 'colour=red': unknown setting 'colour'; the settings are format, department, piece_department, "
          "barcode_type, print_date, print_price, print_mark, mark_text, advert1, advert2, empty_name1, empty_name2\n"
