@@ -59,6 +59,7 @@ private:
     void RunHandler(bool complete);
     uint32_t ReadBytes(uint8_t* buffer, uint32_t count);
     void WriteBytes(const uint8_t* buffer, uint32_t count);
+    uint8_t CurrentParity();  // the DCB's parity setting, for the wire trace
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
