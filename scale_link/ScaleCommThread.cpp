@@ -58,6 +58,7 @@ void TScaleCommThread::RunExchange() {
         request.HasData = Port.Data != nullptr;
     }
     HasEarlyByte = false;
+    SendParity = MARKPARITY;  // StartExchange has set it
     if (Port.Trace.On())
         Port.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
     Perform(Machine.Start(request, GetTickCount()), nullptr);
@@ -150,7 +151,10 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
             Port.Data += action.CopyCount;
         }
     }
-    if (action.SpaceParity) Port.SetParity(SPACEPARITY);
+    if (action.SpaceParity) {
+        Port.SetParity(SPACEPARITY);
+        SendParity = SPACEPARITY;
+    }
     if (action.SendCount > 0) {
         WriteBytes(action.Send, action.SendCount);
         Machine.Sent(GetTickCount());
@@ -234,7 +238,7 @@ uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
 // A failed write changes nothing here (the exchange then ends by silence); it is noted for
 // diagnostics.
 void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
-    if (Port.Trace.On()) Port.Trace.RecordSent(buffer, count, CurrentParity());
+    if (Port.Trace.On()) Port.Trace.RecordSent(buffer, count, SendParity);
     OVERLAPPED overlapped{};
     overlapped.hEvent = WriteEvent.Get();
     DWORD put = 0;
@@ -247,9 +251,3 @@ void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
         Machine.NoteWriteFailed(ERROR_WRITE_FAULT);
 }
 
-uint8_t TScaleCommThread::CurrentParity() {
-    DCB dcb{};
-    dcb.DCBlength = sizeof(dcb);
-    if (!GetCommState(Handle.Get(), &dcb)) return bpOther;
-    return dcb.Parity == MARKPARITY || dcb.Parity == SPACEPARITY ? dcb.Parity : uint8_t(bpOther);
-}

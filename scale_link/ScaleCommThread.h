@@ -59,7 +59,6 @@ private:
     void RunHandler(bool complete);
     uint32_t ReadBytes(uint8_t* buffer, uint32_t count);
     void WriteBytes(const uint8_t* buffer, uint32_t count);
-    uint8_t CurrentParity();  // the DCB's parity setting, for the wire trace
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
@@ -73,5 +72,8 @@ private:
     TUniqueHandle WriteEvent;
     uint8_t Received[8192];      // one receive event's bytes (the driver's input queue size)
     bool InHandler = false;      // main thread only
+    // The parity this exchange has set for the bytes it sends, for the wire trace (Wine's
+    // GetCommState on a pty does not give it back).
+    uint8_t SendParity = MARKPARITY;
     std::atomic<bool> Detached{false};
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-enum class TAction { Help, Weight, KeysGet, KeysSet, LabelGet, LabelSet, GoodsReceive, GoodsSend };
+enum class TAction { Help, Weight, KeysGet, KeysSet, LabelGet, LabelSet, GoodsReceive, GoodsSend, Ports, Scan };
 
 struct TCommand {
     TAction Action = TAction::Help;
@@ -22,6 +22,9 @@ struct TCommand {
     unsigned Count = 0;     // goods receive
     std::string File;       // goods send: the input; goods receive: -o (empty: standard output); --file
     std::vector<std::string> Assignments;  // keys set K=N, label set name=value
+    std::string TracePath;  // --trace: the wire trace's file, "-" for the error stream; empty: none
+    unsigned ScanFirst = 1, ScanLast = 32;  // scan --scales A-B
+    unsigned From = 0;      // goods send --from: the goods number to begin at (0: the first row)
 };
 
 struct TParsedCommandLine {
