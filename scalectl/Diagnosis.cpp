@@ -41,7 +41,7 @@ std::string LineErrorText(uint32_t errors)
 
 }  // namespace
 
-std::string SystemText(DWORD error)
+std::string SystemWords(DWORD error)
 {
     wchar_t text[512] = {};
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
@@ -49,7 +49,14 @@ std::string SystemText(DWORD error)
     std::wstring reason(text, n);
     while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
         reason.pop_back();
-    return "error " + std::to_string(error) + (reason.empty() ? "" : ": " + Utf8(reason));
+    return Utf8(reason);
+}
+
+std::string SystemText(DWORD error)
+{
+    const std::string words = SystemWords(error);
+    return words.empty() ? Say(TText::SystemError, {std::to_string(error)})
+                         : Say(TText::SystemErrorWithText, {std::to_string(error), words});
 }
 
 std::string HexByte(uint8_t value)

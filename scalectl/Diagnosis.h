@@ -18,6 +18,8 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
 // ОткрытьПорт failed with this system error (0: not known).
 TDiagnosis DiagnoseOpen(DWORD systemError, int port);
 
+// The system's words for an error code or HRESULT ("" when it has none).
+std::string SystemWords(DWORD error);
 // "error 5: <the system's words>".
 std::string SystemText(DWORD error);
 // "0x55".

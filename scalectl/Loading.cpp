@@ -12,9 +12,8 @@ std::string HResultText(HRESULT hr)
 {
     char hex[16];
     wsprintfA(hex, "0x%08lX", static_cast<unsigned long>(hr));
-    std::string text = SystemText(static_cast<DWORD>(hr));
-    const size_t colon = text.find(": ");
-    return std::string(hex) + (colon == std::string::npos ? "" : text.substr(colon));
+    const std::string words = SystemWords(static_cast<DWORD>(hr));
+    return words.empty() ? Say(TText::SystemError, {hex}) : Say(TText::SystemErrorWithText, {hex, words});
 }
 
 [[noreturn]] void Refuse(TText text, const std::vector<std::string>& args)
@@ -39,10 +38,10 @@ void CheckImage(const std::wstring& path)
     DWORD got = 0;
     ReadFile(file.Get(), head, sizeof(head), &got, nullptr);
     if (got < 64 || head[0] != 'M' || head[1] != 'Z')
-        Refuse(TText::LoadNotDll, {name, "no MZ header"});
+        Refuse(TText::LoadNotDll, {name, Say(TText::LoadNoMzHeader)});
     const DWORD pe = DWORD(head[60]) | DWORD(head[61]) << 8 | DWORD(head[62]) << 16 | DWORD(head[63]) << 24;
     if (pe + 6 > got || head[pe] != 'P' || head[pe + 1] != 'E' || head[pe + 2] != 0 || head[pe + 3] != 0)
-        Refuse(TText::LoadNotDll, {name, "no PE header"});
+        Refuse(TText::LoadNotDll, {name, Say(TText::LoadNoPeHeader)});
     const unsigned machine = unsigned(head[pe + 4]) | unsigned(head[pe + 5]) << 8;
     if (machine == 0x8664 || machine == 0xAA64)
         Refuse(TText::Load64Bit, {name});

@@ -78,6 +78,10 @@ const TTextRow Table[] = {
     {TText::LoadOtherMachine, "%1 is not a 32-bit Windows DLL (machine type 0x%2)"},
     {TText::LoadDependency, "%1 could not be loaded: a DLL it needs is missing (%2)"},
     {TText::LoadFailed, "%1 could not be loaded (%2)"},
+    {TText::LoadNoMzHeader, "no MZ header"},
+    {TText::LoadNoPeHeader, "no PE header"},
+    {TText::SystemError, "error %1"},
+    {TText::SystemErrorWithText, "error %1: %2"},
     {TText::RegisterNoExport, "%1 has no DllRegisterServer: it is not the Bilanco component"},
     {TText::RegisterFailed, "the component %1 could not be registered: it could not write its registration to the "
                             "registry (%2); run scalectl once as an administrator, or register the DLL with regsvr32 "
@@ -128,6 +132,9 @@ const TTextRow Table[] = {
     {TText::TraceLost, "%1 events lost: the trace was not taken in time"},
     {TText::TraceSent, "H>"},
     {TText::TraceReceived, "S<"},
+    {TText::TraceMark, "mark"},
+    {TText::TraceGoodsPart, ", goods %1, %2"},
+    {TText::TraceSpace, "space"},
     {TText::TraceAddress, "address"},
     {TText::TraceCommand, "command"},
     {TText::TraceHeaderBytes, "header: goods %1, %2"},

@@ -18,7 +18,7 @@ enum class TText {
     OpenMissing, OpenBusy, OpenOther,
     // Loading the component.
     LoadNotFound, LoadEnvMissing, LoadNotDll, Load64Bit, LoadOtherMachine, LoadDependency, LoadFailed,
-    RegisterNoExport, RegisterFailed, CreateNotRegistered, CreateFailed,
+    LoadNoMzHeader, LoadNoPeHeader, SystemError, SystemErrorWithText, RegisterNoExport, RegisterFailed, CreateNotRegistered, CreateFailed,
     // Goods transfers that stopped.
     EntryOne, EntryMany, SendStopped, SendWhole, SendNoneWhole, SendCutUnconfirmed, SendCutLines,
     SendNotSent, SendMix, SendFromMissing, SendFromOnlyOne, ReceiveStopped, OutputCannotCreate, AndMore,
@@ -27,7 +27,7 @@ enum class TText {
     PortsColumnPort, PortsColumnNow, PortsColumnSays, PortsNone, PortOpens, PortHeld, PortFails, PortLinked, PortNoName, PortWineLink,
     // The wire trace.
     TraceCannotCreate, TraceHeader, TraceBegins, TraceEnds, TraceLost, TraceSent, TraceReceived,
-    TraceAddress, TraceCommand, TraceHeaderBytes, TraceRecord, TraceAck, TraceEnd,
+    TraceMark, TraceSpace, TraceGoodsPart, TraceAddress, TraceCommand, TraceHeaderBytes, TraceRecord, TraceAck, TraceEnd,
     CauseComplete, CauseSilence, CauseWrongByte, CauseCutRecord, CauseNoByte, CauseVanished, CauseWriteFailed,
     CauseNoRecord, CauseNone, TraceEndsAt, WordSilence, WordWrongByte, WordCutRecord, WordNoByte, WordVanished,
     WordWriteFailed, WordNoRecord,

@@ -1,4 +1,5 @@
 #include "Trace.h"
+#include <algorithm>
 #include "Console.h"
 #include "Diagnosis.h"
 #include "ScaleSession.h"
@@ -35,11 +36,13 @@ std::string TimeText(uint64_t us)
     return text;
 }
 
+// The parity word, padded to one width so that the meanings stand in a column.
 std::string ParityText(uint8_t parity)
 {
-    if (parity == bpMark) return "mark ";
-    if (parity == bpSpace) return "space";
-    return "?    ";
+    const std::string mark = Say(TText::TraceMark), space = Say(TText::TraceSpace);
+    std::string text = parity == bpMark ? mark : parity == bpSpace ? space : "?";
+    text.resize(std::max(mark.size(), space.size()), ' ');
+    return text;
 }
 
 std::string CauseWord(uint8_t cause)
@@ -153,8 +156,8 @@ void TTraceWriter::Handle(const TBilancoTraceEvent& event)
         SentCount = ReceivedCount = 0;
         Line(event.TimeUs, Say(TText::TraceBegins, {std::to_string(Exchange), std::to_string(event.ScaleNumber),
                                                     CommandText(Command) +
-                                                        (HasHeader(Command) ? ", goods " + std::to_string(GoodsNumber) + ", " +
-                                                                                  PartText(SubCode)
+                                                        (HasHeader(Command) ? Say(TText::TraceGoodsPart,
+                                                                                  {std::to_string(GoodsNumber), PartText(SubCode)})
                                                                             : std::string())}));
         return;
     case btExchangeEnds:
@@ -198,7 +201,7 @@ void TTraceWriter::Flush()
             hex += HexByte(Run.Bytes[i]).substr(2) + " ";
         hex.resize(BytesPerLine * 3, ' ');
         const std::string head = Say(sent ? TText::TraceSent : TText::TraceReceived) + " ";
-        std::string text = head + hex + (sent ? ParityText(Run.Parity) : std::string("     "));
+        std::string text = head + hex + (sent ? ParityText(Run.Parity) : std::string(ParityText(bpSpace).size(), ' '));
         if (from == 0)
             text += "  " + meaning;
         if (from == 0)
