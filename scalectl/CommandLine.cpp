@@ -159,11 +159,11 @@ std::string HelpText(const std::string& topic)
     if (topic == "label" || topic == "label get" || topic == "label set")
         return LabelHelp;
     if (topic == "goods receive")
-        return ReceiveHelp;
+        return ReceiveHelp + Say(TText::HelpReceiveMore);
     if (topic == "goods send")
-        return SendHelp;
+        return SendHelp + Say(TText::HelpSendMore);
     if (topic == "goods")
-        return std::string(ReceiveHelp) + "\n" + SendHelp;
+        return ReceiveHelp + Say(TText::HelpReceiveMore) + "\n" + SendHelp + Say(TText::HelpSendMore);
     return std::string(Overview) + Say(TText::HelpOverviewMore);
 }
 

@@ -168,8 +168,8 @@ const TTextRow Table[] = {
      "Finding faults:\n"
      "  ports                                    list the COM ports, what each is, and whether it opens\n"
      "  scan [--scales A-B]                      find the scale numbers that answer on the port\n"
-     "  --trace FILE                             (with any command) write every byte on the line to\n"
-     "                                           FILE, or to the error stream for '-'\n"
+     "  --trace FILE                             (with any command that talks to a scale) write every\n"
+     "                                           byte on the line to FILE, or to the error stream for '-'\n"
      "  goods send FILE.csv --from NUMBER        resume a send that stopped, from goods NUMBER\n"
      "  help causes                              what each failure message means and what to check\n"
      "\n"
@@ -178,6 +178,16 @@ const TTextRow Table[] = {
      "  9  a wrong byte on the line (another device, or a wrong speed)\n"
      "  10 a record was cut in the middle\n"
      "  11 the port vanished or failed during the operation (adapter pulled)\n"},
+    {TText::HelpSendMore,
+     "\n"
+     "  --from NUMBER  send the rows of the file from the row of goods NUMBER on. A send that\n"
+     "              stops says which entries reached the scale whole, which one was cut and\n"
+     "              which were not sent (the scale then holds a mix of new and old entries), and\n"
+     "              gives the command that resumes it.\n"},
+    {TText::HelpReceiveMore,
+     "\n"
+     "Before the transfer the tool checks that it can create FILE.csv there. A receive that stops\n"
+     "names the goods number it stopped at and writes no file.\n"},
     {TText::HelpPorts,
      "Usage: scalectl ports\n"
      "\n"

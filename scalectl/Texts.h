@@ -34,7 +34,7 @@ enum class TText {
     // The command line.
     UsageScalesOnlyScan, UsageFromRange, UsageTakesNoArguments,
     // Help.
-    HelpOverviewMore, HelpPorts, HelpScan, HelpCauses,
+    HelpOverviewMore, HelpPorts, HelpScan, HelpCauses, HelpSendMore, HelpReceiveMore,
 };
 
 // The text with its %n replaced by args[n-1].

@@ -81,6 +81,8 @@ TEST(DiagnosticsCommandLine, HelpDescribesTheDiagnosticsAndEveryCause)
                              "8  the port is held by another program", "11 the port vanished"})
         EXPECT_NE(overview.find(part), std::string::npos) << part;
     EXPECT_NE(HelpText("ports").find("Usage: scalectl ports"), std::string::npos);
+    EXPECT_NE(HelpText("goods send").find("--from NUMBER"), std::string::npos);
+    EXPECT_NE(HelpText("goods receive").find("checks that it can create FILE.csv"), std::string::npos);
     EXPECT_NE(HelpText("scan").find("default 1-32"), std::string::npos);
     const std::string causes = HelpText("causes");
     for (const char* part : {"did not answer its address [5]", "[9]", "cut after N of M bytes [10]", "vanished",
