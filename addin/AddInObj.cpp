@@ -77,6 +77,8 @@ HRESULT TBilanco::QueryInterface(REFIID iid, void** object) {
         *object = static_cast<IInitDone*>(this);
     else if (IsEqualIID(iid, IID_IDispatch))
         *object = static_cast<IDispatch*>(this);
+    else if (IsEqualIID(iid, IID_IBilancoDiagnostics))
+        *object = static_cast<IBilancoDiagnostics*>(this);
     else
         return E_NOINTERFACE;
     AddRef();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "BilancoDiagnostics.h"
 #include "HostInterfaces.h"
 #include "Owners.h"
 #include "../scale_data/GoodsList.h"
@@ -31,7 +32,7 @@ struct TMethodParams {
     int32_t Values[3] = {0, 0, 0};
 };
 
-class TBilanco : public ILanguageExtender, public IInitDone, public IDispatch {
+class TBilanco : public ILanguageExtender, public IInitDone, public IDispatch, public IBilancoDiagnostics {
 public:
     TBilanco();
     virtual ~TBilanco();
@@ -71,6 +72,13 @@ public:
                                             DISPID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
+
+    // IBilancoDiagnostics (addin/Diagnostics.cpp): the project's own, for tools; no host asks.
+    HRESULT STDMETHODCALLTYPE GetLastExchange(TBilancoExchangeEnd* end) override;
+    HRESULT STDMETHODCALLTYPE GetLastFailure(TBilancoFailure* failure) override;
+    HRESULT STDMETHODCALLTYPE GetOpenError(DWORD* systemError) override;
+    HRESULT STDMETHODCALLTYPE SetTrace(BOOL on, DWORD capacity) override;
+    HRESULT STDMETHODCALLTYPE TakeTrace(TBilancoTraceEvent* events, DWORD capacity, DWORD* taken) override;
 
     // ---- Methods of the extension (index order of the method table). Each answers its value
     // (1/0 outcome, or the goods number for MethGetKeyNumber); methods without one answer 0.
@@ -121,6 +129,10 @@ public:
     // end it the way every failure ends.
     void EndOrphanedOperation();
 
+    // Keeps why the pending operation failed (operations/FailureRecord.cpp), before
+    // ExchangeFailed clears the list it describes.
+    void RecordFailure();
+
     // ---- Members, in the documented order.
     TComPtr<IDispatch> Connection;
     TComPtr<IAsyncEvent> AsyncEvent;
@@ -162,6 +174,8 @@ public:
     // True while FinishOperation's event is with the host: a close from inside the event
     // handler must not end the operation a second time.
     bool Finishing = false;
+    // The last failed operation, for IBilancoDiagnostics.
+    TBilancoFailure LastFailure{};
 
 private:
     LONG RefCount = 0;

@@ -408,6 +408,15 @@ private:
             // Without a buffer no record moves, so an exchange with a data phase cannot succeed.
             if (action.Outcome == TExchangeOutcome::Complete && !Model.Request.HasData)
                 CHECK(!Model.Phase.Known);
+            // The note of the end agrees with the outcome, and a record never counts more bytes
+            // than it has.
+            const TExchangeEnd& end = Machine.LastEnd();
+            CHECK((end.Cause == TExchangeCause::Complete) == (action.Outcome == TExchangeOutcome::Complete));
+            CHECK(end.Cause != TExchangeCause::None);
+            CHECK(end.Step != TExchangeState::Idle);
+            CHECK(end.Received <= end.Length);
+            if (end.Cause == TExchangeCause::CutRecord) CHECK(end.Received > 0 && end.Step == TExchangeState::ReceivingData);
+            if (end.Cause == TExchangeCause::WrongByte) CHECK(end.Came != end.Expected);
         }
     }
 

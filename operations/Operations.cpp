@@ -53,6 +53,7 @@ void TBilanco::FinishOperation(const std::string& data) {
 }
 
 void TBilanco::ExchangeFailed() {
+    RecordFailure();
     ClearGoodsList();
     ClearCurrentGoods();
     FinishOperation("-1");

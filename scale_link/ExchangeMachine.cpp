@@ -6,6 +6,9 @@ TExchangeAction TExchangeMachine::Start(const TExchangeRequest& request, uint32_
     Request = request;
     RemainingBytes = 0;
     LastActivity = now;
+    End = TExchangeEnd();
+    End.Request = request;
+    Vanished = WriteLost = false;
     CurrentState = TExchangeState::AwaitAddressAck;
     action.Send[0] = request.ScaleNumber;
     action.SendCount = 1;
@@ -48,6 +51,7 @@ TExchangeAction TExchangeMachine::Receive(const uint8_t* bytes, uint32_t count, 
         const uint32_t taken = count < due ? count : due;
         action.CopyCount = taken;
         RemainingBytes -= int32_t(taken);
+        End.Received = uint16_t(End.Received + taken);
         if (RemainingBytes > 0) return action;
         CurrentState = TExchangeState::AwaitEnd;
         if (count == taken) return action;
@@ -59,7 +63,7 @@ TExchangeAction TExchangeMachine::Receive(const uint8_t* bytes, uint32_t count, 
     case TExchangeState::AwaitCommandAck:
     case TExchangeState::AwaitHeaderAck:
     case TExchangeState::AwaitEnd:
-        if (count == 0) return Abort();  // the event promised a byte and the read gave none
+        if (count == 0) return Abort(TExchangeCause::NoByte, now);  // the event promised a byte
         LastActivity = now;
         return HandshakeByte(bytes[0]);
     }
@@ -68,7 +72,42 @@ TExchangeAction TExchangeMachine::Receive(const uint8_t* bytes, uint32_t count, 
 
 TExchangeAction TExchangeMachine::Quiet(uint32_t now) {
     if (CurrentState == TExchangeState::Idle || WaitLimit(now) > 0) return TExchangeAction();
-    return Abort();
+    TExchangeCause cause = TExchangeCause::Silence;
+    if (Vanished)
+        cause = TExchangeCause::DeviceVanished;
+    else if (WriteLost)
+        cause = TExchangeCause::WriteFailed;
+    else if (CurrentState == TExchangeState::ReceivingData && End.Received > 0)
+        cause = TExchangeCause::CutRecord;
+    return Abort(cause, now);
+}
+
+void TExchangeMachine::NoteDeviceVanished(uint32_t systemError) {
+    if (CurrentState == TExchangeState::Idle || Vanished) return;
+    Vanished = true;
+    End.SystemError = systemError;
+}
+
+void TExchangeMachine::NoteWriteFailed(uint32_t systemError) {
+    if (CurrentState == TExchangeState::Idle || WriteLost || Vanished) return;
+    WriteLost = true;
+    End.SystemError = systemError;
+}
+
+uint8_t TExchangeMachine::ExpectedByte() const {
+    switch (CurrentState) {
+    case TExchangeState::AwaitAddressAck:
+        return ackAddress;
+    case TExchangeState::AwaitCommandAck:
+    case TExchangeState::AwaitHeaderAck:
+        return ackCommand;
+    case TExchangeState::AwaitEnd:
+        return endExchange;
+    case TExchangeState::Idle:
+    case TExchangeState::ReceivingData:
+        return 0;  // no single byte is due
+    }
+    return 0;  // unreachable: every state is handled above
 }
 
 uint32_t TExchangeMachine::WaitLimit(uint32_t now) const {
@@ -81,14 +120,14 @@ TExchangeAction TExchangeMachine::HandshakeByte(uint8_t byte) {
     TExchangeAction action;
     switch (CurrentState) {
     case TExchangeState::AwaitAddressAck:
-        if (byte != ackAddress) return Abort();
+        if (byte != ackAddress) return Abort(TExchangeCause::WrongByte, LastActivity, byte);
         CurrentState = TExchangeState::AwaitCommandAck;
         action.SpaceParity = true;
         action.Send[0] = Request.Command;
         action.SendCount = 1;
         return action;
     case TExchangeState::AwaitCommandAck:
-        if (byte != ackCommand) return Abort();
+        if (byte != ackCommand) return Abort(TExchangeCause::WrongByte, LastActivity, byte);
         if (!CommandHasHeader(Request.Command)) return BeginDataPhase();
         CurrentState = TExchangeState::AwaitHeaderAck;
         action.Send[0] = uint8_t(Request.GoodsNumber & 0xFF);
@@ -97,10 +136,12 @@ TExchangeAction TExchangeMachine::HandshakeByte(uint8_t byte) {
         action.SendCount = 3;
         return action;
     case TExchangeState::AwaitHeaderAck:
-        if (byte != ackCommand) return Abort();
+        if (byte != ackCommand) return Abort(TExchangeCause::WrongByte, LastActivity, byte);
         return BeginDataPhase();
     case TExchangeState::AwaitEnd:
-        if (byte != endExchange) return Abort();
+        if (byte != endExchange) return Abort(TExchangeCause::WrongByte, LastActivity, byte);
+        End.Step = CurrentState;
+        End.Cause = TExchangeCause::Complete;
         CurrentState = TExchangeState::Idle;
         action.Outcome = TExchangeOutcome::Complete;
         return action;
@@ -120,8 +161,9 @@ TExchangeAction TExchangeMachine::BeginDataPhase() {
         CurrentState = TExchangeState::AwaitEnd;
         return action;
     }
+    End.Length = row->Length;
     if (row->Direction == TDirection::Write) {
-        if (!Request.HasData) return Abort();  // nothing to send the record from
+        if (!Request.HasData) return Abort(TExchangeCause::NoRecord, LastActivity);  // nothing to send from
         action.SendRecord = row->Length;
         RemainingBytes = 0;
         CurrentState = TExchangeState::AwaitEnd;
@@ -132,8 +174,15 @@ TExchangeAction TExchangeMachine::BeginDataPhase() {
     return action;
 }
 
-TExchangeAction TExchangeMachine::Abort() {
+TExchangeAction TExchangeMachine::Abort(TExchangeCause cause, uint32_t now, uint8_t came) {
     TExchangeAction action;
+    End.Cause = cause;
+    End.Step = CurrentState;
+    End.Expected = ExpectedByte();
+    End.Came = came;
+    if (cause == TExchangeCause::Silence || cause == TExchangeCause::CutRecord || cause == TExchangeCause::DeviceVanished ||
+        cause == TExchangeCause::WriteFailed)
+        End.SilenceMs = now - LastActivity;
     CurrentState = TExchangeState::Idle;
     RemainingBytes = 0;
     action.Purge = true;

@@ -9,24 +9,7 @@
 #pragma once
 #include <cstdint>
 #include "CommandTable.h"
-
-enum class TExchangeState : uint8_t {
-    Idle = 0,             // no exchange; the thread waits for a start or a stop
-    AwaitAddressAck = 1,  // the address was sent; ackAddress is due
-    AwaitCommandAck = 2,  // the command was sent; ackCommand is due
-    AwaitHeaderAck = 3,   // the goods header was sent; ackCommand is due
-    ReceivingData = 4,    // the read data phase runs
-    AwaitEnd = 5,         // the data phase is over; endExchange is due
-};
-
-struct TExchangeRequest {
-    uint8_t ScaleNumber = 0;
-    uint8_t Command = 0;
-    uint8_t SubCode = 0;
-    uint16_t GoodsNumber = 0;
-    bool HasData = true;  // false: no record buffer: a read phase is drained and never ends,
-                          // a write phase fails at once
-};
+#include "ExchangeEnd.h"
 
 enum class TExchangeOutcome : uint8_t { Running, Complete, Failure };
 
@@ -76,13 +59,27 @@ public:
     // NoLimit while idle.
     uint32_t WaitLimit(uint32_t now) const;
 
+    // What the thread saw beside the bytes, for the end's cause: line errors the driver
+    // reported, the device no longer answering, a write that failed (with the system's code).
+    // They change no decision: a vanished device or a lost write still ends by silence.
+    void NoteLineErrors(uint32_t errors) { End.LineErrors |= errors; }
+    void NoteDeviceVanished(uint32_t systemError);
+    void NoteWriteFailed(uint32_t systemError);
+
+    // How the last exchange ended (Cause None while it runs, and before the first).
+    const TExchangeEnd& LastEnd() const { return End; }
+
 private:
     TExchangeAction HandshakeByte(uint8_t byte);
     TExchangeAction BeginDataPhase();
-    TExchangeAction Abort();
+    TExchangeAction Abort(TExchangeCause cause, uint32_t now, uint8_t came = 0);
+    uint8_t ExpectedByte() const;
 
     TExchangeState CurrentState = TExchangeState::Idle;
     TExchangeRequest Request;
     int32_t RemainingBytes = 0;
     uint32_t LastActivity = 0;
+    TExchangeEnd End;
+    bool Vanished = false;
+    bool WriteLost = false;
 };

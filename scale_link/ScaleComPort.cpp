@@ -25,7 +25,11 @@ void TScaleComPort::Open() {
     const std::string path = DevicePath();
     TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OVERLAPPED, nullptr));
-    if (!device) throw EScaleComPort("Cannot open port '" + path + "'");
+    if (!device) {
+        OpenError = GetLastError();  // kept for diagnostics: no such port, or held by another program
+        throw EScaleComPort("Cannot open port '" + path + "'");
+    }
+    OpenError = 0;
 
     DCB dcb{};
     dcb.DCBlength = sizeof(dcb);
@@ -38,7 +42,10 @@ void TScaleComPort::Open() {
     SetCommMask(device.Get(), EV_RXCHAR);
 
     auto thread = std::make_unique<TScaleCommThread>(*this, device.Release());
-    if (!thread->ThreadHandle()) throw EScaleComPort("Cannot open port '" + path + "'");
+    if (!thread->ThreadHandle()) {
+        OpenError = GetLastError();
+        throw EScaleComPort("Cannot open port '" + path + "'");
+    }
     Thread = std::move(thread);
     Thread->Resume();
     Sleep(100);

@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <string>
 #include "../addin/Owners.h"
+#include "ExchangeEnd.h"
+#include "WireTrace.h"
 
 using THandler = std::function<void()>;  // empty = unset, skipped silently
 
@@ -51,6 +53,14 @@ public:
     THandler OnComplete;
     THandler OnFailure;
     mutable TCriticalSection DataLock;
+
+    // Field diagnostics. LastExchange and ExchangesEnded are written on the main thread just
+    // before each exchange's handler runs; OpenError by Open (0 after a good open). Trace is
+    // fed by the exchange thread (see WireTrace.h).
+    TExchangeEnd LastExchange;
+    uint32_t ExchangesEnded = 0;
+    uint32_t OpenError = 0;
+    TWireTrace Trace;
 
     // Opens (true) or closes (false) the device unless Active already equals value.
     // Open raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false.

@@ -58,6 +58,9 @@ void TScaleCommThread::RunExchange() {
         request.HasData = Port.Data != nullptr;
     }
     HasEarlyByte = false;
+    SendParity = MARKPARITY;  // StartExchange has set it
+    if (Port.Trace.On())
+        Port.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
     Perform(Machine.Start(request, GetTickCount()), nullptr);
     ResetEvent(StartEvent.Get());
 
@@ -95,7 +98,10 @@ TScaleCommThread::TWake TScaleCommThread::WaitForInput() {
     DWORD got = 0;
     bool timedOut = false;
     if (!ReadFile(Handle.Get(), &EarlyByte, 1, &got, &overlapped)) {
-        if (GetLastError() != ERROR_IO_PENDING) return TWake::LineDown;  // the device refuses reads
+        if (GetLastError() != ERROR_IO_PENDING) {  // the device refuses reads
+            Machine.NoteDeviceVanished(GetLastError());
+            return TWake::LineDown;
+        }
         if (WaitForSingleObject(WaitEvent.Get(), Machine.WaitLimit(GetTickCount())) != WAIT_OBJECT_0) {
             CancelIo(Handle.Get());
             timedOut = true;
@@ -115,11 +121,15 @@ TScaleCommThread::TWake TScaleCommThread::WaitForInput() {
 }
 
 // Refreshes Available from the driver's input queue; false when the device does not answer.
-// Line errors (framing, overrun, parity) are cleared and otherwise ignored.
+// Line errors (framing, overrun, parity) are cleared; they are noted for diagnostics only.
 bool TScaleCommThread::QueryInput() {
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(Handle.Get(), &errors, &status)) return false;
+    if (!ClearCommError(Handle.Get(), &errors, &status)) {
+        Machine.NoteDeviceVanished(GetLastError());
+        return false;
+    }
+    Machine.NoteLineErrors(errors & (CE_FRAME | CE_RXPARITY | CE_OVERRUN | CE_RXOVER));
     Available = status.cbInQue;
     return true;
 }
@@ -141,7 +151,10 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
             Port.Data += action.CopyCount;
         }
     }
-    if (action.SpaceParity) Port.SetParity(SPACEPARITY);
+    if (action.SpaceParity) {
+        Port.SetParity(SPACEPARITY);
+        SendParity = SPACEPARITY;
+    }
     if (action.SendCount > 0) {
         WriteBytes(action.Send, action.SendCount);
         Machine.Sent(GetTickCount());
@@ -162,13 +175,19 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR);
         PurgeComm(Handle.Get(), PURGE_TXABORT | PURGE_TXCLEAR);
     }
-    if (action.Outcome != TExchangeOutcome::Running) RunHandler(action.Outcome == TExchangeOutcome::Complete);
+    if (action.Outcome == TExchangeOutcome::Running) return;
+    if (Port.Trace.On())
+        Port.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
+    RunHandler(action.Outcome == TExchangeOutcome::Complete);
 }
 
 void TScaleCommThread::RunHandler(bool complete) {
     TScaleComPort* port = &Port;
     try {
         MainThreadQueue::Synchronize([this, port, complete] {
+            // On the main thread, so a diagnostics call never races the exchange thread's copy.
+            port->LastExchange = Machine.LastEnd();
+            ++port->ExchangesEnded;
             // A copy: the handler may rebind the port's handlers (or close the port) while it runs.
             THandler handler = complete ? port->OnComplete : port->OnFailure;
             if (!handler) return;
@@ -189,13 +208,17 @@ void TScaleCommThread::RunHandler(bool complete) {
 uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
     if (count > Available) count = Available;
     if (count == 0) return 0;
+    uint8_t* const start = buffer;
     uint32_t early = 0;
     if (HasEarlyByte) {  // the byte the wait's read took comes first
         buffer[0] = EarlyByte;
         HasEarlyByte = false;
         early = 1;
         --Available;
-        if (--count == 0) return early;
+        if (--count == 0) {
+            if (Port.Trace.On()) Port.Trace.RecordReceived(start, early);
+            return early;
+        }
         ++buffer;
     }
     OVERLAPPED overlapped{};
@@ -207,15 +230,24 @@ uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
     }
     if (got > count) got = count;
     Available -= got;
+    if (Port.Trace.On()) Port.Trace.RecordReceived(start, got + early);
     return got + early;
 }
 
 // Waits for its own completion; the write time-outs set at open bound it.
+// A failed write changes nothing here (the exchange then ends by silence); it is noted for
+// diagnostics.
 void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
+    if (Port.Trace.On()) Port.Trace.RecordSent(buffer, count, SendParity);
     OVERLAPPED overlapped{};
     overlapped.hEvent = WriteEvent.Get();
     DWORD put = 0;
-    if (!WriteFile(Handle.Get(), buffer, count, &put, &overlapped) && GetLastError() == ERROR_IO_PENDING) {
-        GetOverlappedResult(Handle.Get(), &overlapped, &put, TRUE);
-    }
+    bool written = WriteFile(Handle.Get(), buffer, count, &put, &overlapped) != FALSE;
+    if (!written && GetLastError() == ERROR_IO_PENDING)
+        written = GetOverlappedResult(Handle.Get(), &overlapped, &put, TRUE) != FALSE;
+    if (!written)
+        Machine.NoteWriteFailed(GetLastError());
+    else if (put < count)
+        Machine.NoteWriteFailed(ERROR_WRITE_FAULT);
 }
+

@@ -72,5 +72,8 @@ private:
     TUniqueHandle WriteEvent;
     uint8_t Received[8192];      // one receive event's bytes (the driver's input queue size)
     bool InHandler = false;      // main thread only
+    // The parity this exchange has set for the bytes it sends, for the wire trace (Wine's
+    // GetCommState on a pty does not give it back).
+    uint8_t SendParity = MARKPARITY;
     std::atomic<bool> Detached{false};
 };

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Texts.h"
 #include "UserTexts.h"
 
 namespace {
@@ -141,6 +142,19 @@ TParsedCommandLine Refuse(const std::string& error)
     return result;
 }
 
+// "A-B" with 0 <= A <= B <= 99.
+bool ScaleRange(const std::string& text, unsigned& first, unsigned& last)
+{
+    const size_t dash = text.find('-');
+    unsigned long a = 0, b = 0;
+    if (dash == std::string::npos || !Whole(text.substr(0, dash), 0, 99, a) || !Whole(text.substr(dash + 1), 0, 99, b) ||
+        a > b)
+        return false;
+    first = static_cast<unsigned>(a);
+    last = static_cast<unsigned>(b);
+    return true;
+}
+
 }  // namespace
 
 std::string VersionText(const std::string& version)
@@ -150,6 +164,12 @@ std::string VersionText(const std::string& version)
 
 std::string HelpText(const std::string& topic)
 {
+    if (topic == "ports")
+        return Say(TText::HelpPorts);
+    if (topic == "scan")
+        return Say(TText::HelpScan);
+    if (topic == "causes")
+        return Say(TText::HelpCauses);
     if (topic == "weight")
         return WeightHelp;
     if (topic == "keys" || topic == "keys get" || topic == "keys set")
@@ -157,12 +177,12 @@ std::string HelpText(const std::string& topic)
     if (topic == "label" || topic == "label get" || topic == "label set")
         return LabelHelp;
     if (topic == "goods receive")
-        return ReceiveHelp;
+        return ReceiveHelp + Say(TText::HelpReceiveMore);
     if (topic == "goods send")
-        return SendHelp;
+        return SendHelp + Say(TText::HelpSendMore);
     if (topic == "goods")
-        return std::string(ReceiveHelp) + "\n" + SendHelp;
-    return Overview;
+        return ReceiveHelp + Say(TText::HelpReceiveMore) + "\n" + SendHelp + Say(TText::HelpSendMore);
+    return std::string(Overview) + Say(TText::HelpOverviewMore);
 }
 
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
@@ -170,7 +190,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     TCommand command;
     std::vector<std::string> words;
     bool help = false, version = false, partsGiven = false, outputGiven = false, fileGiven = false;
-    bool encodingGiven = false;
+    bool encodingGiven = false, scalesGiven = false, fromGiven = false;
     bool optionsEnded = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -213,7 +233,8 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             continue;
         }
         const bool takesValue = name == "--port" || name == "--scale" || name == "--timeout" || name == "--parts" ||
-                                name == "-o" || name == "--output" || name == "--file" || name == "--encoding";
+                                name == "-o" || name == "--output" || name == "--file" || name == "--encoding" ||
+                                name == "--trace" || name == "--scales" || name == "--from";
         if (!takesValue)
             return Refuse("unknown option '" + arg + "' (see scalectl --help)");
         if (!hasValue) {
@@ -239,6 +260,17 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
                 return Refuse("--parts must be 1..7, not '" + value + "'");
             command.Parts = static_cast<unsigned>(n);
             partsGiven = true;
+        } else if (name == "--trace") {
+            command.TracePath = value;
+        } else if (name == "--scales") {
+            if (!ScaleRange(value, command.ScanFirst, command.ScanLast))
+                return Refuse(Say(TText::ScanBadRange, {value}));
+            scalesGiven = true;
+        } else if (name == "--from") {
+            if (!Whole(value, 1, 999, n))
+                return Refuse(Say(TText::UsageFromRange, {value}));
+            command.From = static_cast<unsigned>(n);
+            fromGiven = true;
         } else if (name == "--file") {
             command.File = value;
             fileGiven = true;
@@ -320,9 +352,17 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         }
         if (fileGiven)
             return Refuse("--file is for keys set and label set");
+    } else if (verb == "ports" || verb == "scan") {
+        if (!noMore(1))
+            return Refuse(Say(TText::UsageTakesNoArguments, {verb}));
+        command.Action = verb == "ports" ? TAction::Ports : TAction::Scan;
     } else {
         return Refuse("unknown command '" + verb + "' (see scalectl --help)");
     }
+    if (scalesGiven && command.Action != TAction::Scan)
+        return Refuse(Say(TText::UsageScalesOnlyScan));
+    if (fromGiven && command.Action != TAction::GoodsSend)
+        return Refuse(Say(TText::SendFromOnlyOne));
     if (partsGiven && verb != "goods")
         return Refuse("--parts is for goods receive and goods send");
     if (outputGiven && command.Action != TAction::GoodsReceive)

@@ -9,7 +9,7 @@
 #include <vector>
 #include "CsvDialect.h"
 
-enum class TAction { Help, Version, Weight, KeysGet, KeysSet, LabelGet, LabelSet, GoodsReceive, GoodsSend };
+enum class TAction { Help, Version, Weight, KeysGet, KeysSet, LabelGet, LabelSet, GoodsReceive, GoodsSend, Ports, Scan };
 
 struct TCommand {
     TAction Action = TAction::Help;
@@ -25,6 +25,9 @@ struct TCommand {
     std::vector<std::string> Assignments;  // keys set K=N, label set name=value
     TTextEncoding Encoding = TTextEncoding::Auto;  // of the file read: goods send, keys/label set --file
     bool Excel = false;     // goods receive: the file in the form Russian Excel opens
+    std::string TracePath;  // --trace: the wire trace's file, "-" for the error stream; empty: none
+    unsigned ScanFirst = 1, ScanLast = 32;  // scan --scales A-B
+    unsigned From = 0;      // goods send --from: the goods number to begin at (0: the first row)
 };
 
 struct TParsedCommandLine {

@@ -10,6 +10,8 @@ void RunLabelGet(const TCommand& command);
 void RunLabelSet(const TCommand& command);
 void RunGoodsReceive(const TCommand& command);
 void RunGoodsSend(const TCommand& command);
+void RunPorts(const TCommand& command);
+void RunScan(const TCommand& command);
 
 // One operation's default wait: the component gives up on a silent scale after 800 ms.
 constexpr unsigned SingleTimeoutMs = 10000;

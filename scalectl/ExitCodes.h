@@ -11,6 +11,11 @@ enum class TExitCode : int {
     ScaleFailed = 5,   // no answer from the scale, or the operation ended with "-1"
     BadCsv = 6,        // the goods file has bad rows: nothing was sent
     FileIo = 7,        // a file could not be read or written
+    // Plain causes of 4 and 5, each with a number of its own:
+    PortBusy = 8,      // the port is there, but another program holds it
+    WrongBytes = 9,    // the scale (or something on the line) answered a wrong byte
+    RecordCut = 10,    // the scale stopped in the middle of a record
+    PortVanished = 11, // the port vanished or failed during the operation (adapter pulled)
 };
 
 inline int ExitValue(TExitCode code) { return static_cast<int>(code); }

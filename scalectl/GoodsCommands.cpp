@@ -5,10 +5,12 @@
 #include "GoodsCsv.h"
 #include "UserTexts.h"
 #include "HostObjects.h"
+#include "OutputCheck.h"
 #include "Progress.h"
 #include "ScaleSession.h"
 #include "Settings.h"
 #include "Texts.h"
+#include "TransferReport.h"
 
 namespace {
 
@@ -152,11 +154,30 @@ std::string FirstDifference(const TGoodsRow& want, const TGoodsRow& got, bool li
     return std::string();
 }
 
+// The command line that resumes a send from goods `from`.
+std::string ResumeCommand(const TCommand& command, unsigned from)
+{
+    std::string line = "scalectl --port " + std::to_string(command.Port) + " --scale " + std::to_string(command.Scale) +
+                       " goods send " + command.File;
+    if (command.Parts != 1)
+        line += " --parts " + std::to_string(command.Parts);
+    return line + " --from " + std::to_string(from);
+}
+
+// The operation's failure with, for a transfer, where it stopped.
+[[noreturn]] void ThrowStopped(const EScaleCtl& e, const std::string& report)
+{
+    throw EScaleCtl(e.Code, std::string(e.what()) + (report.empty() ? "" : "\nscalectl: " + report));
+}
+
 }  // namespace
 
 void RunGoodsReceive(const TCommand& command)
 {
     unsigned parts = command.Parts;
+    std::string cannot;
+    if (!command.File.empty() && !CanCreateOutput(command.File, cannot))
+        throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputCannotCreate, {command.File, cannot}));
     TScaleSession session(command);
     session.OpenPort();
     int lineCount = 0;
@@ -177,11 +198,17 @@ void RunGoodsReceive(const TCommand& command)
     const TTransferPlan plan{command.Count, (parts & MainPart) != 0, static_cast<unsigned>(lineCount), (parts & TotalPart) != 0};
     TProgress progress(command, "receiving", plan);
     const double start = GetTickCount() / 1000.0;
-    const std::wstring data = session.Run(L"ПринятьТовары",
-                                          L"ReceiveGoodsEnd",
-                                          {VInt(static_cast<LONG>(command.First)), VInt(static_cast<LONG>(command.Count)),
-                                           VInt(static_cast<LONG>(parts))},
-                                          TransferTimeoutMs(plan), std::ref(progress));
+    std::wstring data;
+    try {
+        data = session.Run(L"ПринятьТовары", L"ReceiveGoodsEnd",
+                           {VInt(static_cast<LONG>(command.First)), VInt(static_cast<LONG>(command.Count)),
+                            VInt(static_cast<LONG>(parts))},
+                           TransferTimeoutMs(plan), std::ref(progress));
+    } catch (const EScaleCtl& e) {
+        progress.Wipe();
+        const TBilancoFailure failure = session.LastFailure();
+        ThrowStopped(e, failure.Operation == boReceive ? ReceiveStoppedReport(failure, command.Count) : std::string());
+    }
     progress.Wipe();
     const double seconds = GetTickCount() / 1000.0 - start;
 
@@ -225,6 +252,18 @@ void RunGoodsSend(const TCommand& command)
     };
     if (!ParseGoodsFile(text, command.Encoding, rows, problems, &form))
         refuse(problems);
+    // --from: the send begins at the row of that goods number; the report counts in the file.
+    std::vector<unsigned> numbers;
+    for (const TGoodsRow& row : rows)
+        numbers.push_back(row.Number);
+    size_t firstSent = 0;
+    if (command.From != 0) {
+        while (firstSent < rows.size() && rows[firstSent].Number != command.From)
+            ++firstSent;
+        if (firstSent == rows.size())
+            throw EScaleCtl(TExitCode::Usage, Say(TText::SendFromMissing, {std::to_string(command.From)}));
+        rows.erase(rows.begin(), rows.begin() + long(firstSent));
+    }
 
     unsigned parts = command.Parts;
     TScaleSession session(command);
@@ -268,8 +307,17 @@ void RunGoodsSend(const TCommand& command)
                              lines ? static_cast<unsigned>(lineCount) : 0u, false};
     TProgress progress(command, "sending", plan);
     const double start = GetTickCount() / 1000.0;
-    const std::wstring data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
-                                          TransferTimeoutMs(plan), std::ref(progress));
+    std::wstring data;
+    try {
+        data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))}, TransferTimeoutMs(plan),
+                           std::ref(progress));
+    } catch (const EScaleCtl& e) {
+        progress.Wipe();
+        const TBilancoFailure failure = session.LastFailure();
+        if (failure.Operation != boSend)
+            throw;
+        ThrowStopped(e, SendStoppedReport(failure, numbers, firstSent, ResumeCommand(command, failure.GoodsNumber)));
+    }
     progress.Wipe();
     if (data != std::to_wstring(rows.size()))
         throw EScaleCtl(TExitCode::ScaleFailed, "the send ended with " + Utf8(data) + " entries of " + std::to_string(rows.size()));

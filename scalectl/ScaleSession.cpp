@@ -1,6 +1,10 @@
 #include "ScaleSession.h"
 #include <chrono>
 #include "Console.h"
+#include "Diagnosis.h"
+#include "Loading.h"
+#include "Texts.h"
+#include "Trace.h"
 
 namespace {
 
@@ -19,26 +23,51 @@ TScaleSession::TScaleSession(const TCommand& command) : Options(command), HostRe
 {
     // Events reach the script from the host's message loop, after the component's call returned.
     HostRef.Options().Delivery = TEventDelivery::AfterCall;
-    const std::wstring path = THost::ComponentPath();
-    if (path.empty())
-        throw EScaleCtl(TExitCode::Component, "Bilanco.dll not found beside scalectl.exe or in a folder above it "
-                                              "(or set BILANCO_DLL to its path)");
-    const HRESULT registered = HostRef.EnsureRegistered();
-    if (registered != S_OK)
-        throw EScaleCtl(TExitCode::Component, "the component " + Utf8(path) + " could not be registered (" +
-                                                  HexResult(registered) + ")");
-    Component = HostRef.CreateComponent();
-    if (!Component)
-        throw EScaleCtl(TExitCode::Component, "the component AddIn.Bilanco could not be created (" +
-                                                  HexResult(HostRef.LastCreateResult()) + ")");
+    Component = LoadComponent(HostRef);
+    // The project's own interface; the host never asks for it, the tool does.
+    if (Component->Ext())
+        Component->Ext()->QueryInterface(IID_IBilancoDiagnostics, reinterpret_cast<void**>(Diag.Put()));
+    if (!command.TracePath.empty()) {
+        Trace = std::make_unique<TTraceWriter>(command.TracePath);
+        Trace->Attach(Diag.Get());
+    }
     ErrorsSeen = HostRef.Errors().size();
 }
 
 TScaleSession::~TScaleSession()
 {
+    if (Trace)
+        Trace->Detach();
     if (Component && PortOpen)
         Component->CallProc(L"ЗакрытьПорт");
+    Diag.Reset();
     Component.reset();
+}
+
+TBilancoFailure TScaleSession::LastFailure() const
+{
+    TBilancoFailure failure{};
+    failure.Size = sizeof(failure);
+    if (!Diag || FAILED(Diag->GetLastFailure(&failure))) {
+        failure = TBilancoFailure{};
+        failure.Size = sizeof(failure);
+    }
+    return failure;
+}
+
+void TScaleSession::ThrowFailure(const std::wstring& method, const std::wstring& event)
+{
+    if (Trace)
+        Trace->Drain();
+    const TBilancoFailure failure = LastFailure();
+    TDiagnosis d;
+    if (failure.Operation == boNone)
+        d.Message = Say(TText::FailedWithoutCause, {Where()});
+    else if (failure.PortClosed)
+        d.Message = Say(TText::PortClosedMeanwhile, {Where()});
+    else
+        d = DiagnoseExchange(failure.Exchange, Where(), Options.Port);
+    throw EScaleCtl(d.Code, d.Message + Say(TText::FailureTail, {Utf8(method), Utf8(event)}));
 }
 
 std::string TScaleSession::Where() const
@@ -65,9 +94,13 @@ void TScaleSession::OpenPort()
     if (!problem.empty())
         throw EScaleCtl(TExitCode::ScaleFailed, "the component refused scale number " + std::to_string(Options.Scale) +
                                                     ": " + problem);
-    if (Call(L"ОткрытьПорт", {VInt(Options.Port)}) != 1)
-        throw EScaleCtl(TExitCode::PortNotOpen, "COM" + std::to_string(Options.Port) +
-                                                    " could not be opened (no such port, or another program holds it)");
+    if (Call(L"ОткрытьПорт", {VInt(Options.Port)}) != 1) {
+        DWORD error = 0;
+        if (Diag)
+            Diag->GetOpenError(&error);
+        const TDiagnosis d = DiagnoseOpen(error, Options.Port);
+        throw EScaleCtl(d.Code, d.Message);
+    }
     PortOpen = true;
 }
 
@@ -85,10 +118,13 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
     while (true) {
         if (std::optional<THostEvent> ended = HostRef.WaitForEvent(event, PumpSliceMs)) {
             if (ended->Data == L"-1")
-                throw EScaleCtl(TExitCode::ScaleFailed, "no answer from " + Where() + ": " + Utf8(method) +
-                                                            " failed (" + Utf8(event) + " -1)");
+                ThrowFailure(method, event);
+            if (Trace)
+                Trace->Drain();
             return ended->Data;
         }
+        if (Trace)
+            Trace->Drain();
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > limit)
             throw EScaleCtl(TExitCode::ScaleFailed, Utf8(method) + " did not end within " +

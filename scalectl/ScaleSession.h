@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "CommandLine.h"
+#include "BilancoDiagnostics.h"
 #include "Component.h"
 #include "ExitCodes.h"
 #include "Host.h"
@@ -22,6 +23,8 @@ public:
     EScaleCtl(TExitCode code, const std::string& message) : std::runtime_error(message), Code(code) {}
     TExitCode Code;
 };
+
+class TTraceWriter;
 
 class TScaleSession {
 public:
@@ -49,6 +52,11 @@ public:
     LONG Call(const std::wstring& name, const std::vector<TVariant>& args = {});
     void CallProc(const std::wstring& name, const std::vector<TVariant>& args = {});
 
+    // The component's diagnostics (null for a component without them), and what it kept about
+    // the last failed operation (Operation boNone when none or unknown).
+    IBilancoDiagnostics* Diagnostics() const { return Diag.Get(); }
+    TBilancoFailure LastFailure() const;
+
     THost& Host() { return HostRef; }
     const TCommand& Command() const { return Options; }
     // "scale 1 on COM1", for messages.
@@ -57,10 +65,14 @@ public:
 private:
     // The error reports received since the last call, joined for a message.
     std::string TakeErrors();
+    // Why the operation `method` ended with "-1", in words, with its exit code.
+    [[noreturn]] void ThrowFailure(const std::wstring& method, const std::wstring& event);
 
     const TCommand& Options;
     THost& HostRef;
     std::unique_ptr<TComponent> Component;
+    TComPtr<IBilancoDiagnostics> Diag;
+    std::unique_ptr<TTraceWriter> Trace;
     size_t ErrorsSeen = 0;
     bool PortOpen = false;
 };

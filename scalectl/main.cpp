@@ -57,6 +57,12 @@ int Run(const TCommand& command)
     case TAction::GoodsSend:
         RunGoodsSend(command);
         return ExitValue(TExitCode::Ok);
+    case TAction::Ports:
+        RunPorts(command);
+        return ExitValue(TExitCode::Ok);
+    case TAction::Scan:
+        RunScan(command);
+        return ExitValue(TExitCode::Ok);
     }
     return ExitValue(TExitCode::Unexpected);  // unreachable: every action returns above
 }

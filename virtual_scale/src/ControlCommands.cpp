@@ -19,7 +19,7 @@ const char HelpText[] =
     "ping reset quit help | get/set number|weight|keys|format|params|timing | get pty|pid | "
     "get goods G main|total|line L | set goods G main|total|line L HEX | goods-written clear-goods | "
     "stats reset-stats | log clear-log | wirelog on|off|get|clear | turnaround reset-turnaround | "
-    "fault add|list|clear | unplug [MS] | replug";
+    "fault add|list|clear | unplug [MS] | replug | hold | release";
 
 TWords Split(const std::string& line) {
     TWords words;
@@ -223,6 +223,10 @@ std::string Dispatch(TControlTarget& target, const TWords& words) {
         return Ok("bye");
     }
     if (verb == "replug") return Ok(target.Replug());
+    if (verb == "hold" || verb == "release") {
+        target.SetHeld(verb == "hold");
+        return Ok();
+    }
     if (verb == "goods-written") return Ok(std::to_string(state.HostWrittenGoodsCount()));
     if (verb == "clear-goods") {
         state.ClearGoods();

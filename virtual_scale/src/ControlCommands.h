@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "Recorder.h"
@@ -24,6 +25,9 @@ public:
     virtual std::string PtyPath() const = 0;  // "" while unplugged
     virtual void Unplug(std::optional<std::uint32_t> replugAfterMs) = 0;
     virtual std::string Replug() = 0;  // new slave path; throws std::exception on failure
+    // The port as one that another program holds: opening it is refused. Throws
+    // std::exception where the target cannot do it.
+    virtual void SetHeld(bool) { throw std::runtime_error("hold is not available here"); }
     virtual void ResetAll() = 0;
     virtual void Quit() = 0;
 };

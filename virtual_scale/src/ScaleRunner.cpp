@@ -67,6 +67,7 @@ TScaleRunner::TScaleRunner(const TRunnerConfig& config)
 }
 
 TScaleRunner::~TScaleRunner() {
+    if (Held && !PublishedPath.empty()) PointComLink(Config.WinePrefix, Config.ComPort, PublishedPath);
     if (Config.LinkWine && !PublishedPath.empty()) {
         RestoreComLink(ComLinkPath(Config.WinePrefix, Config.ComPort), PublishedPath, OriginalLinkTarget);
     }
@@ -80,6 +81,7 @@ void TScaleRunner::Publish() {
         if (PublishedPath.empty()) OriginalLinkTarget = previous;  // what Wine had before us
     }
     PublishedPath = path;
+    Held = false;
     if (!Config.ReadyFile.empty()) {
         WriteFileAtomically(Config.ReadyFile, std::to_string(Control.Port()) + " " + path);
     }
@@ -362,6 +364,21 @@ std::string TScaleRunner::Replug() {
     Pty = std::make_unique<TPty>();
     Publish();
     return Pty->SlavePath();
+}
+
+// Wine keeps no serial port exclusive, so a second program would simply open the pty. Instead
+// comN points at a node that refuses a read-write open even to root, and Wine answers access
+// denied: what Windows answers a program when another one holds the port.
+void TScaleRunner::SetHeld(bool held) {
+    static const char* const HeldLinkTarget = "/proc/sys/kernel/osrelease";
+    if (!Config.LinkWine) throw std::runtime_error("hold needs the Wine COM link");
+    if (held == Held) return;
+    if (held) {
+        DropPending(TResult::Interrupted);
+        AbandonExchange(TResult::Interrupted);
+    }
+    PointComLink(Config.WinePrefix, Config.ComPort, held ? HeldLinkTarget : PublishedPath);
+    Held = held;
 }
 
 void TScaleRunner::ResetAll() {

@@ -52,6 +52,7 @@ public:
     std::string PtyPath() const override { return Pty ? Pty->SlavePath() : std::string(); }
     void Unplug(std::optional<std::uint32_t> replugAfterMs) override;
     std::string Replug() override;
+    void SetHeld(bool held) override;
     void ResetAll() override;
     void Quit() override { QuitRequested = true; }
 
@@ -95,6 +96,7 @@ private:
     TUniqueFd LinkWatch;  // inotify on <prefix>/dosdevices
     bool LinkRetakenSaid = false;
     std::string OriginalLinkTarget;
+    bool Held = false;  // comN points at HeldLinkTarget instead of the pty
 
     std::deque<TChunk> Pending;
     bool WriteBlocked = false;

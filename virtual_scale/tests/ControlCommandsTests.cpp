@@ -26,8 +26,10 @@ public:
         ++Resets;
     }
     void Quit() override { Quitting = true; }
+    void SetHeld(bool held) override { Held = held; }
 
     TScaleEngine ScaleEngine;
+    bool Held = false;
     TRecorder Record;
     bool InstantMode = false;
     bool Plugged = true;
@@ -118,6 +120,11 @@ TEST(ControlCommands, ActionsReachTheTarget) {
     commands.Handle("reset");
     EXPECT_EQ(target.Resets, 1);
     EXPECT_EQ(target.ScaleEngine.State().ScaleNumber, 1);
+    EXPECT_EQ(commands.Handle("hold"), "OK");
+    EXPECT_TRUE(target.Held);
+    EXPECT_EQ(commands.Handle("release"), "OK");
+    EXPECT_FALSE(target.Held);
+    EXPECT_EQ(commands.Handle("hold 1"), "ERR 'hold' takes no arguments");
     commands.Handle("quit");
     EXPECT_TRUE(target.Quitting);
 }

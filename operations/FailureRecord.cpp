@@ -1,0 +1,55 @@
+// Why the pending operation failed and, for a goods transfer, where it stopped: kept for the
+// diagnostics interface before ExchangeFailed clears the goods list.
+#include <cstring>
+#include "../addin/AddInObj.h"
+#include "../addin/DiagnosticRecords.h"
+#include "../scale_link/ScaleComPort.h"
+
+namespace {
+
+constexpr uint8_t partMain = 1, partLines = 2, partTotal = 4;
+constexpr uint8_t subGoodsTotal = 32, subGoodsData = 33;
+
+// The part that an exchange of this sub-record moves.
+uint8_t PartOfSubCode(uint8_t subCode) {
+    if (subCode == subGoodsData) return partMain;
+    if (subCode == subGoodsTotal) return partTotal;
+    return partLines;
+}
+
+}  // namespace
+
+void TBilanco::RecordFailure() {
+    TBilancoFailure failure{};
+    failure.Size = sizeof(failure);
+    failure.Sequence = LastFailure.Sequence + 1;
+    std::strncpy(failure.EventName, PendingEvent.c_str(), sizeof(failure.EventName) - 1);
+    // An exchange that failed while the port was open ended this operation; with the port
+    // closed, the close cut the chain between two exchanges.
+    failure.PortClosed = Port->Active ? 0 : 1;
+    failure.Exchange = ExchangeEndRecord(Port->LastExchange, Port->ExchangesEnded);
+    const bool receive = PendingEvent == "ReceiveGoodsEnd";
+    const bool send = PendingEvent == "SendGoodsEnd";
+    failure.Operation = receive ? boReceive : send ? boSend : boSingle;
+    if ((receive || send) && GoodsList) {
+        // With the port closed, the exchange the last handler started never ran: it counts as the
+        // failed one all the same.
+        const uint8_t current = PartOfSubCode(Port->SubCode);
+        failure.SubCode = Port->SubCode;
+        failure.GoodsNumber = Port->GoodsNumber;
+        // The parts of the stopped entry that ended; the failed exchange's part did not.
+        failure.EntryParts = uint8_t(RequestedParts & ~RemainingParts & ~current);
+        if (receive) {
+            // The stopped entry is the list's last; GoodsLeft still counts it.
+            const uint32_t held = uint32_t(GoodsList->size());
+            failure.EntryIndex = held > 0 ? held - 1 : 0;
+            failure.EntriesDone = failure.EntryIndex;
+            failure.EntriesTotal = failure.EntryIndex + GoodsLeft;
+        } else {
+            failure.EntryIndex = uint32_t(TransferPosition);
+            failure.EntriesDone = uint32_t(TransferPosition);
+            failure.EntriesTotal = uint32_t(GoodsList->size());
+        }
+    }
+    LastFailure = failure;
+}

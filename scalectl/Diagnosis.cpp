@@ -1,0 +1,205 @@
+#include "Diagnosis.h"
+#include "Console.h"
+#include "Texts.h"
+
+std::string StepName(uint8_t step)
+{
+    switch (step) {
+    case bsAddress:
+        return Say(TText::StepNameAddress);
+    case bsCommand:
+        return Say(TText::StepNameCommand);
+    case bsHeader:
+        return Say(TText::StepNameHeader);
+    case bsData:
+        return Say(TText::StepNameData);
+    case bsEnd:
+        return Say(TText::StepNameEnd);
+    }
+    return "?";
+}
+
+namespace {
+
+std::string LineErrorText(uint32_t errors)
+{
+    if (errors == 0)
+        return std::string();
+    std::string list;
+    const struct {
+        uint32_t Flag;
+        TText Text;
+    } flags[] = {{BilancoLineFraming, TText::LineFraming},
+                 {BilancoLineParity, TText::LineParity},
+                 {BilancoLineOverrun, TText::LineOverrun},
+                 {BilancoLineQueueFull, TText::LineQueueFull}};
+    for (const auto& f : flags)
+        if (errors & f.Flag)
+            list += (list.empty() ? "" : ", ") + Say(f.Text);
+    return Say(TText::LineErrors, {list});
+}
+
+}  // namespace
+
+std::string SystemWords(DWORD error)
+{
+    wchar_t text[512] = {};
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                   512, nullptr);
+    std::wstring reason(text, n);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
+        reason.pop_back();
+    return Utf8(reason);
+}
+
+std::string SystemText(DWORD error)
+{
+    const std::string words = SystemWords(error);
+    return words.empty() ? Say(TText::SystemError, {std::to_string(error)})
+                         : Say(TText::SystemErrorWithText, {std::to_string(error), words});
+}
+
+std::string HexByte(uint8_t value)
+{
+    const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[value >> 4] + digits[value & 15];
+}
+
+std::string CommandText(uint8_t command)
+{
+    TText name = TText::CmdUnknown;
+    switch (command) {
+    case 1: name = TText::CmdSetLabelFormat; break;
+    case 2: name = TText::CmdGetLabelFormat; break;
+    case 5: name = TText::CmdWriteGoods; break;
+    case 6: name = TText::CmdReadGoods; break;
+    case 7: name = TText::CmdSetKeys; break;
+    case 8: name = TText::CmdGetKeys; break;
+    case 9: name = TText::CmdGetWeight; break;
+    case 10: name = TText::CmdSetLabelParams; break;
+    case 11: name = TText::CmdGetLabelParams; break;
+    }
+    return Say(TText::CommandName, {std::to_string(command), Say(name)});
+}
+
+std::string PartText(uint8_t subCode)
+{
+    if (subCode == 33)
+        return Say(TText::PartMain);
+    if (subCode == 32)
+        return Say(TText::PartTotal);
+    return Say(TText::PartLine, {std::to_string(subCode)});
+}
+
+std::string CauseText(const TBilancoExchangeEnd& end)
+{
+    switch (end.Cause) {
+    case bcComplete:
+        return Say(TText::CauseComplete);
+    case bcSilence:
+        return Say(TText::CauseSilence, {StepName(end.Step), std::to_string(end.SilenceMs)});
+    case bcWrongByte:
+        return Say(TText::CauseWrongByte, {HexByte(end.Came), HexByte(end.Expected)});
+    case bcCutRecord:
+        return Say(TText::CauseCutRecord, {std::to_string(end.Received), std::to_string(end.Length)});
+    case bcNoByte:
+        return Say(TText::CauseNoByte);
+    case bcDeviceVanished:
+        return Say(TText::CauseVanished, {SystemText(end.SystemError)});
+    case bcWriteFailed:
+        return Say(TText::CauseWriteFailed, {SystemText(end.SystemError)});
+    case bcNoRecord:
+        return Say(TText::CauseNoRecord);
+    }
+    return Say(TText::CauseNone);
+}
+
+TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& where, int port)
+{
+    const std::string silence = std::to_string(end.SilenceMs);
+    const std::string portText = std::to_string(port);
+    TDiagnosis d;
+    switch (end.Cause) {
+    case bcSilence:
+        d.Code = TExitCode::ScaleFailed;
+        switch (end.Step) {
+        case bsAddress:
+            d.Message = Say(TText::SilenceAddress, {where, silence});
+            break;
+        case bsCommand:
+            d.Message = Say(TText::SilenceCommand, {where, CommandText(end.Command), silence});
+            break;
+        case bsHeader:
+            d.Message = Say(TText::SilenceHeader, {where, std::to_string(end.GoodsNumber), PartText(end.SubCode), silence});
+            break;
+        case bsData:
+            d.Message = Say(TText::SilenceData, {where, std::to_string(end.Length), silence});
+            break;
+        default:
+            d.Message = Say(TText::SilenceEnd, {where, silence});
+            break;
+        }
+        break;
+    case bcWrongByte:
+        d.Code = TExitCode::WrongBytes;
+        if (end.Step == bsAddress)
+            d.Message = Say(TText::WrongAddressAck, {where, HexByte(end.Came)});
+        else if (end.Step == bsEnd)
+            d.Message = Say(TText::WrongEnd, {where, HexByte(end.Came)});
+        else
+            d.Message = Say(TText::WrongAck, {where, HexByte(end.Came),
+                                              Say(end.Step == bsHeader ? TText::StepHeader : TText::StepCommand)});
+        break;
+    case bcCutRecord:
+        d.Code = TExitCode::RecordCut;
+        d.Message = Say(TText::CutRecord, {where, std::to_string(end.Received), std::to_string(end.Length)});
+        break;
+    case bcNoByte:
+        d.Code = TExitCode::ScaleFailed;
+        d.Message = Say(TText::NoByte, {where});
+        break;
+    case bcDeviceVanished:
+        d.Code = TExitCode::PortVanished;
+        d.Message = Say(TText::DeviceVanished, {where, portText, SystemText(end.SystemError)});
+        break;
+    case bcWriteFailed:
+        d.Code = TExitCode::PortVanished;
+        d.Message = Say(TText::WriteFailed, {where, portText, SystemText(end.SystemError)});
+        break;
+    case bcNoRecord:
+        d.Code = TExitCode::Unexpected;
+        d.Message = Say(TText::NoRecord, {where});
+        break;
+    default:
+        d.Code = TExitCode::ScaleFailed;
+        d.Message = Say(TText::FailedWithoutCause, {where});
+        break;
+    }
+    d.Message += LineErrorText(end.LineErrors);
+    return d;
+}
+
+TDiagnosis DiagnoseOpen(DWORD systemError, int port)
+{
+    const std::string portText = std::to_string(port);
+    TDiagnosis d;
+    d.Code = TExitCode::PortNotOpen;
+    switch (systemError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST:
+        d.Message = Say(TText::OpenMissing, {portText});
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY:
+        d.Code = TExitCode::PortBusy;
+        d.Message = Say(TText::OpenBusy, {portText});
+        break;
+    default:
+        d.Message = Say(TText::OpenOther, {portText, systemError ? SystemText(systemError) : "?"});
+        break;
+    }
+    return d;
+}

@@ -1,0 +1,15 @@
+// Where a goods transfer stopped, in words: for a send, the entries that reached the scale
+// whole, the one that was cut and those not sent, and that the scale now holds a mix.
+#pragma once
+#include <string>
+#include <vector>
+#include "BilancoDiagnostics.h"
+
+// numbers: the goods numbers of the file's rows in file order; firstSent: the index of the row
+// the send began with (--from); resume: the command line that resumes the send. Lines joined
+// with "\n".
+std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<unsigned>& numbers, size_t firstSent,
+                              const std::string& resume);
+std::string ReceiveStoppedReport(const TBilancoFailure& failure, unsigned count);
+// "1..12", "1..5, 7, 9..12"; long lists end "... and 40 more".
+std::string NumberList(const std::vector<unsigned>& numbers);
