@@ -87,6 +87,9 @@ void TScaleRunner::Publish() {
     }
 }
 
+// Where comN points while the port is held: a node that refuses a read-write open even to root.
+const char* const TScaleRunner::HeldLinkTarget = "/proc/sys/kernel/osrelease";
+
 void TScaleRunner::WatchComLink() {
     if (!Config.LinkWine) return;
     LinkWatch.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -106,19 +109,21 @@ void TScaleRunner::KeepComLink() {
     while (::read(LinkWatch.Get(), events, sizeof events) > 0) {
     }
     if (!Pty || PublishedPath != Pty->SlavePath()) return;  // unplugged: no link to keep
+    // While held, the link the scale keeps is the one that refuses every open.
+    const std::string wanted = Held ? HeldLinkTarget : PublishedPath;
     const std::string link = ComLinkPath(Config.WinePrefix, Config.ComPort);
     char target[4096];
     const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (length >= 0 && std::string(target, static_cast<std::size_t>(length)) == PublishedPath) return;
+    if (length >= 0 && std::string(target, static_cast<std::size_t>(length)) == wanted) return;
     try {
-        const std::string taken = PointComLink(Config.WinePrefix, Config.ComPort, PublishedPath);
+        const std::string taken = PointComLink(Config.WinePrefix, Config.ComPort, wanted);
         if (!LinkRetakenSaid) {  // once: every new Wine session does it again
             std::fprintf(stderr, "virtual_scale: Wine re-made %s%s%s; it is pointed back at %s whenever that happens\n",
-                         link.c_str(), taken.empty() ? "" : " to ", taken.c_str(), PublishedPath.c_str());
+                         link.c_str(), taken.empty() ? "" : " to ", taken.c_str(), wanted.c_str());
             LinkRetakenSaid = true;
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "virtual_scale: cannot point %s back at %s: %s\n", link.c_str(), PublishedPath.c_str(),
+        std::fprintf(stderr, "virtual_scale: cannot point %s back at %s: %s\n", link.c_str(), wanted.c_str(),
                      error.what());
     }
 }
@@ -370,7 +375,6 @@ std::string TScaleRunner::Replug() {
 // comN points at a node that refuses a read-write open even to root, and Wine answers access
 // denied: what Windows answers a program when another one holds the port.
 void TScaleRunner::SetHeld(bool held) {
-    static const char* const HeldLinkTarget = "/proc/sys/kernel/osrelease";
     if (!Config.LinkWine) throw std::runtime_error("hold needs the Wine COM link");
     if (held == Held) return;
     if (held) {

@@ -96,6 +96,7 @@ private:
     TUniqueFd LinkWatch;  // inotify on <prefix>/dosdevices
     bool LinkRetakenSaid = false;
     std::string OriginalLinkTarget;
+    static const char* const HeldLinkTarget;
     bool Held = false;  // comN points at HeldLinkTarget instead of the pty
 
     std::deque<TChunk> Pending;
