@@ -1,6 +1,7 @@
 // The progress icon (icon 1 of the host's main frame) is shown while a transfer runs and gone at
 // the end of every operation. Seen from outside through the shell: a modify that changes nothing
-// succeeds only while the icon is there.
+// succeeds only while the icon is there. The icon's own thread makes the shell calls, so the
+// event does not wait for the shell: the hide lands moments after it.
 #include <windows.h>
 #include <shellapi.h>
 #include "OperationHarness.h"
@@ -26,6 +27,17 @@ bool PutIcon(HWND owner) {
     data.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     lstrcpyA(data.szTip, "left over");
     return Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+}
+
+// The hide of an operation's end, carried out by the icon's thread: a shell as quick as this
+// one takes it within milliseconds; two seconds is far beyond any such delay.
+bool IconGoneSoon(HWND owner) {
+    const DWORD start = GetTickCount();
+    while (IconThere(owner)) {
+        if (GetTickCount() - start > 2000) return false;
+        Sleep(5);
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,7 +74,7 @@ TEST_F(ProgressIconTest, ShownWhileATransferRuns_GoneAtTheEndOfEveryOperation) {
         ASSERT_TRUE(IconThere(frame));
         if (row.Fault) Scale().AddFault(TFaultAction::Wrong(TFaultStep::End, 0x44), row.Args.empty() ? 1 : 2);
         EXPECT_EQ(Run(row.Method, row.Event, row.Args), row.Data);
-        EXPECT_FALSE(IconThere(frame));
+        EXPECT_TRUE(IconGoneSoon(frame));
     }
 
     // While a transfer of several entries runs, the icon is there.
@@ -73,5 +85,5 @@ TEST_F(ProgressIconTest, ShownWhileATransferRuns_GoneAtTheEndOfEveryOperation) {
     ASSERT_EQ(Host.EventCalls().size(), before) << "the receive should still run";
     EXPECT_TRUE(IconThere(frame)) << "shown during the receive";
     EXPECT_EQ(Await(L"ReceiveGoodsEnd"), L"4");
-    EXPECT_FALSE(IconThere(frame));
+    EXPECT_TRUE(IconGoneSoon(frame));
 }
