@@ -23,7 +23,7 @@ void SetShellNotifyForTesting(TShellNotify notify, bool waitForEachCall) {
 bool ShellCallsWaitedForTesting() { return WaitForEachCall; }
 
 TTrayShellThread::TTrayShellThread(HWND window)
-    : WorkEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)), IdleEvent(CreateEventA(nullptr, TRUE, TRUE, nullptr)) {
+    : WorkEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)), DoneEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
     Record.cbSize = sizeof(Record);
     Record.hWnd = window;
     Record.uID = 1;
@@ -41,6 +41,8 @@ TTrayShellThread::~TTrayShellThread() {
 }
 
 void TTrayShellThread::Post(const TTrayRequest& request) {
+    // One lock and, only when the icon's thread sleeps, one SetEvent: the caller's whole cost.
+    bool wake = false;
     {
         TLock lock(Lock);
         if (!Queue.empty()) {
@@ -55,12 +57,11 @@ void TTrayShellThread::Post(const TTrayRequest& request) {
             if (last.Message == NIM_DELETE && request.Message == NIM_DELETE) return;
         }
         Queue.push_back(request);
-        ResetEvent(IdleEvent.Get());
+        wake = Sleeping;
+        Sleeping = false;
     }
-    SetEvent(WorkEvent.Get());
-    if (!Thread) {  // no thread to carry it (the system refused one): carry it here
-        WaitUntilDone();
-    }
+    if (wake) SetEvent(WorkEvent.Get());
+    if (!Thread) WaitUntilDone();  // no thread to carry it (the system refused one): carry it here
 }
 
 void TTrayShellThread::WaitUntilDone() {
@@ -76,7 +77,13 @@ void TTrayShellThread::WaitUntilDone() {
             Carry(next);
         }
     }
-    WaitForSingleObject(IdleEvent.Get(), INFINITE);
+    for (;;) {
+        {
+            TLock lock(Lock);
+            if (Queue.empty() && !Busy) return;
+        }
+        WaitForSingleObject(DoneEvent.Get(), INFINITE);  // set after every request carried out
+    }
 }
 
 HICON TTrayShellThread::CurrentIcon() const {
@@ -98,8 +105,8 @@ void TTrayShellThread::Run() {
             while (Stopping && !Queue.empty() && Queue.front().Message != NIM_DELETE) Queue.pop_front();
             if (Queue.empty()) {
                 Busy = false;
-                SetEvent(IdleEvent.Get());
                 if (Stopping) return;
+                Sleeping = true;
             } else {
                 next = Queue.front();
                 Queue.pop_front();
@@ -111,6 +118,11 @@ void TTrayShellThread::Run() {
             continue;
         }
         Carry(next);
+        {
+            TLock lock(Lock);
+            if (Queue.empty()) Busy = false;
+        }
+        SetEvent(DoneEvent.Get());
     }
 }
 

@@ -56,8 +56,9 @@ private:
     mutable TCriticalSection Lock;
     std::deque<TTrayRequest> Queue;
     bool Busy = false;       // a request is between the queue and the shell
+    bool Sleeping = false;   // the icon's thread waits for WorkEvent
     bool Stopping = false;
-    TUniqueHandle WorkEvent;  // auto-reset: the queue changed
-    TUniqueHandle IdleEvent;  // manual-reset: nothing queued and nothing under way
+    TUniqueHandle WorkEvent;  // auto-reset: set by Post only for a sleeping thread
+    TUniqueHandle DoneEvent;  // auto-reset: a request has been carried out
     TUniqueHandle Thread;
 };
