@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include "OperationHarness.h"
+#include "ShellStandIn.h"
 
 namespace {
 
@@ -86,4 +87,26 @@ TEST_F(ProgressIconTest, ShownWhileATransferRuns_GoneAtTheEndOfEveryOperation) {
     EXPECT_TRUE(IconThere(frame)) << "shown during the receive";
     EXPECT_EQ(Await(L"ReceiveGoodsEnd"), L"4");
     EXPECT_TRUE(IconGoneSoon(frame));
+}
+
+TEST_F(ProgressIconTest, BehindAShellOfASecondACall_ATransferDoesNotWait_AndTheShellGetsTheLastPictureAndTheHide) {
+    ASSERT_TRUE(InstallShellStandIn(GetModuleHandleA("Bilanco.dll")));
+    TakeShellCalls(5000);
+    ResetShellCalls();
+    SetShellDelay(1000);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(20), VInt(1)}), L"20");
+    const DWORD took = GetTickCount() - start;
+    // Twenty exchanges with a scale that answers at once take milliseconds; one wait for this
+    // shell would take a second, and the bar moves 16 times over the run.
+    EXPECT_LT(took, 900u);
+    const TShellCallStats calls = TakeShellCalls(20000);
+    SetShellDelay(0);
+    const std::vector<DWORD>& m = calls.Messages;
+    ASSERT_GE(m.size(), 3u);
+    EXPECT_EQ(m.front(), DWORD(NIM_ADD));
+    EXPECT_EQ(m[m.size() - 2], DWORD(NIM_MODIFY)) << "the last picture reaches the shell";
+    EXPECT_EQ(m.back(), DWORD(NIM_DELETE));
+    EXPECT_LT(m.size(), 10u) << "pictures the shell could not keep up with are dropped";
+    EXPECT_TRUE(IconGoneSoon(Host.MainFrame()));
 }

@@ -2,11 +2,15 @@
 #include <shellapi.h>
 #include <atomic>
 #include <cstring>
-#include "Meters.h"
-
-namespace NBench {
 
 namespace {
+
+std::int64_t NowUs() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return now.QuadPart * 1000000 / frequency.QuadPart;
+}
 
 using TNotify = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAA);
 TNotify RealNotify = nullptr;
@@ -24,6 +28,7 @@ BOOL WINAPI StandIn(DWORD message, PNOTIFYICONDATAA data) {
     const double ms = double(NowUs() - start) / 1000;
     EnterCriticalSection(&StatsLock);
     ++Stats.Calls;
+    if (Stats.Messages.size() < 100000) Stats.Messages.push_back(message);
     Stats.TotalMs += ms;
     if (ms > Stats.MaxMs) Stats.MaxMs = ms;
     LeaveCriticalSection(&StatsLock);
@@ -35,11 +40,14 @@ BOOL WINAPI StandIn(DWORD message, PNOTIFYICONDATAA data) {
 }  // namespace
 
 bool InstallShellStandIn(HMODULE component) {
+    static HMODULE installedIn = nullptr;
+    if (component && component == installedIn) return true;
     HMODULE shell = GetModuleHandleA("shell32.dll");
     if (!shell) shell = LoadLibraryA("shell32.dll");
     RealNotify = reinterpret_cast<TNotify>(reinterpret_cast<void*>(GetProcAddress(shell, "Shell_NotifyIconA")));
     if (!component || !RealNotify) return false;
-    InitializeCriticalSection(&StatsLock);
+    static const bool lockMade = (InitializeCriticalSection(&StatsLock), true);
+    (void)lockMade;
     auto* base = reinterpret_cast<BYTE*>(component);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -56,6 +64,7 @@ bool InstallShellStandIn(HMODULE component) {
             patched = true;
         }
     }
+    if (patched) installedIn = component;
     return patched;
 }
 
@@ -78,5 +87,3 @@ void ResetShellCalls() {
     Stats = TShellCallStats();
     LeaveCriticalSection(&StatsLock);
 }
-
-}  // namespace NBench
