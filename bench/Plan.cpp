@@ -23,10 +23,31 @@ TPlanItem Item(TClient client, bool instant, TOperation operation, int count, in
 // send of "1,000" entries sends the 999 the list can hold.
 constexpr int LargestList = 999;
 
+// A shell that takes this long per icon call, for the rows that show the transfer does not wait
+// for it.
+constexpr int SlowShellMs = 200;
+
+// The component's transfers run with the icon shown (the default) and then with it off, side by
+// side; with slowShell a third time, icon shown, behind a shell that takes SlowShellMs a call.
 void AddTransfers(std::vector<TPlanItem>& items, TClient client, bool instant, int count, const std::vector<int>& sendParts,
-                  const std::vector<int>& receiveParts) {
-    for (int parts : sendParts) items.push_back(Item(client, instant, TOperation::Send, std::min(count, LargestList), parts));
-    for (int parts : receiveParts) items.push_back(Item(client, instant, TOperation::Receive, count, parts));
+                  const std::vector<int>& receiveParts, bool slowShell = false) {
+    auto add = [&](TOperation operation, int n, int parts) {
+        TPlanItem item = Item(client, instant, operation, n, parts);
+        if (client == TClient::Naive) {
+            items.push_back(item);
+            return;
+        }
+        items.push_back(item);
+        item.Icon = 0;
+        items.push_back(item);
+        if (slowShell) {
+            item.Icon = 2;
+            item.ShellDelayMs = SlowShellMs;
+            items.push_back(item);
+        }
+    };
+    for (int parts : sendParts) add(TOperation::Send, std::min(count, LargestList), parts);
+    for (int parts : receiveParts) add(TOperation::Receive, count, parts);
 }
 
 }  // namespace
@@ -39,11 +60,12 @@ TPlan MakePlan(TMatrix matrix) {
     switch (matrix) {
         case TMatrix::Quick:
             plan.Description =
-                "quick: line rate: 100 weight reads, parts 1 at N = 10 and 100, parts 3 send at N = 10, naive 50 weight reads "
-                "and parts 1 at N = 10; instant: 200 weight reads, parts 1, 3 and 7 at N = 100, naive 50 weight reads";
+                "quick: line rate: 100 weight reads, parts 1 at N = 10 and 100, parts 3 send at N = 10 (and at N = 10 behind a "
+                "shell of 200 ms a call), naive 50 weight reads and parts 1 at N = 10; instant: 200 weight reads, parts 1, 3 "
+                "and 7 at N = 100, naive 50 weight reads; every transfer of the component with the icon on and off";
             plan.IdleSeconds = 2;
             items.push_back(Item(component, line, TOperation::Weight, 100));
-            AddTransfers(items, component, line, 10, {1, 3}, {1});
+            AddTransfers(items, component, line, 10, {1, 3}, {1}, true);
             AddTransfers(items, component, line, 100, {1}, {1});
             items.push_back(Item(naive, line, TOperation::Weight, 50));
             AddTransfers(items, naive, line, 10, {1}, {1});
@@ -56,22 +78,23 @@ TPlan MakePlan(TMatrix matrix) {
             const bool full = matrix == TMatrix::Full;
             if (full) plan.ReceivedMemoryEntries = 65535;
             plan.Description =
-                full ? "full: line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000, parts 3 and 7 at N = 100 and "
-                       "1,000 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10, 100 and "
+                full ? "full: line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (also behind a shell of 200 ms a "
+                       "call), parts 3 and 7 at N = 100 and 1,000 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10, 100 and "
                        "1,000; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 and 1,000, naive 1,000 weight reads "
-                       "and parts 1 at N = 100 and 1,000"
-                     : "default (fits in 10 minutes): line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000, parts "
+                       "and parts 1 at N = 100 and 1,000; every transfer of the component with the icon on and off"
+                     : "default (about 12 minutes): line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (at N = 10 "
+                       "and 100 also behind a shell of 200 ms a call), parts "
                        "3 and 7 at N = 30 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10 "
                        "and 100; instant: 1,000 weight reads, parts 1 at N = 100 and 1,000, parts 3 and 7 at N = 100, naive "
-                       "1,000 weight reads and parts 1 at N = 100. --full adds parts 3 and 7 at N = 100 and 1,000 at line "
+                       "1,000 weight reads and parts 1 at N = 100; every transfer of the component with the icon on and off. --full adds parts 3 and 7 at N = 100 and 1,000 at line "
                        "rate and at N = 1,000 instant, naive N = 1,000, and the memory of a received list of 65,535 entries";
             items.push_back(Item(component, line, TOperation::Weight, 1000));
-            AddTransfers(items, component, line, 10, {1}, {1});
+            AddTransfers(items, component, line, 10, {1}, {1}, true);
             if (!full) AddTransfers(items, component, line, 30, {3}, {3, 7});  // full has them at N = 100
-            AddTransfers(items, component, line, 100, full ? std::vector<int>{1, 3} : std::vector<int>{1},
-                         full ? std::vector<int>{1, 3, 7} : std::vector<int>{1});
-            AddTransfers(items, component, line, 1000, full ? std::vector<int>{1, 3} : std::vector<int>{1},
-                         full ? std::vector<int>{1, 3, 7} : std::vector<int>{1});
+            AddTransfers(items, component, line, 100, {1}, {1}, true);
+            if (full) AddTransfers(items, component, line, 100, {3}, {3, 7});
+            AddTransfers(items, component, line, 1000, {1}, {1}, full);
+            if (full) AddTransfers(items, component, line, 1000, {3}, {3, 7});
             items.push_back(Item(naive, line, TOperation::Weight, 1000));
             AddTransfers(items, naive, line, 10, {1}, {1});
             AddTransfers(items, naive, line, 100, {1}, {1});

@@ -28,7 +28,89 @@ std::string Triple(const TSummary& s) {
 
 std::string ClientName(TClient client) { return client == TClient::Component ? "component" : "naive"; }
 
+// "on" (shown, at the default style unless --icon chose another), "off", or "slow": shown, behind
+// the shell stand-in's delay; "-" for the naive client.
+std::string IconName(const TPlanItem& item) {
+    if (item.Client == TClient::Naive) return "-";
+    if (item.Shape.Operation == TOperation::Weight) return "on";
+    if (item.Icon == 0) return "off";
+    return item.ShellDelayMs > 0 ? "slow" : "on";
+}
+
+// The component's icon calls over the run: how many, and the mean time of one.
+std::string ShellText(const TRunResult& r) {
+    if (r.Item.Client == TClient::Naive) return "-";
+    if (r.Shell.Calls == 0) return "0";
+    return Format("%llu x %.1f ms", (unsigned long long)r.Shell.Calls, r.Shell.MeanMs());
+}
+
 std::string Mb(std::uint64_t bytes) { return Format("%.1f MB", bytes / 1048576.0); }
+
+bool SameTransfer(const TRunResult& a, const TRunResult& b) {
+    return a.Item.Client == b.Item.Client && a.Item.Instant == b.Item.Instant &&
+           a.Item.Shape.Operation == b.Item.Shape.Operation && a.Item.Shape.Count == b.Item.Shape.Count &&
+           a.Item.Shape.Parts == b.Item.Shape.Parts;
+}
+
+// What the icon costs a transfer: each row with the icon on against the same transfer with it
+// off, and behind the slow shell.
+std::string IconComparison(const std::vector<TRunResult>& runs) {
+    std::string out;
+    for (const TRunResult& on : runs) {
+        const TShape& s = on.Item.Shape;
+        if (!on.Ok || on.Item.Client != TClient::Component || s.Operation == TOperation::Weight || on.Item.Icon == 0 ||
+            on.Item.ShellDelayMs > 0)
+            continue;
+        const TRunResult* off = nullptr;
+        const TRunResult* slow = nullptr;
+        for (const TRunResult& r : runs) {
+            if (!r.Ok || !SameTransfer(r, on)) continue;
+            if (r.Item.Icon == 0) off = &r;
+            else if (r.Item.ShellDelayMs > 0) slow = &r;
+        }
+        if (!off) continue;
+        if (out.empty())
+            out = "The icon's cost, each transfer with the icon on against the same transfer with it off (wall time; the "
+                  "machine is shared, so a few ms either way are noise):\n";
+        out += Format("  %-7s %-10s N = %-5d on %8.3f s, off %8.3f s: %+7.1f ms (%+.2f %%)", on.Item.Instant ? "instant" : "line",
+                      OperationName(s).c_str(), s.Count, on.WallSeconds, off->WallSeconds,
+                      (on.WallSeconds - off->WallSeconds) * 1000, (on.WallSeconds / off->WallSeconds - 1) * 100);
+        if (slow)
+            out += Format("; behind a shell of %d ms a call %8.3f s: %+7.1f ms against off, %llu icon calls",
+                          slow->Item.ShellDelayMs, slow->WallSeconds, (slow->WallSeconds - off->WallSeconds) * 1000,
+                          (unsigned long long)slow->Shell.Calls);
+        out += "\n";
+    }
+    return out.empty() ? out : out + "\n";
+}
+
+// The hop's steps against the hops the transfers saw.
+std::string HopStepTable(const std::vector<TRunResult>& runs, const TExtras& extras) {
+    if (extras.HopSteps.empty()) return "";
+    std::vector<std::int64_t> medians;
+    for (const TRunResult& r : runs)
+        if (r.Ok && !r.Item.Instant && r.Item.Client == TClient::Component && r.Item.Shape.Operation != TOperation::Weight &&
+            r.Item.Shape.Parts == 1 && r.Item.ShellDelayMs == 0 && r.Hops.Count > 0)
+            medians.push_back(r.Hops.Median);
+    const double hop = medians.empty() ? 0 : double(Summarise(medians).Median);
+    std::string out = Format("The hop between two exchanges, step by step: each step timed %d times on its own on the same "
+                             "port with the component's settings (median/p99 us), the calls as the component made them "
+                             "before and as it makes them now; share = now against the median hop of the line-rate parts-1 "
+                             "transfers (%.0f us):\n",
+                             extras.HopStepRounds, hop);
+    double sum = 0;
+    for (const THopStep& step : extras.HopSteps) {
+        sum += double(step.Now.Median);
+        out += Format("  %-86s before %5lld/%-5lld now %5lld/%-5lld", step.Name.c_str(), (long long)step.Then.Median,
+                      (long long)step.Then.P99, (long long)step.Now.Median, (long long)step.Now.P99);
+        out += hop > 0 ? Format(" %5.1f %%\n", double(step.Now.Median) / hop * 100) : std::string("\n");
+    }
+    if (hop > 0)
+        out += Format("  %-86s %37.0f %5.1f %%\n",
+                      "the rest: the end byte's pending read waking the exchange thread, the handler's own work, scheduling",
+                      hop - sum, (hop - sum) / hop * 100);
+    return out + "\n";
+}
 
 }  // namespace
 
@@ -50,25 +132,33 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
            "event; limit = wire bytes x 11/9600 s; ratio = limit / wall; turnaround = the scale's last byte to the\n"
            "host's next byte inside an exchange (virtual scale's clock); hop = an exchange's end byte to the next\n"
            "address byte; event = end byte to the event in the host (clocks paired by round trips); ms as\n"
-           "median/p99/max; CPU = on-CPU time of this process (host, component, Wine's threads in it) per exchange, and\n"
-           "\"server\" that of the prefix's wineserver, both as Linux counts them.\n\n";
-    const char* header = "%-8s %-10s %-11s %5s %6s %8s %8s %8s %6s %8s %-20s %-20s %-23s %7s %7s %s\n";
-    out += Format(header, "timing", "client", "operation", "N", "exch", "bytes", "wall s", "limit s", "ratio", "exch/s",
-                  "turnaround ms", "hop ms", "event ms", "CPU ms", "server", "");
+           "median/p99/max; own % = the sum of all turnarounds and hops against the line time of the same bytes (wire\n"
+           "log); CPU = on-CPU time of this process (host, component, Wine's threads in it) per exchange, and \"server\"\n"
+           "that of the prefix's wineserver, both as Linux counts them; icon = ОтображатьИконку 2 (on), 0 (off), or on\n"
+           "behind a shell stand-in that makes every icon call take 200 ms longer (slow); shell calls = the component's\n"
+           "Shell_NotifyIconA calls over the run and the mean time of one (the stand-in's delay included).\n\n";
+    const char* header = "%-8s %-10s %-5s %-11s %5s %6s %8s %8s %8s %6s %8s %-20s %-20s %-23s %6s %7s %7s %-14s %s\n";
+    out += Format(header, "timing", "client", "icon", "operation", "N", "exch", "bytes", "wall s", "limit s", "ratio", "exch/s",
+                  "turnaround ms", "hop ms", "event ms", "own %", "CPU ms", "server", "shell calls", "");
     for (const TRunResult& r : runs) {
         const TShape& s = r.Item.Shape;
         std::string note = r.Ok ? "" : "FAILED: " + r.Problem;
         if (r.Ok && !r.WireComplete && s.Exchanges() > 0) note = "(hops from the last 200,000 wire events)";
-        out += Format(header, r.Item.Instant ? "instant" : "line", ClientName(r.Item.Client).c_str(), OperationName(s).c_str(),
+        out += Format(header, r.Item.Instant ? "instant" : "line", ClientName(r.Item.Client).c_str(), IconName(r.Item).c_str(),
+                      OperationName(s).c_str(),
                       std::to_string(s.Count).c_str(), std::to_string(s.Exchanges()).c_str(),
                       std::to_string(s.WireBytes()).c_str(), Format("%.3f", r.WallSeconds).c_str(),
                       r.Item.Instant ? "-" : Format("%.3f", r.LimitSeconds()).c_str(),
                       r.Item.Instant ? "-" : Format("%.3f", r.Ratio()).c_str(), Format("%.1f", r.ExchangesPerSecond()).c_str(),
                       Triple(r.Turnaround).c_str(), Triple(r.Hops).c_str(), Triple(r.EventLatency).c_str(),
+                      r.Item.Instant || r.Own.LineUs <= 0 ? "-" : Format("%.2f", r.Own.Share() * 100).c_str(),
                       Format("%.3f", r.CpuUsPerExchange() / 1000).c_str(),
-                      r.ServerUsPerExchange() < 0 ? "-" : Format("%.3f", r.ServerUsPerExchange() / 1000).c_str(), note.c_str());
+                      r.ServerUsPerExchange() < 0 ? "-" : Format("%.3f", r.ServerUsPerExchange() / 1000).c_str(),
+                      ShellText(r).c_str(), note.c_str());
     }
     out += "\n";
+    out += IconComparison(runs);
+    out += HopStepTable(runs, extras);
     double clockError = 0, drift = 0, open = 0;
     int opens = 0;
     for (const TRunResult& r : runs) {
@@ -128,7 +218,8 @@ std::string Csv(const std::vector<TRunResult>& runs) {
     std::string out =
         "timing,client,operation,parts,lines,n,exchanges,wire_bytes,wall_s,limit_s,ratio,exchanges_per_s,"
         "turn_median_us,turn_p99_us,turn_max_us,hop_median_us,hop_p99_us,hop_max_us,event_median_us,event_p99_us,"
-        "event_max_us,cpu_us_per_exchange,server_us_per_exchange,getprocesstimes_us,open_s,clock_error_us,wire_complete,ok\n";
+        "event_max_us,cpu_us_per_exchange,server_us_per_exchange,getprocesstimes_us,open_s,clock_error_us,wire_complete,ok,"
+        "icon,shell_delay_ms,own_turnaround_us,own_hop_us,own_line_us,shell_calls,shell_mean_ms,shell_max_ms\n";
     for (const TRunResult& r : runs) {
         const TShape& s = r.Item.Shape;
         const char* operation = s.Operation == TOperation::Send ? "send" : s.Operation == TOperation::Receive ? "receive" : "weight";
@@ -140,9 +231,12 @@ std::string Csv(const std::vector<TRunResult>& runs) {
             return Format("%lld,%lld,%lld,", (long long)m.Median, (long long)m.P99, (long long)m.Max);
         };
         out += summary(r.Turnaround) + summary(r.Hops) + summary(r.EventLatency);
-        out += Format("%.1f,%.1f,%lld,%.4f,%.0f,%d,%d\n", r.CpuUsPerExchange(), r.ServerUsPerExchange(), (long long)r.CpuUs,
+        out += Format("%.1f,%.1f,%lld,%.4f,%.0f,%d,%d,", r.CpuUsPerExchange(), r.ServerUsPerExchange(), (long long)r.CpuUs,
                       r.OpenSeconds, r.ClockErrorUs, r.WireComplete ? 1 : 0,
                       r.Ok ? 1 : 0);
+        out += Format("%d,%d,%.0f,%.0f,%.0f,%llu,%.3f,%.3f\n", r.Item.Client == TClient::Naive ? -1 : r.Item.Icon,
+                      r.Item.ShellDelayMs, r.Own.TurnaroundUs, r.Own.HopUs, r.Own.LineUs, (unsigned long long)r.Shell.Calls,
+                      r.Shell.MeanMs(), r.Shell.MaxMs);
     }
     return out;
 }
@@ -181,6 +275,8 @@ std::vector<TRunResult> RunsFromCsv(const std::string& csv) {
         run.Item.Shape.Count = std::atoi(cell("n").c_str());
         run.WallSeconds = std::atof(cell("wall_s").c_str());
         run.Ok = cell("ok") == "1";
+        if (column.count("icon")) run.Item.Icon = std::atoi(cell("icon").c_str());
+        if (column.count("shell_delay_ms")) run.Item.ShellDelayMs = std::atoi(cell("shell_delay_ms").c_str());
         runs.push_back(run);
     }
     return runs;
@@ -200,6 +296,7 @@ std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs) {
     for (const TRunResult& r : runs) {
         const TShape& s = r.Item.Shape;
         if (!r.Ok || r.Item.Instant || s.Operation == TOperation::Weight || s.Parts != 1) continue;
+        if (r.Item.Client == TClient::Component && (r.Item.Icon == 0 || r.Item.ShellDelayMs > 0)) continue;  // icon on only
         limits[s.Count] = s.LimitSeconds();
         const bool send = s.Operation == TOperation::Send;
         const int index = (r.Item.Client == TClient::Component ? 0 : 2) + (send ? 0 : 1);

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "HopSteps.h"
 #include "Meters.h"
 #include "Plot.h"
 #include "Runs.h"
@@ -17,6 +18,8 @@ struct TExtras {
     double IdleSeconds = 0;
     TBenchRig::TIdle IdleClosed, IdleOpen, IdleAfterExchange;
     TTrayCost Tray;  // the shell's own cost of an icon, on this machine
+    std::vector<THopStep> HopSteps;  // the hop's steps, each timed on its own
+    int HopStepRounds = 0;
     int MemoryEntries = 0;
     double FillSeconds = 0;
     TMemory Empty, Full, Cleared, Refilled, End;

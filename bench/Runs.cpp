@@ -153,6 +153,7 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
         result.ScaleExchanges = stats.Completed;
         const TClockOffset after = PairClocks();
 
+        result.Own = OwnTimeOnTheLine(wire);
         const std::vector<TExchangeTimes> exchanges = SplitExchanges(wire);
         result.WireComplete = wire.size() < WireLogLimit && exchanges.size() == std::size_t(shape.Exchanges());
         result.Hops = Summarise(HopsBetweenExchanges(exchanges));
@@ -208,6 +209,10 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     }
     result.OpenSeconds = double(NowUs() - openStart) / 1e6;
 
+    if (shape.Operation != TOperation::Weight) Component.Set(L"ОтображатьИконку", VInt(item.Icon));
+    TakeShellCalls(3000);  // the shell is done with what came before
+    ResetShellCalls();
+    SetShellDelay(DWORD(item.ShellDelayMs));
     const DWORD timeoutMs = DWORD(shape.LimitSeconds() * 3000) + 60000;
     const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
     const std::int64_t start = NowUs();
@@ -236,6 +241,10 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;
     if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
     Component.CallProc(L"ЗакрытьПорт");
+    // The hide may still be with a slow shell: it belongs to this run all the same.
+    result.Shell = TakeShellCalls(DWORD(item.ShellDelayMs) * 4 + 3000);
+    SetShellDelay(0);
+    Component.Set(L"ОтображатьИконку", VInt(2));
     if (!ok) {
         if (result.Problem.empty()) result.Problem = "an operation did not end with its event";
         return false;

@@ -9,6 +9,7 @@
 #include "Host.h"
 #include "LineRate.h"
 #include "LinuxCpu.h"
+#include "ShellStandIn.h"
 #include "Summary.h"
 #include "VirtualScaleClient.h"
 #include "WireAnalysis.h"
@@ -21,6 +22,8 @@ struct TPlanItem {
     TClient Client = TClient::Component;
     bool Instant = false;  // the virtual scale answers at once instead of at line rate
     TShape Shape;
+    int Icon = 2;          // ОтображатьИконку for the run (2, the default: the bar; 0: off)
+    int ShellDelayMs = 0;  // the shell stand-in makes every icon call take this much longer
 };
 
 struct TRunResult {
@@ -39,6 +42,8 @@ struct TRunResult {
     double ClockErrorUs = 0;     // uncertainty of the clock pairing (half the best round trip)
     double ClockDriftPpm = 0;    // how the scale's clock moved against the host's over the run
     std::uint64_t ScaleExchanges = 0;  // completed exchanges the scale counted
+    TOwnTime Own;                // turnarounds and hops against the line time (wire log)
+    TShellCallStats Shell;       // the component's icon calls during the run
 
     double LimitSeconds() const { return Item.Shape.LimitSeconds(); }
     double Ratio() const { return WallSeconds > 0 ? LimitSeconds() / WallSeconds : 0; }

@@ -1,5 +1,6 @@
 #include "WireAnalysis.h"
 #include <algorithm>
+#include "LineRate.h"
 
 namespace NBench {
 
@@ -24,6 +25,27 @@ std::vector<std::int64_t> HopsBetweenExchanges(const std::vector<TExchangeTimes>
         if (exchanges[i - 1].EndUs >= 0) hops.push_back(exchanges[i].AddressUs - exchanges[i - 1].EndUs);
     }
     return hops;
+}
+
+TOwnTime OwnTimeOnTheLine(const TWire& wire) {
+    TOwnTime own;
+    std::size_t first = 0;
+    while (first < wire.size() && !(wire[first].FromHost && wire[first].Parity == 'm')) ++first;
+    std::size_t last = wire.size();
+    while (last > first && wire[last - 1].FromHost) --last;
+    if (last <= first) return own;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        const auto& byte = wire[i];
+        const auto& before = wire[i - 1];
+        if (!byte.FromHost || before.FromHost) continue;
+        const double gap = double(byte.TimeUs - before.TimeUs);
+        if (byte.Parity == 'm')
+            own.HopUs += gap;
+        else
+            own.TurnaroundUs += gap;
+    }
+    own.LineUs = double(last - first) * ByteSeconds * 1e6;
+    return own;
 }
 
 TClockOffset OffsetFromRoundTrips(const std::vector<TExchangeTimes>& exchanges, const std::vector<std::int64_t>& hostSentUs,

@@ -21,6 +21,19 @@ std::vector<TExchangeTimes> SplitExchanges(const TWire& wire);
 // Gaps from the end byte of one exchange to the address byte of the next, microseconds.
 std::vector<std::int64_t> HopsBetweenExchanges(const std::vector<TExchangeTimes>& exchanges);
 
+// The component's own time on the line, from the wire log: every turnaround inside an exchange
+// (the scale's byte to the host's next byte) and every hop (an end byte to the next address
+// byte), against the line time of the bytes of the same stretch of log (from its first address
+// byte to its last scale byte), so a log that dropped the start of a long run still gives the
+// share over what it kept.
+struct TOwnTime {
+    double TurnaroundUs = 0;
+    double HopUs = 0;
+    double LineUs = 0;
+    double Share() const { return LineUs > 0 ? (TurnaroundUs + HopUs) / LineUs : 0; }
+};
+TOwnTime OwnTimeOnTheLine(const TWire& wire);
+
 // The scale's clock minus the host's, from round trips the host timed itself: for round trip i
 // the host wrote an address byte not before HostSentUs[i] and read its ack at HostAckUs[i]. The
 // narrowest round trip bounds the offset best; ErrorUs is half its width.

@@ -4,7 +4,9 @@
 // writes bench.txt, bench.csv and bench.png. A program, not a test: it fails only when a run
 // fails, never on a figure.
 //
-//   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 0..3] [--replot] [--only TEXT]
+//   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only TEXT]
+//   (--icon: the style of the rows with the icon on; --only: the rows whose label holds the text,
+//   as "line component send p1 100 icon off")
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +16,10 @@
 #include "Component.h"
 #include "Host.h"
 #include "Meters.h"
+#include "HopSteps.h"
 #include "Plan.h"
 #include "Report.h"
+#include "ShellStandIn.h"
 #include "TrayCost.h"
 #include "Variants.h"
 #include "VirtualScaleClient.h"
@@ -31,7 +35,7 @@ struct TOptions {
     std::string Only;     // run only the plan's rows whose label holds this text  // only draw bench.png again from the bench.csv in the output folder
     std::string OutDir;  // "" = <repository>/build/bench, else the folder of the executable
     int ComPort = 31;
-    int Icon = -1;       // ОтображатьИконку; -1 leaves the component's own default
+    int Icon = -1;       // ОтображатьИконку of the rows with the icon on; -1: the default (2)
 };
 
 void Say(const std::string& line) {
@@ -140,10 +144,14 @@ std::string RowText(const TRunResult& r) {
     return table.substr(start, table.find('\n', start) - start);
 }
 
-// "line component send p1 1000": what --only matches against.
+// "line component send p1 1000 icon off": what --only matches against.
 std::string Label(const TPlanItem& item) {
-    return std::string(item.Instant ? "instant" : "line") + " " + (item.Client == TClient::Component ? "component" : "naive") +
-           " " + OperationName(item.Shape) + " " + std::to_string(item.Shape.Count);
+    std::string label = std::string(item.Instant ? "instant" : "line") + " " +
+                        (item.Client == TClient::Component ? "component" : "naive") + " " + OperationName(item.Shape) + " " +
+                        std::to_string(item.Shape.Count);
+    if (item.Client == TClient::Component && item.Shape.Operation != TOperation::Weight)
+        label += item.Icon == 0 ? " icon off" : item.ShellDelayMs > 0 ? " icon slow" : " icon on";
+    return label;
 }
 
 std::string OutFolder(const TOptions& options) {
@@ -181,7 +189,7 @@ int Replot(const TOptions& options) {
 int wmain(int argc, wchar_t** argv) {
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 0..3] [--replot] [--only TEXT]");
+        Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only TEXT]");
         return 2;
     }
     if (options.Replot) return Replot(options);
@@ -210,7 +218,8 @@ int wmain(int argc, wchar_t** argv) {
             Say("bench: the component could not be created");
             return 3;
         }
-        if (options.Icon >= 0) component->Set(L"ОтображатьИконку", VInt(options.Icon));
+        if (!InstallShellStandIn(GetModuleHandleA("Bilanco.dll")))
+            Say("bench: the component's Shell_NotifyIconA could not be stood in for; no shell figures");
         TBenchRig rig(scale, host, *component, options.ComPort);
         Say("Bilanco benchmark on COM" + std::to_string(options.ComPort) + ": " + plan.Description);
 
@@ -229,8 +238,9 @@ int wmain(int argc, wchar_t** argv) {
             ++failures;
         }
 
-        for (const TPlanItem& item : plan.Items) {
+        for (TPlanItem item : plan.Items) {
             if (!options.Only.empty() && Label(item).find(options.Only) == std::string::npos) continue;
+            if (options.Icon >= 0 && item.Icon != 0) item.Icon = options.Icon;
             runs.push_back(rig.Run(item));
             if (!runs.back().Ok) ++failures;
             Say(RowText(runs.back()));
@@ -239,6 +249,8 @@ int wmain(int argc, wchar_t** argv) {
         extras.IdleOpen = rig.IdleCpu(plan.IdleSeconds, false);
         extras.IdleAfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
         extras.Tray = MeasureTrayCost(host.MainFrame());
+        extras.HopStepRounds = 200;
+        extras.HopSteps = MeasureHopSteps(options.ComPort, extras.HopStepRounds);
         if (plan.ReceivedMemoryEntries > 0) {
             rig.ClearGoods();
             extras.ReceivedEntries = plan.ReceivedMemoryEntries;

@@ -65,9 +65,11 @@ int32_t TBilanco::MethReceiveGoods(const TMethodParams& p) {
     Port->OnComplete = [this] { ReceiveStepDone(); };
     GoodsCursor = TransferPosition = first;
     GoodsLeft = count;
-    ShowProgress(*this, 1, count);
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
-    return ReceiveStep() ? 1 : AbandonStart(*this);
+    // The line first: the icon's requests only queue, and the shell's work follows the start.
+    const bool started = ReceiveStep();
+    ShowProgress(*this, 1, count);
+    return started ? 1 : AbandonStart(*this);
 }
 
 bool TBilanco::ReceiveStep() {
@@ -107,12 +109,14 @@ void TBilanco::ReceiveStepDone() {
     if (RemainingParts != 0) {
         started = ReceiveStep();
     } else {
-        TrayIcon->SetPosition(int32_t(GoodsList->size()));
+        const int32_t received = int32_t(GoodsList->size());
         --GoodsLeft;
         if (GoodsLeft > 0) {
             GoodsCursor = ++TransferPosition;
-            started = ReceiveStep();
+            started = ReceiveStep();  // the next exchange runs before the icon is touched
+            TrayIcon->SetPosition(received);
         } else {
+            TrayIcon->SetPosition(received);
             ClearCurrentGoods();
             FinishOperation(std::to_string(GoodsList->size()));
         }
@@ -133,9 +137,10 @@ int32_t TBilanco::MethSendGoods(const TMethodParams& p) {
     TransferLineCount = InfoLineCount;
     Port->OnComplete = [this] { SendStepDone(); };
     GoodsCursor = TransferPosition = 0;
-    ShowProgress(*this, 0, int32_t(GoodsList->size()) - 1);
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
-    return SendStep() ? 1 : AbandonStart(*this);
+    const bool started = SendStep();
+    ShowProgress(*this, 0, int32_t(GoodsList->size()) - 1);
+    return started ? 1 : AbandonStart(*this);
 }
 
 bool TBilanco::SendStep() {
@@ -171,12 +176,15 @@ void TBilanco::SendStepDone() {
     if (RemainingParts != 0) {
         started = SendStep();
     } else {
-        TrayIcon->SetPosition(TransferPosition);
+        const int32_t sent = TransferPosition;
         GoodsCursor = ++TransferPosition;
-        if (TransferPosition <= int32_t(GoodsList->size()) - 1)
-            started = SendStep();
-        else
+        if (TransferPosition <= int32_t(GoodsList->size()) - 1) {
+            started = SendStep();  // the next exchange runs before the icon is touched
+            TrayIcon->SetPosition(sent);
+        } else {
+            TrayIcon->SetPosition(sent);
             FinishOperation(std::to_string(GoodsList->size()));
+        }
     }
     if (!started) ExchangeFailed();
 }

@@ -37,6 +37,7 @@ void TScaleComPort::Open() {
     ApplyScaleLineSettings(dcb, XonLimit, XoffLimit);
     SetupComm(device.Get(), InQueueSize, OutQueueSize);  // before SetCommState
     SetCommState(device.Get(), &dcb);
+    LineState = dcb;
     COMMTIMEOUTS timeouts = ScaleTimeouts();
     SetCommTimeouts(device.Get(), &timeouts);
     SetCommMask(device.Get(), EV_RXCHAR);
@@ -72,14 +73,14 @@ bool TScaleComPort::StartExchange(uint8_t* data) {
     if (!Active || !Thread) throw EScaleComPort("Port not open");
     if (Thread->State != 0) return false;
     // A start signalled but not taken yet counts as busy too: State is still 0 then.
-    if (WaitForSingleObject(Thread->StartEvent.Get(), 0) == WAIT_OBJECT_0) return false;
+    if (Thread->StartSignalled) return false;
     {
         TLock lock(DataLock);
         Data = data;
     }
-    PurgeInput();
-    PurgeOutput();
+    PurgeQueues();  // input and output, as PurgeInput then PurgeOutput would
     SetParity(MARKPARITY);
+    Thread->StartSignalled = true;
     SetEvent(Thread->StartEvent.Get());
     return true;
 }
@@ -92,11 +93,14 @@ void TScaleComPort::PurgeOutput() {
     if (Thread) PurgeComm(Thread->DeviceHandle(), PURGE_TXABORT | PURGE_TXCLEAR);
 }
 
+void TScaleComPort::PurgeQueues() {
+    if (Thread) PurgeComm(Thread->DeviceHandle(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+}
+
 void TScaleComPort::SetParity(uint8_t parity) {
     if (!Thread) return;
-    DCB dcb{};
-    dcb.DCBlength = sizeof(dcb);
-    GetCommState(Thread->DeviceHandle(), &dcb);
-    dcb.Parity = parity;
-    SetCommState(Thread->DeviceHandle(), &dcb);
+    // Reading the state back first (GetCommState) would cost a second round of driver calls
+    // on every switch, two switches per exchange, for settings that cannot have changed.
+    LineState.Parity = parity;
+    SetCommState(Thread->DeviceHandle(), &LineState);
 }

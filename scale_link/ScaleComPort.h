@@ -75,6 +75,12 @@ public:
 
     void PurgeInput();
     void PurgeOutput();
+    // Both queues in one call, as StartExchange drops them: one trip to the driver, not two.
+    void PurgeQueues();
+    // Switches the parity bit of the bytes sent from now on. The line's other settings are the
+    // ones Open wrote and nothing else changes them, so they are kept here and written back
+    // with the new parity in one SetCommState, without reading the device state first.
+    // Main thread while the exchange thread is idle, or the exchange thread during an exchange.
     void SetParity(uint8_t parity);
 
     // The path that Open uses for PortNumber.
@@ -84,4 +90,5 @@ private:
     void Open();
     void Close();
     std::unique_ptr<TScaleCommThread> Thread;
+    DCB LineState{};  // the settings Open wrote; SetParity changes only their Parity
 };

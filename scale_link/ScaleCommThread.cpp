@@ -63,6 +63,7 @@ void TScaleCommThread::RunExchange() {
         Port.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
     Perform(Machine.Start(request, GetTickCount()), nullptr);
     ResetEvent(StartEvent.Get());
+    StartSignalled = false;
 
     while (Machine.State() != TExchangeState::Idle) {
         switch (WaitForInput()) {
@@ -111,6 +112,12 @@ TScaleCommThread::TWake TScaleCommThread::WaitForInput() {
     }
     if (got == 1) {
         HasEarlyByte = true;
+        // A handshake step takes this one byte; whatever came behind it stays queued for the
+        // next wait, which counts the queue first. Only the read phase needs the count now.
+        if (Machine.State() != TExchangeState::ReceivingData) {
+            Available = 1;
+            return TWake::Bytes;
+        }
         if (!QueryInput()) return TWake::LineDown;
         Available += 1;
         return TWake::Bytes;

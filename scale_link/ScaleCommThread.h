@@ -42,6 +42,9 @@ public:
     TScaleComPort& Port;
     uint32_t Available = 0;
     std::atomic<uint8_t> State{0};
+    // True from StartExchange's signal until the thread has taken it (State is still 0 then):
+    // the port's own note, so it need not ask the start event.
+    std::atomic<bool> StartSignalled{false};
     TFileHandle Handle;
     TUniqueHandle StopEvent;
     TUniqueHandle StartEvent;

@@ -2,11 +2,10 @@
 // to the shell only when the picture changes, the icon is shown or hidden, or the tip changes.
 #include "TrayIcon.h"
 #include "TrayIconDrawing.h"
+#include "TrayShellThread.h"
 #include <cstring>
 
 namespace {
-
-TShellNotify ShellNotify = nullptr;
 
 const size_t TipCapacity = sizeof(TNotifyIconDataV1::szTip) - 1;  // 63 characters and a zero
 
@@ -19,9 +18,7 @@ std::string TipOf(const std::string& text) {
 
 }  // namespace
 
-void SetShellNotifyForTesting(TShellNotify notify) { ShellNotify = notify; }
-
-TProgressTrayIcon::TProgressTrayIcon(HWND window) {
+TProgressTrayIcon::TProgressTrayIcon(HWND window) : Shell(std::make_unique<TTrayShellThread>(window)) {
     IconData.cbSize = sizeof(IconData);
     IconData.hWnd = window;
     IconData.uID = 1;
@@ -29,7 +26,8 @@ TProgressTrayIcon::TProgressTrayIcon(HWND window) {
 }
 
 TProgressTrayIcon::~TProgressTrayIcon() {
-    if (Visible) Notify(NIM_DELETE);
+    if (Visible) Notify(NIM_DELETE, false);
+    Shell.reset();  // carries out the hides still queued, then destroys the last picture
 }
 
 void TProgressTrayIcon::SetPosition(int32_t value) {
@@ -57,7 +55,7 @@ void TProgressTrayIcon::SetVisible(bool value) {
     if (value)
         UpdateProgress(NIM_ADD, false);
     else
-        Notify(NIM_DELETE);  // asked even when nothing is shown; a refusal does no harm
+        Notify(NIM_DELETE, false);  // asked even when nothing is shown; a refusal does no harm
 }
 
 std::string TProgressTrayIcon::GetTip() const {
@@ -69,7 +67,7 @@ void TProgressTrayIcon::SetTip(const std::string& text) {
     IconData.uFlags = tip.empty() ? NIF_ICON : NIF_ICON | NIF_TIP;
     if (tip == GetTip()) return;
     std::memcpy(IconData.szTip, tip.c_str(), tip.size() + 1);
-    if (Visible) Notify(NIM_MODIFY);
+    if (Visible) Notify(NIM_MODIFY, false);
 }
 
 void TProgressTrayIcon::UpdateProgress(DWORD message, bool force) {
@@ -79,20 +77,27 @@ void TProgressTrayIcon::UpdateProgress(DWORD message, bool force) {
     if (v == Value && message != NIM_ADD && !force) return;
     Value = v;
     if (!Visible) return;
-    RenderIcon();
-    Notify(message);
+    Notify(message, true);
 }
 
-void TProgressTrayIcon::RenderIcon() {
-    Icon.Reset(DrawProgressIcon(Style, Value));
-    IconData.hIcon = Icon.Get();
+void TProgressTrayIcon::Notify(DWORD message, bool draw) {
+    TTrayRequest request;
+    request.Message = message;
+    request.Draw = draw;
+    request.Style = Style;
+    request.Value = Value;
+    request.Flags = IconData.uFlags;
+    std::memcpy(request.Tip, IconData.szTip, sizeof request.Tip);
+    Shell->Post(request);
+    if (ShellCallsWaitedForTesting()) Shell->WaitUntilDone();
 }
 
-void TProgressTrayIcon::Notify(DWORD message) {
-    // The shell reads cbSize (88) and takes the record as the first, ANSI layout.
-    PNOTIFYICONDATAA data = reinterpret_cast<PNOTIFYICONDATAA>(&IconData);
-    if (ShellNotify)
-        ShellNotify(message, data);
-    else
-        Shell_NotifyIconA(message, data);
+void TProgressTrayIcon::WaitForShell() { Shell->WaitUntilDone(); }
+
+HICON TProgressTrayIcon::CurrentIcon() const { return Shell->CurrentIcon(); }
+
+TNotifyIconDataV1 TProgressTrayIcon::Data() const {
+    TNotifyIconDataV1 data = IconData;
+    data.hIcon = Shell->CurrentIcon();
+    return data;
 }

@@ -1,10 +1,13 @@
 // The notification-area icon that shows a goods transfer's progress: the percentage as a
 // number, a vertical bar, or a disc whose blue sector grows. Redrawn and handed to the shell
-// only when the picture changes. Main thread only; no locking.
+// only when the picture changes. Its operations run on the main thread and return at once: the
+// drawing and the shell calls are carried out, in order, by the icon's own thread
+// (TrayShellThread.h), so a transfer never waits for the shell.
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include "../addin/Owners.h"
 
@@ -25,8 +28,14 @@ struct TNotifyIconDataV1 {
 static_assert(sizeof(TNotifyIconDataV1) == 88, "the shell is given the 88-byte layout");
 
 // The seam around Shell_NotifyIconA, so tests can count and inspect what the shell is given.
+// With waitForEachCall every operation returns only once its shell call is over, so a test
+// sees each call the icon decides on; without it the calls go through the icon's thread as
+// they do for the real shell. Null restores Shell_NotifyIconA.
 using TShellNotify = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAA data);
-void SetShellNotifyForTesting(TShellNotify notify);  // null restores Shell_NotifyIconA
+void SetShellNotifyForTesting(TShellNotify notify, bool waitForEachCall = true);
+
+class TTrayShellThread;
+struct TTrayRequest;
 
 class TProgressTrayIcon {
 public:
@@ -43,19 +52,21 @@ public:
     std::string GetTip() const;  // ANSI text
     void SetTip(const std::string& text);  // ANSI text; longer than 63 characters keeps 63
 
+    // Blocks until every shell call decided so far is over.
+    void WaitForShell();
+
     // Read-only views for the component and for tests.
     int32_t GetValue() const { return Value; }
     bool IsVisible() const { return Visible; }
-    HICON CurrentIcon() const { return Icon.Get(); }
-    const TNotifyIconDataV1& Data() const { return IconData; }
+    HICON CurrentIcon() const;  // the icon the shell was given last
+    TNotifyIconDataV1 Data() const;  // the record as the next shell call will carry it
 
 private:
     void UpdateProgress(DWORD message, bool force);
-    void RenderIcon();
-    void Notify(DWORD message);
+    void Notify(DWORD message, bool draw);
 
-    TNotifyIconDataV1 IconData{};
-    TIconHandle Icon;
+    TNotifyIconDataV1 IconData{};  // hIcon stays null here: the icon's thread owns the picture
+    std::unique_ptr<TTrayShellThread> Shell;
     int32_t Value = 0;
     int32_t Position = 0;
     int32_t Max = 100;

@@ -1,9 +1,11 @@
 // The progress icon (icon 1 of the host's main frame) is shown while a transfer runs and gone at
 // the end of every operation. Seen from outside through the shell: a modify that changes nothing
-// succeeds only while the icon is there.
+// succeeds only while the icon is there. The icon's own thread makes the shell calls, so the
+// event does not wait for the shell: the hide lands moments after it.
 #include <windows.h>
 #include <shellapi.h>
 #include "OperationHarness.h"
+#include "ShellStandIn.h"
 
 namespace {
 
@@ -26,6 +28,17 @@ bool PutIcon(HWND owner) {
     data.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     lstrcpyA(data.szTip, "left over");
     return Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+}
+
+// The hide of an operation's end, carried out by the icon's thread: a shell as quick as this
+// one takes it within milliseconds; two seconds is far beyond any such delay.
+bool IconGoneSoon(HWND owner) {
+    const DWORD start = GetTickCount();
+    while (IconThere(owner)) {
+        if (GetTickCount() - start > 2000) return false;
+        Sleep(5);
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,7 +75,7 @@ TEST_F(ProgressIconTest, ShownWhileATransferRuns_GoneAtTheEndOfEveryOperation) {
         ASSERT_TRUE(IconThere(frame));
         if (row.Fault) Scale().AddFault(TFaultAction::Wrong(TFaultStep::End, 0x44), row.Args.empty() ? 1 : 2);
         EXPECT_EQ(Run(row.Method, row.Event, row.Args), row.Data);
-        EXPECT_FALSE(IconThere(frame));
+        EXPECT_TRUE(IconGoneSoon(frame));
     }
 
     // While a transfer of several entries runs, the icon is there.
@@ -73,5 +86,27 @@ TEST_F(ProgressIconTest, ShownWhileATransferRuns_GoneAtTheEndOfEveryOperation) {
     ASSERT_EQ(Host.EventCalls().size(), before) << "the receive should still run";
     EXPECT_TRUE(IconThere(frame)) << "shown during the receive";
     EXPECT_EQ(Await(L"ReceiveGoodsEnd"), L"4");
-    EXPECT_FALSE(IconThere(frame));
+    EXPECT_TRUE(IconGoneSoon(frame));
+}
+
+TEST_F(ProgressIconTest, BehindAShellOfASecondACall_ATransferDoesNotWait_AndTheShellGetsTheLastPictureAndTheHide) {
+    ASSERT_TRUE(InstallShellStandIn(GetModuleHandleA("Bilanco.dll")));
+    TakeShellCalls(5000);
+    ResetShellCalls();
+    SetShellDelay(1000);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(20), VInt(1)}), L"20");
+    const DWORD took = GetTickCount() - start;
+    // Twenty exchanges with a scale that answers at once take milliseconds; one wait for this
+    // shell would take a second, and the bar moves 16 times over the run.
+    EXPECT_LT(took, 900u);
+    const TShellCallStats calls = TakeShellCalls(20000);
+    SetShellDelay(0);
+    const std::vector<DWORD>& m = calls.Messages;
+    ASSERT_GE(m.size(), 3u);
+    EXPECT_EQ(m.front(), DWORD(NIM_ADD));
+    EXPECT_EQ(m[m.size() - 2], DWORD(NIM_MODIFY)) << "the last picture reaches the shell";
+    EXPECT_EQ(m.back(), DWORD(NIM_DELETE));
+    EXPECT_LT(m.size(), 10u) << "pictures the shell could not keep up with are dropped";
+    EXPECT_TRUE(IconGoneSoon(Host.MainFrame()));
 }

@@ -6,12 +6,16 @@
 namespace {
 
 std::vector<TShellCall>* Recorded = nullptr;
+DWORD ShellDelayMs = 0;
+TCriticalSection RecordLock;  // the calls come from the icon's thread
 
 BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAA data) {
+    if (ShellDelayMs) Sleep(ShellDelayMs);
     TShellCall call{};
     call.Message = message;
     call.SizeSeen = data->cbSize;
     std::memcpy(&call.Data, data, sizeof call.Data);
+    TLock lock(RecordLock);
     if (Recorded) Recorded->push_back(call);
     return TRUE;
 }
@@ -37,16 +41,20 @@ LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-TFakeShell::TFakeShell() {
+TFakeShell::TFakeShell(bool waitForEachCall, DWORD delayMs) {
     static std::vector<TShellCall> calls;
+    TLock lock(RecordLock);
     calls.clear();
     Recorded = &calls;
-    SetShellNotifyForTesting(RecordShellCall);
+    ShellDelayMs = delayMs;
+    SetShellNotifyForTesting(RecordShellCall, waitForEachCall);
 }
 
 TFakeShell::~TFakeShell() {
     SetShellNotifyForTesting(nullptr);
+    TLock lock(RecordLock);
     Recorded = nullptr;
+    ShellDelayMs = 0;
 }
 
 const std::vector<TShellCall>& TFakeShell::Calls() const { return *Recorded; }

@@ -14,9 +14,12 @@ struct TShellCall {
 };
 
 // Installs the recording stand-in for the life of the object and restores the real shell after.
+// By default every icon operation waits for its shell call, so the calls are the ones the icon
+// decides on, one by one; with waitForEachCall false they go through the icon's thread as for
+// the real shell, and each call can be made to take delayMs first, as a slow shell's would.
 class TFakeShell {
 public:
-    TFakeShell();
+    explicit TFakeShell(bool waitForEachCall = true, DWORD delayMs = 0);
     ~TFakeShell();
     const std::vector<TShellCall>& Calls() const;
     std::vector<DWORD> Messages() const;

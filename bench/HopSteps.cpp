@@ -1,0 +1,198 @@
+#include "HopSteps.h"
+#include <windows.h>
+#include <atomic>
+#include <string>
+#include "Meters.h"
+#include "Owners.h"
+
+namespace NBench {
+
+namespace {
+
+constexpr UINT WM_STEP = WM_APP + 12;
+std::atomic<std::int64_t> PostedUs{0};
+std::vector<std::int64_t>* HandOver = nullptr;
+
+LRESULT CALLBACK StepWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_STEP) {
+        if (HandOver) HandOver->push_back(NowUs() - PostedUs.load());
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The main thread's side as the host stand-in runs it: a message loop that sleeps in
+// MsgWaitForMultipleObjectsEx between messages.
+void PumpUntil(HWND, std::size_t count) {
+    const DWORD start = GetTickCount();
+    while (HandOver->size() < count && GetTickCount() - start < 10000) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        if (HandOver->size() >= count) break;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+struct TPoster {
+    HWND Window;
+    int Rounds;
+};
+
+DWORD WINAPI PostRounds(void* p) {
+    const TPoster& poster = *static_cast<TPoster*>(p);
+    for (int i = 0; i < poster.Rounds; ++i) {
+        Sleep(2);  // let the main thread fall asleep first, as between two exchanges
+        PostedUs = NowUs();
+        PostMessageA(poster.Window, WM_STEP, 0, 0);
+    }
+    return 0;
+}
+
+std::vector<std::int64_t> TimeHandOverToMainThread(int rounds) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = StepWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "BilancoBenchHopSteps";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+    std::vector<std::int64_t> samples;
+    if (!window) return samples;
+    HandOver = &samples;
+    TPoster poster{window, rounds};
+    TUniqueHandle thread(CreateThread(nullptr, 0, PostRounds, &poster, 0, nullptr));
+    PumpUntil(window, std::size_t(rounds));
+    WaitForSingleObject(thread.Get(), INFINITE);
+    HandOver = nullptr;
+    DestroyWindow(window);
+    return samples;
+}
+
+struct TWaker {
+    HANDLE Signal;
+    HANDLE Ready;
+    std::vector<std::int64_t>* Samples;
+    int Rounds;
+    std::atomic<std::int64_t>* SetUs;
+};
+
+DWORD WINAPI WaitRounds(void* p) {
+    TWaker& waker = *static_cast<TWaker*>(p);
+    for (int i = 0; i < waker.Rounds; ++i) {
+        SetEvent(waker.Ready);
+        WaitForSingleObject(waker.Signal, INFINITE);
+        waker.Samples->push_back(NowUs() - waker.SetUs->load());
+    }
+    return 0;
+}
+
+// A thread blocked on an event, as the exchange thread waits for its handler to return: from
+// SetEvent to the thread running again.
+std::vector<std::int64_t> TimeThreadWake(int rounds) {
+    std::vector<std::int64_t> samples;
+    std::atomic<std::int64_t> setUs{0};
+    TUniqueHandle signal(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    TUniqueHandle ready(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    TWaker waker{signal.Get(), ready.Get(), &samples, rounds, &setUs};
+    TUniqueHandle thread(CreateThread(nullptr, 0, WaitRounds, &waker, 0, nullptr));
+    for (int i = 0; i < rounds; ++i) {
+        WaitForSingleObject(ready.Get(), INFINITE);
+        Sleep(2);  // the thread is asleep in its wait by now
+        setUs = NowUs();
+        SetEvent(signal.Get());
+    }
+    WaitForSingleObject(thread.Get(), INFINITE);
+    return samples;
+}
+
+template <class F>
+std::vector<std::int64_t> Time(int rounds, F step) {
+    std::vector<std::int64_t> samples;
+    samples.reserve(std::size_t(rounds));
+    for (int i = 0; i < rounds; ++i) {
+        const std::int64_t start = NowUs();
+        step();
+        samples.push_back(NowUs() - start);
+    }
+    return samples;
+}
+
+}  // namespace
+
+std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
+    std::vector<THopStep> steps;
+    const std::string path = "\\\\.\\COM" + std::to_string(comPort);
+    TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OVERLAPPED, nullptr));
+    if (!device) return steps;
+    const HANDLE h = device.Get();
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    dcb.BaudRate = CBR_9600;
+    dcb.ByteSize = 8;
+    dcb.Parity = SPACEPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    *reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(&dcb) + 8) = 0x1011;  // the component's flags word
+    SetupComm(h, 8192, 8192);
+    SetCommState(h, &dcb);
+    SetCommMask(h, EV_RXCHAR);
+
+    auto add = [&](const char* name, std::vector<std::int64_t> then, std::vector<std::int64_t> now, int callsThen,
+                   int callsNow) {
+        steps.push_back({name, Summarise(std::move(then)), Summarise(std::move(now)), callsThen, callsNow});
+    };
+    auto same = [&](const char* name, std::vector<std::int64_t> samples) {
+        const TSummary s = Summarise(std::move(samples));
+        steps.push_back({name, s, s, 1, 1});
+    };
+
+    same("queue check after the end byte (ClearCommError)", Time(rounds, [&] {
+             DWORD errors = 0;
+             COMSTAT status{};
+             ClearCommError(h, &errors, &status);
+         }));
+    same("hand-over to the main thread (PostMessage to a sleeping message loop)", TimeHandOverToMainThread(rounds));
+    TUniqueHandle startEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> startSignalled{false};
+    add("start check: is a start signalled but not taken? (WaitForSingleObject 0; now a flag)",
+        Time(rounds, [&] { WaitForSingleObject(startEvent.Get(), 0); }),
+        Time(rounds, [&] { (void)startSignalled.load(); }), 1, 0);
+    add("purge of both queues (PurgeComm)",
+        Time(rounds, [&] {
+            PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR);
+            PurgeComm(h, PURGE_TXABORT | PURGE_TXCLEAR);
+        }),
+        Time(rounds, [&] { PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR); }), 2, 1);
+    DCB kept = dcb;
+    bool mark = false;
+    add("mark parity (GetCommState and SetCommState; now SetCommState of the kept settings)",
+        Time(rounds, [&] {
+            DCB current{};
+            current.DCBlength = sizeof current;
+            GetCommState(h, &current);
+            current.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
+            SetCommState(h, &current);
+        }),
+        Time(rounds, [&] {
+            kept.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
+            SetCommState(h, &kept);
+        }),
+        2, 1);
+    kept.Parity = SPACEPARITY;
+    SetCommState(h, &kept);
+    same("hand-back to the exchange thread (SetEvent to a thread asleep on it)", TimeThreadWake(rounds));
+    TUniqueHandle writeEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    same("address byte written and completed (WriteFile, GetOverlappedResult)", Time(rounds, [&] {
+             const BYTE address = 0xFE;  // no scale answers to it; purged below
+             OVERLAPPED overlapped{};
+             overlapped.hEvent = writeEvent.Get();
+             DWORD put = 0;
+             if (!WriteFile(h, &address, 1, &put, &overlapped) && GetLastError() == ERROR_IO_PENDING)
+                 GetOverlappedResult(h, &overlapped, &put, TRUE);
+         }));
+    PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+    return steps;
+}
+
+}  // namespace NBench

@@ -1,0 +1,25 @@
+// The steps of the hop between two exchanges (the end byte to the next address byte), each
+// timed on its own under this machine's Wine, on the component's COM port with the component's
+// line settings: the end byte's queue check, the hand-over to the main thread's message loop,
+// the purges, the switch to mark parity, the hand-back to the exchange thread and the address
+// byte's write. Each call is timed the way the component made it before and the way it makes it
+// now, so the table shows what the cut saved.
+#pragma once
+#include <string>
+#include <vector>
+#include "Summary.h"
+
+namespace NBench {
+
+struct THopStep {
+    std::string Name;
+    TSummary Then;  // the calls as the component made them before
+    TSummary Now;   // the calls as it makes them now (the same where nothing changed)
+    int CallsThen = 1, CallsNow = 1;
+};
+
+// Opens COM comPort (the port must be free), times every step `rounds` times; empty when the
+// port does not open.
+std::vector<THopStep> MeasureHopSteps(int comPort, int rounds);
+
+}  // namespace NBench

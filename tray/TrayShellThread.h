@@ -1,0 +1,64 @@
+// The progress icon's own thread: it draws the pictures and makes the shell calls, so the
+// transfer never waits for the shell (under Windows a cross-process message, which a busy or
+// hung shell stalls).
+//
+// Threading contract:
+// - Post, WaitUntilDone and the destructor run on the thread that owns the icon (the host's
+//   main thread). Post only queues and returns; it never draws and never calls the shell.
+// - The icon's thread takes the requests in the order posted, draws where a request asks for a
+//   new picture, and hands the record to the shell. It owns the icon handle the shell is given.
+// - A picture change posted while the previous one still waits for the shell replaces it: only
+//   a shell slower than the transfer loses pictures, and never the last one. Showing and hiding
+//   are never dropped and keep their order; a hide posted behind a waiting hide is the same hide.
+// - The queue and the icon handle are guarded by one lock.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <deque>
+#include "../addin/Owners.h"
+#include "TrayIcon.h"
+
+struct TTrayRequest {
+    DWORD Message = NIM_MODIFY;  // NIM_ADD, NIM_MODIFY or NIM_DELETE
+    bool Draw = false;           // draw a new picture of Style and Value first
+    uint8_t Style = 0;
+    int32_t Value = 0;
+    UINT Flags = NIF_ICON;       // the record's uFlags and tip at the time of the request
+    CHAR Tip[64] = {};
+};
+
+// Whether the testing seam asked for every request to be waited for (SetShellNotifyForTesting).
+bool ShellCallsWaitedForTesting();
+
+class TTrayShellThread {
+public:
+    // window and the icon identifier 1 name the icon to the shell.
+    explicit TTrayShellThread(HWND window);
+    // Hides nothing by itself: what was posted before is carried out (only hides, once the
+    // owner is going), then the thread ends and the last icon handle is destroyed.
+    ~TTrayShellThread();
+    TTrayShellThread(const TTrayShellThread&) = delete;
+    TTrayShellThread& operator=(const TTrayShellThread&) = delete;
+
+    void Post(const TTrayRequest& request);
+    // Blocks until every request posted so far has reached the shell.
+    void WaitUntilDone();
+    // The icon handle the shell was given last (null before the first picture).
+    HICON CurrentIcon() const;
+
+private:
+    static DWORD WINAPI ThreadProc(void* self);
+    void Run();
+    void Carry(const TTrayRequest& request);
+
+    TNotifyIconDataV1 Record{};  // icon thread only, apart from hIcon under Lock
+    TIconHandle Icon;            // written by the icon thread under Lock
+    mutable TCriticalSection Lock;
+    std::deque<TTrayRequest> Queue;
+    bool Busy = false;       // a request is between the queue and the shell
+    bool Sleeping = false;   // the icon's thread waits for WorkEvent
+    bool Stopping = false;
+    TUniqueHandle WorkEvent;  // auto-reset: set by Post only for a sleeping thread
+    TUniqueHandle DoneEvent;  // auto-reset: a request has been carried out
+    TUniqueHandle Thread;
+};
