@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 #include "HostInterfaces.h"
-#include "Owners.h"
+#include "../base/Owners.h"
 #include "../scale_data/GoodsList.h"
 #include "../scale_data/ScaleRecords.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include "../addin/AddInLib.h"
 #include "../addin/AddInObj.h"
-#include "../addin/MainThreadQueue.h"
+#include "../base/MainThreadQueue.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "OperationSupport.h"

@@ -6,7 +6,7 @@
 #include <shellapi.h>
 #include <cstdint>
 #include <string>
-#include "../addin/Owners.h"
+#include "../base/Owners.h"
 
 enum TProgressStyle : uint8_t { psNumber = 0, psBar = 1, psPie = 2 };
 
