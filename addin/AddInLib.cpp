@@ -1,6 +1,5 @@
 #include "AddInLib.h"
 #include <vector>
-#include "AddInObj.h"
 #include "VariantConvert.h"
 
 const char* const SourceName = "Ponderant";
@@ -98,11 +97,9 @@ TVariant TextArgument(const std::string& text) {
 
 }  // namespace
 
-TVariant CreateValueList(TBilanco& component) {
-    TVariant app;
-    app.Ref() = component.GetAppObject();
+TVariant CreateValueList(const VARIANT& app) {
     TVariant expression = TextArgument("СоздатьОбъект(\"СписокЗначений\")");
-    TVariant list = LateCall(*app.Ptr(), "EvalExpr", false, &expression);
+    TVariant list = LateCall(app, "EvalExpr", false, &expression);
     if (list.Type() != VT_DISPATCH || !list.Ptr()->pdispVal) throw EHostCall("EvalExpr gave no object");
     return list;
 }

@@ -8,9 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include "HostInterfaces.h"
-#include "Owners.h"
-
-class TBilanco;
+#include "../base/Owners.h"
 
 extern const char* const SourceName;       // "Ponderant"
 constexpr uint16_t ComponentErrorCode = 1006;
@@ -36,8 +34,9 @@ HRESULT SendExternalEvent(IAsyncEvent* events, const std::string& name, const st
 // and property read at once. Raises EHostCall on any failure.
 TVariant LateCall(const VARIANT& target, const char* name, bool propertyRead, VARIANT* arg = nullptr);
 
-// Value lists of the host. Each raises EHostCall when the host call fails.
-TVariant CreateValueList(TBilanco& component);
+// Value lists of the host, made by the host's application object `app`. Each raises EHostCall
+// when the host call fails.
+TVariant CreateValueList(const VARIANT& app);
 void AddListValue(const VARIANT& list, const std::string& text);
 int32_t ListSize(const VARIANT& list);
 std::string ListValue(const VARIANT& list, int32_t position);

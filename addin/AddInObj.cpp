@@ -1,9 +1,9 @@
 // TBilanco's COM identity and its connection to the host: Init, Done, GetInfo.
 #include "AddInObj.h"
 #include "AddInLib.h"
-#include "ComFirewall.h"
+#include "../base/ComFirewall.h"
 #include "ComServer.h"
-#include "MainThreadQueue.h"
+#include "../base/MainThreadQueue.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 

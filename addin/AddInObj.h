@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "BilancoDiagnostics.h"
+#include "../base/BilancoDiagnostics.h"
 #include "HostInterfaces.h"
-#include "Owners.h"
+#include "../base/Owners.h"
 #include "../scale_data/GoodsList.h"
 #include "../scale_data/ScaleRecords.h"
 

@@ -1,7 +1,7 @@
 // The exchange machine's note of an exchange's end as the diagnostics interface hands it out.
 #pragma once
 #include <cstdint>
-#include "BilancoDiagnostics.h"
+#include "../base/BilancoDiagnostics.h"
 #include "../scale_link/ExchangeEnd.h"
 
 TBilancoExchangeEnd ExchangeEndRecord(const TExchangeEnd& end, uint32_t sequence);

@@ -3,7 +3,7 @@
 #include <string>
 #include "AddInLib.h"
 #include "AddInObj.h"
-#include "ComFirewall.h"
+#include "../base/ComFirewall.h"
 #include "ExtensionTables.h"
 #include "VariantConvert.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <optional>
 #include "AddInLib.h"
-#include "Owners.h"
+#include "../base/Owners.h"
 #include "../scale_data/ValueConvert.h"
 
 namespace {

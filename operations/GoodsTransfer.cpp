@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include "../addin/AddInObj.h"
-#include "../addin/MainThreadQueue.h"
+#include "../base/MainThreadQueue.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "OperationSupport.h"

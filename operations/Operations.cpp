@@ -3,7 +3,8 @@
 #include <string>
 #include "../addin/AddInLib.h"
 #include "../addin/AddInObj.h"
-#include "../addin/MainThreadQueue.h"
+#include "../base/MainThreadQueue.h"
+#include "../scale_link/CommandTable.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "OperationSupport.h"
@@ -20,9 +21,13 @@ struct TSingleRow {
     const char* EventName;
 };
 const TSingleRow SingleTable[] = {
-    {8, "GetKeysEnd"},          {7, "SetKeysEnd"},         {2, "GetLabelFormatEnd"},
-    {1, "SetLabelFormatEnd"},   {11, "GetLabelParamsEnd"}, {10, "SetLabelParamsEnd"},
-    {9, "GetCurrentWeightEnd"},
+    {cmdGetKeys, "GetKeysEnd"},
+    {cmdSetKeys, "SetKeysEnd"},
+    {cmdGetLabelFormat, "GetLabelFormatEnd"},
+    {cmdSetLabelFormat, "SetLabelFormatEnd"},
+    {cmdGetLabelParams, "GetLabelParamsEnd"},
+    {cmdSetLabelParams, "SetLabelParamsEnd"},
+    {cmdGetWeight, "GetCurrentWeightEnd"},
 };
 
 }  // namespace
@@ -60,7 +65,7 @@ void TBilanco::ExchangeFailed() {
 }
 
 void TBilanco::SingleExchangeDone() {
-    if (Port->Command == 2) UpdateInfoLineCount();
+    if (Port->Command == cmdGetLabelFormat) UpdateInfoLineCount();
     FinishOperation("0");
 }
 

@@ -39,13 +39,9 @@ void TextToOemField(const std::string& text, char* field, int width, TCodePageSt
 #ifdef _WIN32
 #include <windows.h>
 
-namespace {
-
 // OemToCharA / CharToOemA convert in place when source and target are the same buffer.
 void SystemOemToAnsi(char* text) { OemToCharA(text, text); }
 void SystemAnsiToOem(char* text) { CharToOemA(text, text); }
-
-}  // namespace
 
 std::string OemFieldToText(const char* field, int width)
 {

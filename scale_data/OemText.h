@@ -20,6 +20,10 @@ std::string OemFieldToText(const char* field, int width, TCodePageStep oemToAnsi
 void TextToOemField(const std::string& text, char* field, int width, TCodePageStep ansiToOem);
 
 #ifdef _WIN32
+// The system's steps: OemToCharA / CharToOemA in place.
+void SystemOemToAnsi(char* text);
+void SystemAnsiToOem(char* text);
+
 std::string OemFieldToText(const char* field, int width);
 void TextToOemField(const std::string& text, char* field, int width);
 #endif

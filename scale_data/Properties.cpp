@@ -310,7 +310,9 @@ int TBilanco::GetProperty(long index, VARIANT* value)
         }
         case propInformation: {
             // A new list for every read; the component keeps no reference to it.
-            TVariant list = CreateValueList(*this);
+            TVariant app;
+            app.Ref() = GetAppObject();
+            TVariant list = CreateValueList(*app.Ptr());
             for (const std::string& line : *InfoLines)
                 AddListValue(*list.Ptr(), line);
             return FAILED(VariantCopy(value, const_cast<VARIANT*>(list.Ptr()))) ? 1 : 0;

@@ -1,5 +1,5 @@
 #include "ScaleComPort.h"
-#include "../addin/MainThreadQueue.h"
+#include "../base/MainThreadQueue.h"
 #include "LineSettings.h"
 #include "ScaleCommThread.h"
 

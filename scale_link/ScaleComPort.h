@@ -19,7 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include "../addin/Owners.h"
+#include "../base/Owners.h"
 #include "ExchangeEnd.h"
 #include "WireTrace.h"
 

@@ -1,6 +1,6 @@
 #include "ScaleCommThread.h"
 #include <cstring>
-#include "../addin/MainThreadQueue.h"
+#include "../base/MainThreadQueue.h"
 #include "ScaleComPort.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
-#include "../addin/Owners.h"
+#include "../base/Owners.h"
 #include "ExchangeMachine.h"
 
 class TScaleComPort;

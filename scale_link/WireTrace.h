@@ -14,8 +14,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include "../addin/BilancoDiagnostics.h"
-#include "../addin/Owners.h"
+#include "../base/BilancoDiagnostics.h"
+#include "../base/Owners.h"
 
 class TWireTrace {
 public:

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "../addin/Owners.h"
+#include "../base/Owners.h"
 
 enum TProgressStyle : uint8_t { psNumber = 0, psBar = 1, psPie = 2 };
 

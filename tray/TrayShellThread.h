@@ -15,7 +15,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <deque>
-#include "../addin/Owners.h"
+#include "../base/Owners.h"
 #include "TrayIcon.h"
 
 struct TTrayRequest {

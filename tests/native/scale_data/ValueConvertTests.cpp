@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include "ValueConvert.h"
+#include "scale_data/ValueConvert.h"
 
 namespace {
 

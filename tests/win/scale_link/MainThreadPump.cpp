@@ -1,5 +1,5 @@
 #include "MainThreadPump.h"
-#include "addin/MainThreadQueue.h"
+#include "base/MainThreadQueue.h"
 
 namespace MainThreadPump {
 namespace {
