@@ -15,13 +15,23 @@ TScaleCommThread::TScaleCommThread(TScaleComPort& port, HANDLE handle)
       StartEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       WaitEvent(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
       ReadEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      WriteEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+      WriteEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      HandlerDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    // A thread without every event would end at once or wait on nothing: make none at all.
+    for (const TUniqueHandle* event : {&StopEvent, &StartEvent, &WaitEvent, &ReadEvent, &WriteEvent, &HandlerDone})
+        if (!event->Get()) return;
     Thread.Reset(CreateThread(nullptr, 0, &TScaleCommThread::ThreadProc, this, CREATE_SUSPENDED, nullptr));
 }
 
 TScaleCommThread::~TScaleCommThread() = default;
 
 void TScaleCommThread::Resume() { ResumeThread(Thread.Get()); }
+
+void TScaleCommThread::Stop() {
+    Stopping = true;
+    SetEvent(StopEvent.Get());
+    if (InHandler) Handle.Reset();  // the thread waits for the handler and touches no I/O
+}
 
 void TScaleCommThread::Detach() { Detached = true; }
 
@@ -169,6 +179,8 @@ void TScaleCommThread::RunHandler(bool complete) {
     TScaleComPort* port = &Port;
     try {
         MainThreadQueue::Synchronize([this, port, complete] {
+            // A stopping port no longer owns this thread: its device goes before the script runs.
+            if (Stopping) Handle.Reset();
             // A copy: the handler may rebind the port's handlers (or close the port) while it runs.
             THandler handler = complete ? port->OnComplete : port->OnFailure;
             if (!handler) return;
@@ -178,7 +190,7 @@ void TScaleCommThread::RunHandler(bool complete) {
             } running{InHandler};
             InHandler = true;
             handler();
-        });
+        }, HandlerDone.Get());
     } catch (...) {
         // The exchange is over either way; a handler's exception must not end the thread.
     }
