@@ -98,10 +98,13 @@ void TScaleComPort::PurgeOutput() {
 }
 
 void TScaleComPort::SetParity(uint8_t parity) {
-    if (!Thread) return;
+    if (Thread) SetDeviceParity(Thread->DeviceHandle(), parity);
+}
+
+void SetDeviceParity(HANDLE device, uint8_t parity) {
     DCB dcb{};
     dcb.DCBlength = sizeof(dcb);
-    GetCommState(Thread->DeviceHandle(), &dcb);
+    GetCommState(device, &dcb);
     dcb.Parity = parity;
-    SetCommState(Thread->DeviceHandle(), &dcb);
+    SetCommState(device, &dcb);
 }

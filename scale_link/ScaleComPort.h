@@ -30,6 +30,9 @@ public:
 
 class TScaleCommThread;
 
+// Replaces only the parity of the device's line settings (GetCommState, then SetCommState).
+void SetDeviceParity(HANDLE device, uint8_t parity);
+
 // Owned through a shared pointer by the component, so that a close can keep the port alive while
 // handlers run inside it; a port owned otherwise works the same, without that guard.
 class TScaleComPort : public std::enable_shared_from_this<TScaleComPort> {

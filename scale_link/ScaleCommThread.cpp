@@ -151,7 +151,8 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
             Port.Data += action.CopyCount;
         }
     }
-    if (action.SpaceParity) Port.SetParity(SPACEPARITY);
+    // On its own handle: a close under way has already taken this thread out of the port.
+    if (action.SpaceParity) SetDeviceParity(Handle.Get(), SPACEPARITY);
     if (action.SendCount > 0) {
         WriteBytes(action.Send, action.SendCount);
         Machine.Sent(GetTickCount());

@@ -1,8 +1,9 @@
 // A script that re-enters the component from inside the handler of an operation's event: it
 // calls Done, lets go of the component, closes the port, reconnects or starts again, whether the
 // event ends the operation by itself or is raised inside a ЗакрытьПорт or a Done of the script.
-// At line timing; a stopped operation is held at its first end byte by the scale, so the stop
-// always lands in the middle of an exchange.
+// At line timing; a stopped operation is held by the scale at its first address acknowledgement
+// or its first end byte (method by method), so the stop always lands in the middle of an
+// exchange: before the line's parity switch, or after its data.
 #include <string>
 #include "OperationHarness.h"
 
@@ -40,7 +41,7 @@ const char* Label(TAction a) {
 }
 
 constexpr int Goods = 2;
-constexpr unsigned HeldEndMs = 200;  // the scale holds the first end byte this long (limit 800)
+constexpr unsigned HeldMs = 200;     // the scale holds its answer this long (limit 800)
 constexpr DWORD StopAfterMs = 30;    // the stop comes this long after the start
 
 }  // namespace
@@ -106,6 +107,7 @@ TEST_F(ReentryTest, EveryMethodAgainstEveryActionInItsHandler_EndsOnceAndLeavesT
     const TAction actions[] = {TAction::Done, TAction::Release, TAction::Close, TAction::CloseOpen, TAction::Start};
     Scale().SetWeight(4321);
     for (const TMethod& m : methods) {
+        const bool holdAddress = (&m - methods) % 2 == 0;
         for (TRaiser raiser : raisers) {
             for (TAction action : actions) {
                 SCOPED_TRACE(Narrow(m.Method) + ", " + Label(raiser) + ", " + Label(action));
@@ -113,7 +115,8 @@ TEST_F(ReentryTest, EveryMethodAgainstEveryActionInItsHandler_EndsOnceAndLeavesT
                 Scale().ClearFaults();
                 PrepareComponent(m);
                 if (HasFatalFailure()) return;
-                if (raiser != TRaiser::End) Scale().AddFault(TFaultAction::Delay(TFaultStep::End, HeldEndMs), 1);
+                if (raiser != TRaiser::End)
+                    Scale().AddFault(TFaultAction::Delay(holdAddress ? TFaultStep::AddressAck : TFaultStep::End, HeldMs), 1);
 
                 TSeen seen;
                 Host.Options().OnEvent = [&](const THostEvent& e) {
