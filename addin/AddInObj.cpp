@@ -102,9 +102,10 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         HWND mainFrame = nullptr;
         if (ExtWndsSupport) ExtWndsSupport->GetAppMainFrame(&mainFrame);
         MainThreadQueue::SetAppWindow(mainFrame ? mainFrame : OwnAppWindow());
-        Port = std::make_unique<TScaleComPort>();
+        Port = std::make_shared<TScaleComPort>();
         Port->OnFailure = [this] { ExchangeFailed(); };
         PendingEvent.clear();
+        Ending = false;
         GoodsList = std::make_unique<TGoodsList>();
         TrayIcon = std::make_unique<TProgressTrayIcon>(MainThreadQueue::AppWindow());
         TrayIcon->SetTip(SourceName);
@@ -129,12 +130,20 @@ HRESULT TBilanco::Init(IDispatch* connection) {
 
 HRESULT TBilanco::Done() {
     return ComFirewall([&] {
-        if (Port) {
+        TKeepAlive keep(*this);  // the close's event may take the host's last reference
+        Ending = true;
+        // Held here: a handler inside the close may run Done again and let go of the member.
+        std::shared_ptr<TScaleComPort> port = Port;
+        if (port) {
             try {
-                Port->SetActive(false);
+                port->SetActive(false);
             } catch (...) {
             }
             EndOrphanedOperation();
+            // A thread that outlives this close (closed from inside its own handler) runs no
+            // handler of a component that is gone.
+            port->OnComplete = nullptr;
+            port->OnFailure = nullptr;
         }
         ErrorLog.Reset();
         ExtWndsSupport.Reset();

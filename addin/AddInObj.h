@@ -138,7 +138,7 @@ public:
     TComPtr<IAsyncEvent> AsyncEvent;
     TComPtr<IExtWndsSupport> ExtWndsSupport;
     TComPtr<IErrorLog> ErrorLog;
-    std::unique_ptr<TScaleComPort> Port;
+    std::shared_ptr<TScaleComPort> Port;  // shared only with a close under way (see ScaleComPort.h)
     std::string PendingEvent;
     uint8_t IconStyle = 0;
     std::unique_ptr<TProgressTrayIcon> TrayIcon;
@@ -176,7 +176,23 @@ public:
     bool Finishing = false;
     // The last failed operation, for IBilancoDiagnostics.
     TBilancoFailure LastFailure{};
+    // True from the start of Done: a reopen from inside the event that Done's close raises
+    // would be torn down again at once, so it is refused.
+    bool Ending = false;
 
 private:
     LONG RefCount = 0;
+};
+
+// Holds a reference on the component for the life of a frame that can call out to the host (an
+// event, an error report, a value list), or run a handler that does: the script may let go of
+// the component in there, and the frame still works on it when the call returns.
+class TKeepAlive {
+public:
+    explicit TKeepAlive(TBilanco& component) : Component(component) { Component.AddRef(); }
+    ~TKeepAlive() { Component.Release(); }  // may be the last reference: nothing is touched after
+    TKeepAlive(const TKeepAlive&) = delete;
+    TKeepAlive& operator=(const TKeepAlive&) = delete;
+private:
+    TBilanco& Component;
 };

@@ -36,28 +36,40 @@ HRESULT NameOf(const char* localName, long alias, BSTR* name) {
 bool ValidProp(long index) { return index >= 0 && index < PropCount; }
 bool ValidMeth(long index) { return index >= 0 && index < MethCount; }
 
+// Whether the host's parameter array can be read as variants. A host may build its array with
+// SafeArrayAllocDescriptor and fill the descriptor itself, leaving out the type flags, so every
+// one-dimensional array of VARIANT-sized elements is taken, unless its flags say the elements
+// are something else (a DECIMAL is VARIANT-sized too, and would be read as what it is not).
+bool ParamsAreVariants(SAFEARRAY* array) {
+    if (SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != sizeof(VARIANT)) return false;
+    constexpr USHORT OtherTypes = FADF_HAVEVARTYPE | FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_RECORD | FADF_HAVEIID;
+    if ((array->fFeatures & FADF_VARIANT) != 0) return true;
+    if ((array->fFeatures & OtherTypes) == 0) return true;
+    VARTYPE type = VT_EMPTY;
+    return SUCCEEDED(SafeArrayGetVartype(array, &type)) && type == VT_VARIANT;
+}
+
 // Reads and converts the parameters a method takes; answers the conversion's failure code.
+// The elements are read in place (not copied out by SafeArrayGetElement, which copies the
+// bytes of an array without type flags and would leave the host's strings to be freed twice).
 HRESULT ReadParams(const TMethRec& row, SAFEARRAY** params, TMethodParams& out) {
     SAFEARRAY* array = params ? *params : nullptr;
+    if (!array) return S_OK;  // every value stays 0
+    if (!ParamsAreVariants(array)) return DISP_E_TYPEMISMATCH;
     long lower = 0, upper = -1;
-    if (array) {
-        // Elements are read as variants: anything else would be read as what it is not.
-        VARTYPE type = VT_EMPTY;
-        if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT)
-            return DISP_E_TYPEMISMATCH;
-        SafeArrayGetLBound(array, 1, &lower);
-        SafeArrayGetUBound(array, 1, &upper);
-    }
-    for (int i = 0; i < row.ParamCount; ++i) {
+    SafeArrayGetLBound(array, 1, &lower);
+    SafeArrayGetUBound(array, 1, &upper);
+    HRESULT hr = SafeArrayLock(array);
+    if (FAILED(hr)) return hr;
+    for (int i = 0; i < row.ParamCount && SUCCEEDED(hr); ++i) {
         long element = lower + i;
         if (element > upper) continue;  // absent: the value stays 0
-        TVariant value;
-        HRESULT hr = SafeArrayGetElement(array, &element, &value);
-        if (FAILED(hr)) return hr;
-        hr = VariantToInt32(*value.Ptr(), out.Values[i]);
-        if (FAILED(hr)) return hr;
+        void* slot = nullptr;
+        hr = SafeArrayPtrOfIndex(array, &element, &slot);
+        if (SUCCEEDED(hr)) hr = VariantToInt32(*static_cast<const VARIANT*>(slot), out.Values[i]);
     }
-    return S_OK;
+    SafeArrayUnlock(array);
+    return hr;
 }
 
 }  // namespace
@@ -86,6 +98,7 @@ HRESULT TBilanco::GetPropName(long index, long alias, BSTR* name) {
 
 HRESULT TBilanco::GetPropVal(long index, VARIANT* value) {
     return ComFirewall([&] {
+        TKeepAlive keep(*this);  // Информация calls the host's value lists
         if (!value) return E_POINTER;
         VariantClear(value);
         if (!ValidProp(index)) return S_FALSE;
@@ -96,6 +109,7 @@ HRESULT TBilanco::GetPropVal(long index, VARIANT* value) {
 
 HRESULT TBilanco::SetPropVal(long index, VARIANT* value) {
     return ComFirewall([&] {
+        TKeepAlive keep(*this);  // error reports and the host's value lists
         if (!ValidProp(index) || !PropTable[index].Writable) return S_FALSE;
         if (!value) return E_POINTER;
         if (!GoodsList) return E_UNEXPECTED;
@@ -159,6 +173,7 @@ HRESULT TBilanco::HasRetVal(long index, BOOL* hasValue) {
 
 HRESULT TBilanco::CallAsProc(long index, SAFEARRAY** params) {
     return ComFirewall([&] {
+        TKeepAlive keep(*this);  // error reports, and events raised inside ЗакрытьПорт
         if (!ValidMeth(index)) return S_FALSE;
         if (!GoodsList) return E_UNEXPECTED;
         const TMethRec& row = MethTable[index];
@@ -172,6 +187,7 @@ HRESULT TBilanco::CallAsProc(long index, SAFEARRAY** params) {
 
 HRESULT TBilanco::CallAsFunc(long index, VARIANT* result, SAFEARRAY** params) {
     return ComFirewall([&] {
+        TKeepAlive keep(*this);  // error reports, and events raised inside ЗакрытьПорт
         if (!ValidMeth(index) || !MethTable[index].HasValue) return S_FALSE;
         if (!result) return E_POINTER;
         if (!GoodsList) return E_UNEXPECTED;

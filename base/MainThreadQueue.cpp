@@ -8,7 +8,7 @@ namespace {
 
 struct TQueuedCall {
     const std::function<void()>* Call;
-    TUniqueHandle Done;  // signalled when the call has run
+    HANDLE Done;  // the worker's own event, signalled when the call has run
     std::exception_ptr Error;
 };
 
@@ -24,27 +24,33 @@ std::deque<TQueuedCall*>& PendingCalls() {
     static auto* queue = new std::deque<TQueuedCall*>;
     return *queue;
 }
-// Signalled while calls wait, so a main-thread wait can serve them without a message.
-HANDLE QueueSignal() {
-    static HANDLE signal = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    return signal;
-}
+// Signalled while calls wait, so a main-thread wait can serve them without a message. Made by
+// Ready on the main thread before any worker exists; kept for the process.
+HANDLE QueueSignal = nullptr;
 
 }  // namespace
 
 void SetAppWindow(HWND window) { ApplicationWindow = window; }
 HWND AppWindow() { return ApplicationWindow; }
 
-void Synchronize(const std::function<void()>& call) {
-    TQueuedCall queued{&call, TUniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)), nullptr};
+bool Ready() {
+    if (!QueueSignal) QueueSignal = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return QueueSignal != nullptr;
+}
+
+bool Synchronize(const std::function<void()>& call, HANDLE done) {
+    if (!done) return false;
+    ResetEvent(done);
+    TQueuedCall queued{&call, done, nullptr};
     {
         TLock lock(QueueLock());
         PendingCalls().push_back(&queued);
-        SetEvent(QueueSignal());
+        SetEvent(QueueSignal);
     }
     PostMessageA(ApplicationWindow, WM_NULL, 0, 0);
-    WaitForSingleObject(queued.Done.Get(), INFINITE);
+    WaitForSingleObject(done, INFINITE);
     if (queued.Error) std::rethrow_exception(queued.Error);
+    return true;
 }
 
 bool CheckSynchronize() {
@@ -54,7 +60,7 @@ bool CheckSynchronize() {
         {
             TLock lock(QueueLock());
             if (PendingCalls().empty()) {
-                ResetEvent(QueueSignal());
+                ResetEvent(QueueSignal);
                 return ran;
             }
             next = PendingCalls().front();
@@ -66,7 +72,7 @@ bool CheckSynchronize() {
             next->Error = std::current_exception();
         }
         ran = true;
-        SetEvent(next->Done.Get());  // the waiting thread owns `next`; it is gone after this
+        SetEvent(next->Done);  // the waiting thread owns `next`; it is gone after this
     }
 }
 
@@ -76,15 +82,15 @@ DWORD WaitServingQueue(HANDLE handle, DWORD timeout) {
         DWORD elapsed = GetTickCount() - start;
         if (timeout != INFINITE && elapsed >= timeout) return WAIT_TIMEOUT;
         DWORD left = timeout == INFINITE ? INFINITE : timeout - elapsed;
-        HANDLE handles[2] = {handle, QueueSignal()};
-        DWORD r = WaitForMultipleObjects(2, handles, FALSE, left);
+        HANDLE handles[2] = {handle, QueueSignal};
+        DWORD r = WaitForMultipleObjects(QueueSignal ? 2 : 1, handles, FALSE, left);
         if (r == WAIT_OBJECT_0) return WAIT_OBJECT_0;
         if (r == WAIT_OBJECT_0 + 1) {
             CheckSynchronize();
             continue;
         }
         if (r == WAIT_TIMEOUT) return WAIT_TIMEOUT;
-        return r;  // a failed wait: let the caller decide
+        return WAIT_FAILED;  // a failed wait: let the caller decide
     }
 }
 

@@ -4,7 +4,10 @@
 // - Synchronize runs on a worker thread. It appends the call under the queue's lock, posts
 //   WM_NULL to the application window (the main thread's wake-up) and blocks until the main
 //   thread has run the call. An exception thrown by the call is handed back and rethrown here.
-// - CheckSynchronize and WaitServingQueue run on the main thread only.
+//   The worker brings the event it waits on, made before it started: a call never waits on
+//   an event that could not be made, and never stays queued after Synchronize has returned.
+// - Ready, CheckSynchronize and WaitServingQueue run on the main thread only. Ready comes before
+//   any worker starts: it makes the queue's own signal.
 // - The application window is process-wide; Init sets it to the host's main frame window.
 #pragma once
 #include <windows.h>
@@ -16,16 +19,22 @@ namespace MainThreadQueue {
 void SetAppWindow(HWND window);
 HWND AppWindow();
 
-// Worker thread: run call on the main thread and wait until it has run. Can block indefinitely
-// if the main thread never serves the queue.
-void Synchronize(const std::function<void()>& call);
+// Main thread: makes the queue's signal if it does not exist yet; false when it cannot be made,
+// and then no worker may be started.
+bool Ready();
+
+// Worker thread: run call on the main thread and wait until it has run; done is the worker's
+// own manual-reset event, reset here before the call is queued. False, with nothing queued and
+// nothing run, when done is null. Can block indefinitely if the main thread never serves the
+// queue.
+bool Synchronize(const std::function<void()>& call, HANDLE done);
 
 // Main thread: run every queued call in the order queued, release each waiting thread after
 // its call. Returns true if any call ran. Does nothing with an empty queue.
 bool CheckSynchronize();
 
 // Main thread: wait until handle is signalled or timeout (ms) passes, running queued calls
-// meanwhile. Answers WAIT_OBJECT_0 or WAIT_TIMEOUT.
+// meanwhile. Answers WAIT_OBJECT_0, WAIT_TIMEOUT, or WAIT_FAILED when the wait itself fails.
 DWORD WaitServingQueue(HANDLE handle, DWORD timeout);
 
 }  // namespace MainThreadQueue

@@ -33,6 +33,12 @@ void TComponent::Release() {
     InitDoneItf.Reset();
 }
 
+void TComponent::Abandon() {
+    DoneCalled = true;  // nobody will call it for this object any more
+    Extender.Reset();
+    InitDoneItf.Reset();
+}
+
 long TComponent::FindProp(const std::wstring& name) const {
     long index = -1;
     if (!Extender) return -1;

@@ -47,6 +47,8 @@ public:
     // Done if not yet, then drops both interface references (the object goes if nobody else
     // holds it). Every later call through this TComponent answers E_UNEXPECTED.
     void Release();
+    // Drops both interface references without Done, as a host that simply lets go does.
+    void Abandon();
 
     // Lookup by name: the index, or -1 when the component does not know the name.
     long FindProp(const std::wstring& name) const;

@@ -202,6 +202,7 @@ void THost::ClearRecords() {
     Calls.clear();
     ErrorReports.clear();
     Messages.clear();
+    if (AppObject) AppObject->ForgetExpressions();
     HostOptions = THostOptions{};
     FrameAnswers.clear();
 }

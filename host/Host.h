@@ -129,7 +129,8 @@ public:
     const std::vector<TFrameMessage>& FrameMessages() const { return Messages; }
     // The frame messages of one number.
     std::vector<TFrameMessage> FrameMessages(UINT message) const;
-    // Forgets every record and resets the options (and the frame answers) to their start.
+    // Forgets every record (the application object's expressions too) and resets the options
+    // (and the frame answers) to their start.
     void ClearRecords();
 
     THostOptions& Options() { return HostOptions; }

@@ -90,6 +90,7 @@ public:
                                      VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
     LONG EvalExprRuns() const { return EvalRuns; }
     const std::vector<std::wstring>& Expressions() const { return Texts; }  // every text given
+    void ForgetExpressions() { Texts.clear(); }  // THost::ClearRecords: a long run keeps none
 
 protected:
     std::vector<TMember> Members() const override;

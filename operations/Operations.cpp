@@ -49,12 +49,9 @@ void TBilanco::FinishOperation(const std::string& data) {
     TrayIcon->SetVisible(false);
     // The script may let go of the component from inside its event handler: stay alive until
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
-    AddRef();
-    {
-        TFinishingScope finishing(*this);
-        SendExternalEvent(AsyncEvent.Get(), PendingEvent, data);
-    }
-    Release();  // may be the last reference: nothing of this object is touched after it
+    TKeepAlive keep(*this);
+    TFinishingScope finishing(*this);
+    SendExternalEvent(AsyncEvent.Get(), PendingEvent, data);
 }
 
 void TBilanco::ExchangeFailed() {
@@ -70,7 +67,7 @@ void TBilanco::SingleExchangeDone() {
 }
 
 void TBilanco::EndOrphanedOperation() {
-    if (!PendingEvent.empty() && !Finishing) ExchangeFailed();
+    if (!PendingEvent.empty() && !Finishing && GoodsList) ExchangeFailed();
 }
 
 bool TBilanco::StartSingleExchange(uint8_t command, const char* eventName, uint8_t* record) {
@@ -88,6 +85,7 @@ bool TBilanco::StartSingleExchange(uint8_t command, const char* eventName, uint8
 
 int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
     Port->PortNumber = uint8_t(p.Values[0]);
+    if (Ending) return 0;  // inside Done's own close: the port is about to go
     try {
         Port->SetActive(true);
         return 1;
@@ -97,8 +95,10 @@ int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
 }
 
 int32_t TBilanco::MethClosePort(const TMethodParams&) {
+    // Held here: the close's event may run Done, which lets go of the member.
+    std::shared_ptr<TScaleComPort> port = Port;
     try {
-        Port->SetActive(false);
+        port->SetActive(false);
     } catch (...) {
     }
     EndOrphanedOperation();

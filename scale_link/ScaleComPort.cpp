@@ -11,18 +11,20 @@ TScaleComPort::~TScaleComPort() {
 
 void TScaleComPort::SetActive(bool value) {
     if (value == Active) return;
+    // Each step sets Active itself: Close may run handlers that open the port again or destroy it.
     if (value) {
         Open();
     } else {
         Close();
     }
-    Active = value;
 }
 
 std::string TScaleComPort::DevicePath() const { return ScaleDevicePath(PortNumber); }
 
 void TScaleComPort::Open() {
     const std::string path = DevicePath();
+    // The thread's handlers need the main thread's queue; without its signal no thread may run.
+    if (!MainThreadQueue::Ready()) throw EScaleComPort("Cannot open port '" + path + "'");
     TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OVERLAPPED, nullptr));
     if (!device) {
@@ -42,31 +44,41 @@ void TScaleComPort::Open() {
     SetCommTimeouts(device.Get(), &timeouts);
     SetCommMask(device.Get(), EV_RXCHAR);
 
-    auto thread = std::make_unique<TScaleCommThread>(*this, device.Release());
-    if (!thread->ThreadHandle()) {
+    auto thread = std::make_unique<TScaleCommThread>(*this, device.Release(), dcb);
+    if (!thread->Ready()) {  // closes the device
         OpenError = GetLastError();
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
     Thread = std::move(thread);
     Thread->Resume();
+    Active = true;
     Sleep(100);
 }
 
 void TScaleComPort::Close() {
-    if (!Thread) return;
-    SetEvent(Thread->StopEvent.Get());
-    if (Thread->RunningHandler()) {
+    // A handler inside the wait may let go of the port (the component's Done): keep it for the
+    // thread, which still reads its fields until the exchange under way has ended.
+    std::shared_ptr<TScaleComPort> keep = weak_from_this().lock();
+    std::unique_ptr<TScaleCommThread> thread = std::move(Thread);
+    Active = false;
+    if (!thread) return;
+    thread->Stop();
+    if (thread->RunningHandler()) {
         // Closed from inside this port's own handler: the thread waits for that handler, so it
         // cannot end now. It ends as soon as the handler returns and then deletes itself.
-        Thread->Detach();
-        TScaleCommThread* selfOwned = Thread.release();
-        (void)selfOwned;
+        thread->Detach();
+        thread.release();
         return;
     }
     // Serving the call queue while waiting: an exchange under way ends first and its handler
-    // runs here, inside the close.
-    MainThreadQueue::WaitServingQueue(Thread->ThreadHandle(), INFINITE);
-    Thread.reset();
+    // runs here, inside the close. From here on only the locals are touched.
+    if (MainThreadQueue::WaitServingQueue(thread->ThreadHandle(), INFINITE) != WAIT_OBJECT_0) {
+        // Not known to have ended: freeing the thread (or the port it reads) could pull them
+        // from under it. Leave both to themselves.
+        thread->Detach();
+        thread.release();
+        if (keep) new std::shared_ptr<TScaleComPort>(std::move(keep));
+    }
 }
 
 bool TScaleComPort::StartExchange(uint8_t* data) {
@@ -98,9 +110,12 @@ void TScaleComPort::PurgeQueues() {
 }
 
 void TScaleComPort::SetParity(uint8_t parity) {
-    if (!Thread) return;
+    if (Thread) SetDeviceParity(Thread->DeviceHandle(), LineState, parity);
+}
+
+void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity) {
     // Reading the state back first (GetCommState) would cost a second round of driver calls
     // on every switch, two switches per exchange, for settings that cannot have changed.
-    LineState.Parity = parity;
-    SetCommState(Thread->DeviceHandle(), &LineState);
+    lineState.Parity = parity;
+    SetCommState(device, &lineState);
 }

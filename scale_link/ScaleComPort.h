@@ -32,7 +32,13 @@ public:
 
 class TScaleCommThread;
 
-class TScaleComPort {
+// Sets the device's line settings to lineState with its parity replaced (lineState keeps the new
+// parity). lineState must be what was last written to the device: nothing is read back.
+void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity);
+
+// Owned through a shared pointer by the component, so that a close can keep the port alive while
+// handlers run inside it; a port owned otherwise works the same, without that guard.
+class TScaleComPort : public std::enable_shared_from_this<TScaleComPort> {
 public:
     TScaleComPort();
     ~TScaleComPort();  // closes an open port first
@@ -63,9 +69,14 @@ public:
     TWireTrace Trace;
 
     // Opens (true) or closes (false) the device unless Active already equals value.
-    // Open raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false.
+    // Open raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false, also
+    // when the thread or one of its events cannot be made.
     // Close blocks until the exchange thread ends, running queued handlers meanwhile: an
     // exchange under way finishes or times out first and its handler runs inside the close.
+    // Active is false, and the thread no longer the port's, before that wait: a handler inside
+    // it sees a closed port (and may open it again, or destroy the port), and the device is
+    // released before the handler runs. Closed from inside its own handler, the port lets the
+    // thread end by itself once the handler returns, and releases the device at once.
     void SetActive(bool value);
 
     // Begins one exchange described by the fields above with data as the record buffer; returns

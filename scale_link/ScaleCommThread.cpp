@@ -7,21 +7,32 @@ namespace {
 constexpr uint32_t LargestRecord = 126;
 }
 
-TScaleCommThread::TScaleCommThread(TScaleComPort& port, HANDLE handle)
+TScaleCommThread::TScaleCommThread(TScaleComPort& port, HANDLE handle, const DCB& lineState)
     : Port(port),
       Handle(handle),
+      LineState(lineState),
       // Made before the thread runs, so StartExchange and Close can signal them at once.
       StopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       StartEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       WaitEvent(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
       ReadEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      WriteEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+      WriteEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      HandlerDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    // A thread without every event would end at once or wait on nothing: make none at all.
+    for (const TUniqueHandle* event : {&StopEvent, &StartEvent, &WaitEvent, &ReadEvent, &WriteEvent, &HandlerDone})
+        if (!event->Get()) return;
     Thread.Reset(CreateThread(nullptr, 0, &TScaleCommThread::ThreadProc, this, CREATE_SUSPENDED, nullptr));
 }
 
 TScaleCommThread::~TScaleCommThread() = default;
 
 void TScaleCommThread::Resume() { ResumeThread(Thread.Get()); }
+
+void TScaleCommThread::Stop() {
+    Stopping = true;
+    SetEvent(StopEvent.Get());
+    if (InHandler) Handle.Reset();  // the thread waits for the handler and touches no I/O
+}
 
 void TScaleCommThread::Detach() { Detached = true; }
 
@@ -158,8 +169,10 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
             Port.Data += action.CopyCount;
         }
     }
+    // On its own handle and settings: a close under way has already taken this thread out of
+    // the port.
     if (action.SpaceParity) {
-        Port.SetParity(SPACEPARITY);
+        SetDeviceParity(Handle.Get(), LineState, SPACEPARITY);
         SendParity = SPACEPARITY;
     }
     if (action.SendCount > 0) {
@@ -195,6 +208,8 @@ void TScaleCommThread::RunHandler(bool complete) {
             // On the main thread, so a diagnostics call never races the exchange thread's copy.
             port->LastExchange = Machine.LastEnd();
             ++port->ExchangesEnded;
+            // A stopping port no longer owns this thread: its device goes before the script runs.
+            if (Stopping) Handle.Reset();
             // A copy: the handler may rebind the port's handlers (or close the port) while it runs.
             THandler handler = complete ? port->OnComplete : port->OnFailure;
             if (!handler) return;
@@ -204,7 +219,7 @@ void TScaleCommThread::RunHandler(bool complete) {
             } running{InHandler};
             InHandler = true;
             handler();
-        });
+        }, HandlerDone.Get());
     } catch (...) {
         // The exchange is over either way; a handler's exception must not end the thread.
     }

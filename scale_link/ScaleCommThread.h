@@ -20,21 +20,29 @@ class TScaleComPort;
 
 class TScaleCommThread {
 public:
-    // Creates the events and the thread, suspended; Resume starts it. The thread takes
-    // ownership of handle and closes it when it ends.
-    TScaleCommThread(TScaleComPort& port, HANDLE handle);
+    // Creates the events and then the thread, suspended; Resume starts it. The thread takes
+    // ownership of handle and closes it when it ends. If an event or the thread cannot be
+    // made, no thread exists (Ready is false) and the destructor closes handle. lineState is what
+    // the port last wrote to the device; the thread switches parity from its own copy of it.
+    TScaleCommThread(TScaleComPort& port, HANDLE handle, const DCB& lineState);
     // The thread must have ended (WaitFor) before the object goes.
     ~TScaleCommThread();
     TScaleCommThread(const TScaleCommThread&) = delete;
     TScaleCommThread& operator=(const TScaleCommThread&) = delete;
 
     void Resume();
+    bool Ready() const { return Thread.Get() != nullptr; }
     HANDLE ThreadHandle() const { return Thread.Get(); }
     // The device handle, valid until the thread ends.
     HANDLE DeviceHandle() const { return Handle.Get(); }
 
-    // Called on the main thread inside a handler of this thread that closes the port: the
-    // thread cannot end while it waits for that handler, so it deletes itself when it ends.
+    // Main thread: tells the thread to end. No I/O of the thread is outstanding while its
+    // handler runs, so the device is released there and then when the handler is running now,
+    // else just before a handler that runs later: a script that reconnects from inside the
+    // handler finds the device free (a serial port opens exclusively).
+    void Stop();
+    // Called on the main thread when the port lets go of a thread that has not ended (closed
+    // from inside its own handler, or a wait for it that failed): it deletes itself when it ends.
     void Detach();
     // True on the main thread while a handler of this thread runs.
     bool RunningHandler() const { return InHandler; }
@@ -46,6 +54,7 @@ public:
     // the port's own note, so it need not ask the start event.
     std::atomic<bool> StartSignalled{false};
     TFileHandle Handle;
+    DCB LineState;  // the line settings last written to Handle (this thread's copy)
     TUniqueHandle StopEvent;
     TUniqueHandle StartEvent;
 
@@ -73,10 +82,12 @@ private:
     // Reads and writes each have an OVERLAPPED and event of their own.
     TUniqueHandle ReadEvent;
     TUniqueHandle WriteEvent;
+    TUniqueHandle HandlerDone;   // signalled by the main thread when a handler call has run
     uint8_t Received[8192];      // one receive event's bytes (the driver's input queue size)
     bool InHandler = false;      // main thread only
     // The parity this exchange has set for the bytes it sends, for the wire trace (Wine's
     // GetCommState on a pty does not give it back).
     uint8_t SendParity = MARKPARITY;
+    bool Stopping = false;       // main thread only: Stop was called
     std::atomic<bool> Detached{false};
 };

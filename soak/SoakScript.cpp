@@ -89,6 +89,7 @@ TSoak::TPlan TSoak::Choose() {
         plan.Exchanges = plan.Goods * perEntry;
     }
     int roll = Random(1, 100);
+    if (Undisturbed) return plan;
     if (roll <= 12) plan.Disruption = TDisruption::Fault;
     else if (roll <= 14) plan.Disruption = TDisruption::CloseInMiddle;
     else if (roll <= 15) plan.Disruption = TDisruption::DoneInMiddle;

@@ -19,6 +19,7 @@ public:
     void Violation(int turn, const std::string& what);
 
     int OnlyKind = -1;  // for narrowing a run down to one kind of operation
+    bool Undisturbed = false;  // no faults, closes, Done or unplugging
     int Violations() const { return ViolationCount; }
     int Succeeded() const { return SucceededCount; }
     int FailedAsExpected() const { return FailedCount; }

@@ -27,6 +27,7 @@ struct TOptions {
     int Com = 41;
     bool Quiet = false;
     int OnlyKind = -1;
+    bool Undisturbed = false;
 };
 
 TOptions ParseOptions(int argc, wchar_t** argv) {
@@ -40,9 +41,11 @@ TOptions ParseOptions(int argc, wchar_t** argv) {
         else if (a == L"--com") o.Com = int(next());
         else if (a == L"--quiet") o.Quiet = true;
         else if (a == L"--only") o.OnlyKind = int(next());
+        else if (a == L"--undisturbed") o.Undisturbed = true;
         else if (a == L"--help") {
-            std::printf("soak [--ops N] [--seed S] [--com N] [--quiet] [--only KIND]\n"
-                        "Runs N operations (default 10000) with random faults; exits 1 on any violation.\n");
+            std::printf("soak [--ops N] [--seed S] [--com N] [--quiet] [--only KIND] [--undisturbed]\n"
+                        "Runs N operations (default 10000) with random faults; exits 1 on any violation.\n"
+                        "--only 0 --undisturbed: weight reads alone, no faults, closes or Done (the long memory run).\n");
             std::exit(0);
         }
     }
@@ -68,6 +71,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         TSoak soak(host, scale, options.Com, options.Seed, options.Quiet);
         soak.OnlyKind = options.OnlyKind;
+        soak.Undisturbed = options.Undisturbed;
+        const TResources atStart = MeasureResources();
         TResources warm{};
         uint64_t warmExchanges = 0;
         const int warmUp = std::max(50, options.Operations / 10);
@@ -90,6 +95,7 @@ int wmain(int argc, wchar_t** argv) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("soak: %d operations in %.0f s: %d succeeded, %d failed as injected, %d faults injected\n",
                     options.Operations, seconds, soak.Succeeded(), soak.FailedAsExpected(), soak.FaultsInjected());
+        std::printf("soak: at the start:          %s\n", DescribeResources(atStart).c_str());
         std::printf("soak: after warm-up (%d ops): %s\n", warmUp, DescribeResources(warm).c_str());
         std::printf("soak: at the end:            %s\n", DescribeResources(end).c_str());
         // Handles and GDI objects must not grow (a small allowance covers Wine's own caches);

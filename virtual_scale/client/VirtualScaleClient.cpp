@@ -421,6 +421,8 @@ std::string TVirtualScale::PtyPath() {
     return path == "-" ? "" : path;
 }
 
+int TVirtualScale::SlaveOpeners() { return static_cast<int>(ToNumber(Command("get openers"))); }
+
 TBytes TVirtualScale::GetRecord(const std::string& what) { return FromHex(Command("get " + what)); }
 void TVirtualScale::SetRecord(const std::string& what, const TBytes& bytes) {
     Command("set " + what + " " + ToHex(bytes));

@@ -91,6 +91,8 @@ public:
     bool Ping();
     void Reset();
     std::string PtyPath();  // "" while unplugged
+    // Descriptors that other processes (the host, Wine's server) hold on the pty slave.
+    int SlaveOpeners();
     std::string ReadyFilePath() const { return ReadyFile; }
 
     int ScaleNumber();

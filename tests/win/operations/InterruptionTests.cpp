@@ -131,8 +131,9 @@ TEST_F(InterruptionTest, DoneOrReleaseFromInsideTheEvent_LetsANewComponentUseThe
         Host.Pump(100);
         EXPECT_EQ(Host.EventCalls().size(), 1u);
         C.reset();
+        EXPECT_EQ(Scale().SlaveOpeners(), 0) << "the device is released once the handler's Done returned";
         C = NewComponent(false);
-        EXPECT_TRUE(Host.WaitUntil([&] { return Call(L"ОткрытьПорт", {VInt(ScaleCom)}) == 1; }, 3000));
+        EXPECT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1) << "at the first try";
         Scale().SetWeight(4321);
         ExpectWeightWorks();
     }

@@ -197,8 +197,9 @@ TEST_F(SingleExchangeTest, StartsFromInsideTheEvent_AreRefusedWithoutReport_OneA
         EXPECT_TRUE(Host.Errors().empty()) << "busy is tested before the port: " << Narrow(ErrorTexts()[0]);
         Host.Pump(100);
         EXPECT_EQ(Host.EventCalls().size(), 1u);
-        // The handler's close lets the exchange thread go once the handler has returned.
-        EXPECT_TRUE(Host.WaitUntil([&] { return C->Call(L"ОткрытьПорт", {VInt(ScaleCom)}).Int() == 1; }, 3000));
+        // The handler's close released the device at once; the exchange thread ended after it.
+        EXPECT_EQ(Scale().SlaveOpeners(), 0);
+        EXPECT_EQ(C->Call(L"ОткрытьПорт", {VInt(ScaleCom)}).Int(), 1) << "at the first try";
         EXPECT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0");
     }
 }

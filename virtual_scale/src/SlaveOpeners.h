@@ -1,0 +1,13 @@
+// How many file descriptors other processes hold on the pty's slave: a host that has closed its
+// port must hold none, or a serial port (opened exclusively) could not be opened again.
+#pragma once
+
+#include <string>
+
+namespace NVirtualScale {
+
+// Counts the descriptors in /proc/*/fd that name slavePath, leaving out this program's own and
+// those of its children (the pty's guard). Processes whose fd folder cannot be read are skipped.
+int CountSlaveOpeners(const std::string& slavePath);
+
+}  // namespace NVirtualScale
