@@ -71,6 +71,9 @@ TScaleRunner::~TScaleRunner() {
     if (Config.LinkWine && !PublishedPath.empty()) {
         RestoreComLink(ComLinkPath(Config.WinePrefix, Config.ComPort), PublishedPath, OriginalLinkTarget);
     }
+    // The port is given up before the ready file goes: a client that starts the next scale on
+    // this port once the file is gone must not find it still claimed.
+    Claim.reset();
     if (!Config.ReadyFile.empty()) ::unlink(Config.ReadyFile.c_str());
 }
 
