@@ -1,6 +1,7 @@
 // Every text scalectl shows its user, in one table, in English and in Russian. A text may hold
-// %1..%9, replaced by the arguments in order. A counted text holds its plural forms separated by
-// '|': English "one|other", Russian "one|few|many" (1 товар, 2 товара, 5 товаров).
+// %1..%9, replaced by the arguments in order. A counted text (the last ids, from CountEntries on)
+// holds its plural forms separated by '|': English "one|other", Russian "one|few|many" (1 товар,
+// 2 товара, 5 товаров).
 //
 // The language is chosen once, at start, before anything is said; English until then, so that
 // pure code and its tests speak English unless they choose. Pure code.
