@@ -56,7 +56,7 @@ void RunKeysSet(const TCommand& command)
     std::map<int, unsigned> keys;
     std::string why;
     if (!ParseKeyAssignments(Assignments(command), keys, why))
-        throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+        throw EScaleCtl(TExitCode::Usage, Say(TText::NothingSent, {why}));
 
     TScaleSession session(command);
     session.OpenPort();
