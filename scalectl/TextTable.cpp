@@ -250,11 +250,11 @@ const TTextRow TextTable[] = {
     {TText::UsageNeedsGetOrSet, "%1 needs get or set (see scalectl help %1)",
      "команде %1 нужно get или set (см. scalectl help %1)"},
     {TText::UsageReceiveNeedsRange, "goods receive needs FIRST and COUNT (see scalectl help goods receive)",
-     "команде goods receive нужны ПЕРВЫЙ и СКОЛЬКО (см. scalectl help goods receive)"},
+     "команде goods receive нужны ПЕРВЫЙ и КОЛИЧЕСТВО (см. scalectl help goods receive)"},
     {TText::UsageFirstRange, "FIRST must be a goods number 0..65535, not '%1'",
      "ПЕРВЫЙ должен быть номером товара 0..65535, а не '%1'"},
     {TText::UsageCountRange, "COUNT must be 1..%1 (the goods numbers end at 65535), not '%2'",
-     "СКОЛЬКО должно быть 1..%1 (номера товаров кончаются на 65535), а не '%2'"},
+     "КОЛИЧЕСТВО должно быть 1..%1 (номера товаров кончаются на 65535), а не '%2'"},
     {TText::UsageSendNeedsFile, "goods send needs one FILE.csv (see scalectl help goods send)",
      "команде goods send нужен один ФАЙЛ.csv (см. scalectl help goods send)"},
     {TText::UsageOutputNotForSend, "-o is for goods receive; goods send reads FILE.csv",
@@ -462,7 +462,7 @@ const TTextRow TextTable[] = {
      "  keys set КЛАВИША=ТОВАР... | --file ФАЙЛ  изменить клавиши быстрого доступа\n"
      "  label get                                показать формат и параметры этикетки\n"
      "  label set ИМЯ=ЗНАЧЕНИЕ... | --file ФАЙЛ  изменить формат или параметры этикетки\n"
-     "  goods receive ПЕРВЫЙ СКОЛЬКО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
+     "  goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
      "                                           прочитать товары с весов в файл CSV\n"
      "  goods send ФАЙЛ.csv [--parts N]          записать на весы товары из файла CSV\n"
      "  help [КОМАНДА]                           этот текст или справка по одной команде\n"
@@ -611,9 +611,9 @@ const TTextRow TextTable[] = {
      "price has two decimals; shelf_life is a number or a date dd.mm.yyyy. Goods numbers above\n"
      "999 can be read but not sent back. A progress line shows the elapsed time and an estimate\n"
      "from the line rate (the component reports no progress of its own).\n",
-     "Запуск: scalectl [параметры] goods receive ПЕРВЫЙ СКОЛЬКО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
+     "Запуск: scalectl [параметры] goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
      "\n"
-     "Читает с весов товары ПЕРВЫЙ, ПЕРВЫЙ+1, ..., ПЕРВЫЙ+СКОЛЬКО-1 и записывает их в формате CSV\n"
+     "Читает с весов товары ПЕРВЫЙ, ПЕРВЫЙ+1, ..., ПЕРВЫЙ+КОЛИЧЕСТВО-1 и записывает их в формате CSV\n"
      "(UTF-8, строка заголовка, по строке на товар) в ФАЙЛ.csv или в стандартный вывод. Файл\n"
      "записывается, только если весь обмен прошёл успешно.\n"
      "\n"
