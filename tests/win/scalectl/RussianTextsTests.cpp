@@ -84,8 +84,9 @@ TEST(ScalectlRussian, RefusalsCausesAndCountsInRussian)
     auto scale = Scale();
     const TToolRun silent = RunScalectl({"--lang", "ru", "--port", std::to_string(Com), "--scale", "7", "weight"});
     EXPECT_EQ(silent.ExitCode, 5);
-    EXPECT_TRUE(Has(silent.Err, "scalectl: весы 7 на COM27 не отвечают: весы не ответили на свой адрес за 800 мс"))
-        << silent.Err;
+    // The silence is measured: "за 802 мс".
+    EXPECT_TRUE(Has(silent.Err, "scalectl: весы 7 на COM27 не отвечают: весы не ответили на свой адрес за ")) << silent.Err;
+    EXPECT_TRUE(Has(silent.Err, " мс; проверьте номер весов (scalectl scan покажет номера, которые отвечают)")) << silent.Err;
 
     // One, few and many: 1 товар, 2 товара, 5 товаров, 21 товар.
     struct TCount {
