@@ -1,8 +1,9 @@
 // The command line of scalectl and its help texts.
 //
-//   scalectl [--port N] [--scale N] [--timeout SEC] [--quiet] [--encoding E] COMMAND ...
+//   scalectl [--port N] [--scale N] [--timeout SEC] [--quiet] [--encoding E] [--lang L] COMMAND ...
 //
-// Options may stand anywhere; "--" ends them. Pure code: no system calls.
+// Options may stand anywhere; "--" ends them. The texts come in the language chosen before the
+// parse (SetLanguage), --lang is only checked here. Pure code: no system calls.
 #pragma once
 #include <optional>
 #include <string>

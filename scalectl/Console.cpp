@@ -1,6 +1,8 @@
 #include "Console.h"
 #include <windows.h>
+#include "Diagnosis.h"
 #include "Owners.h"
+#include "Texts.h"
 
 std::wstring Wide(const std::string& utf8)
 {
@@ -43,16 +45,7 @@ void WriteTo(DWORD which, const std::string& utf8)
     }
 }
 
-std::string SystemReason(DWORD error)
-{
-    wchar_t text[512] = {};
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                   512, nullptr);
-    std::wstring reason(text, n);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
-        reason.pop_back();
-    return "error " + std::to_string(error) + (reason.empty() ? "" : ": " + Utf8(reason));
-}
+std::string SystemReason(DWORD error) { return SystemText(error); }
 
 }  // namespace
 
@@ -71,7 +64,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& w
     TFileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        why = "cannot open " + path + " (" + SystemReason(GetLastError()) + ")";
+        why = Say(TText::FileCannotOpen, {path, SystemReason(GetLastError())});
         return false;
     }
     content.clear();
@@ -79,7 +72,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& w
     DWORD got = 0;
     while (true) {
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
-            why = "cannot read " + path + " (" + SystemReason(GetLastError()) + ")";
+            why = Say(TText::FileCannotRead, {path, SystemReason(GetLastError())});
             return false;
         }
         if (got == 0)
@@ -95,14 +88,14 @@ bool WriteWholeFile(const std::string& path, const std::string& content, std::st
     {
         TFileHandle file(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
-            why = "cannot create " + path + ".part (" + SystemReason(GetLastError()) + ")";
+            why = Say(TText::FileCannotCreate, {path, SystemReason(GetLastError())});
             return false;
         }
         size_t done = 0;
         while (done < content.size()) {
             DWORD written = 0;
             if (!WriteFile(file.Get(), content.data() + done, DWORD(content.size() - done), &written, nullptr) || written == 0) {
-                why = "cannot write " + path + ".part (" + SystemReason(GetLastError()) + ")";
+                why = Say(TText::FileCannotWrite, {path, SystemReason(GetLastError())});
                 file.Reset();
                 DeleteFileW(part.c_str());
                 return false;
@@ -111,7 +104,7 @@ bool WriteWholeFile(const std::string& path, const std::string& content, std::st
         }
     }
     if (!MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        why = "cannot replace " + path + " (" + SystemReason(GetLastError()) + ")";
+        why = Say(TText::FileCannotReplace, {path, SystemReason(GetLastError())});
         DeleteFileW(part.c_str());
         return false;
     }

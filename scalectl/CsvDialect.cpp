@@ -1,5 +1,6 @@
 #include "CsvDialect.h"
 #include "ScaleText.h"
+#include "Texts.h"
 
 namespace {
 
@@ -116,8 +117,7 @@ bool DetectSeparator(const std::string& text, char& separator, TCsvProblem& prob
         begun = true;
     }
     if (comma && semicolon) {
-        problem = TCsvProblem{line, std::string(), "the header row holds both ',' and ';'; the fields must be "
-                                                   "separated by one of them"};
+        problem = TCsvProblem{line, std::string(), Say(TText::CsvBothSeparators)};
         return false;
     }
     separator = semicolon ? ';' : ',';

@@ -1,11 +1,11 @@
 #include "CsvRecords.h"
+#include "Texts.h"
 
 std::string ProblemText(const TCsvProblem& problem)
 {
-    std::string text = "line " + std::to_string(problem.Line);
-    if (!problem.Column.empty())
-        text += ", column " + problem.Column;
-    return text + ": " + problem.Message;
+    const std::string line = std::to_string(problem.Line);
+    return problem.Column.empty() ? Say(TText::ProblemAtLine, {line, problem.Message})
+                                  : Say(TText::ProblemAtColumn, {line, problem.Column, problem.Message});
 }
 
 namespace {
@@ -40,7 +40,7 @@ bool ScanQuoted(TScanner& s, TCsvField& field, TCsvProblem& problem)
     ++s.Pos;
     while (true) {
         if (s.AtEnd())
-            return Fail(problem, field.Line, "a quoted field is never closed");
+            return Fail(problem, field.Line, Say(TText::CsvUnclosedQuote));
         const char c = s.Peek();
         if (c == '"') {
             if (s.Pos + 1 < s.Text.size() && s.Text[s.Pos + 1] == '"') {
@@ -82,11 +82,11 @@ bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvPro
                 if (!ScanQuoted(s, field, problem))
                     return false;
                 if (!s.AtEnd() && s.Peek() != separator && !s.AtLineBreak())
-                    return Fail(problem, s.Line, "text after the closing quote of a field");
+                    return Fail(problem, s.Line, Say(TText::CsvTextAfterQuote));
             } else {
                 while (!s.AtEnd() && s.Peek() != separator && !s.AtLineBreak()) {
                     if (s.Peek() == '"')
-                        return Fail(problem, s.Line, "a quote inside a field that does not begin with one");
+                        return Fail(problem, s.Line, Say(TText::CsvQuoteInside));
                     field.Text += s.Peek();
                     ++s.Pos;
                 }

@@ -43,9 +43,14 @@ std::string LineErrorText(uint32_t errors)
 
 std::string SystemWords(DWORD error)
 {
+    // The system's words in the tool's language where the system has them, else in its own.
     wchar_t text[512] = {};
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                   512, nullptr);
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    const DWORD asked = CurrentLanguage() == TLanguage::English ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                                                                : MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA);
+    DWORD n = FormatMessageW(flags, nullptr, error, asked, text, 512, nullptr);
+    if (n == 0)
+        n = FormatMessageW(flags, nullptr, error, 0, text, 512, nullptr);
     std::wstring reason(text, n);
     while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
         reason.pop_back();

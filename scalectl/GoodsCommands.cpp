@@ -3,7 +3,6 @@
 #include "Commands.h"
 #include "Console.h"
 #include "GoodsCsv.h"
-#include "UserTexts.h"
 #include "HostObjects.h"
 #include "OutputCheck.h"
 #include "Progress.h"
@@ -27,7 +26,7 @@ public:
         if (!Shown)
             return;
         const std::string line = ProgressLine(Verb, Plan, elapsed, Tick++);
-        Width = line.size();
+        Width = DisplayWidth(line);
         WriteErr("\r" + line);
     }
     void Wipe()
@@ -61,7 +60,7 @@ std::vector<std::wstring> InfoTexts(TScaleSession& session)
     TCallResult value = session.Get(L"Информация");
     THostValueList* list = value.Type() == VT_DISPATCH ? session.Host().FindValueList(value.Value.Ptr()->pdispVal) : nullptr;
     if (!list)
-        throw EScaleCtl(TExitCode::ScaleFailed, "Информация gave no value list");
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::NoValueList));
     return list->Texts();
 }
 
@@ -76,13 +75,13 @@ TGoodsRow CurrentGoods(TScaleSession& session)
     TCallResult price = session.Get(L"ЦенаТовара");
     TVariant asDouble;
     if (FAILED(VariantChangeType(&asDouble, const_cast<VARIANT*>(price.Value.Ptr()), 0, VT_R8)))
-        throw EScaleCtl(TExitCode::ScaleFailed, "ЦенаТовара gave no number");
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::NoPrice));
     row.Price = static_cast<std::uint32_t>(std::llround(asDouble.Ptr()->dblVal * 100)) & 0xFFFFFF;
     row.Tare = static_cast<unsigned>(session.Get(L"МассаТары").Int());
     TCallResult shelf = session.Get(L"СрокГодности");
     if (shelf.Type() == VT_BSTR) {
         if (!ShelfLifeOfComponentText(Utf8(shelf.Text()), row.ShelfLife))
-            throw EScaleCtl(TExitCode::ScaleFailed, "СрокГодности gave '" + Utf8(shelf.Text()) + "', which is no date");
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::NoDate, {Utf8(shelf.Text())}));
     } else {
         row.ShelfLife = ShelfLifeOfNumber(static_cast<unsigned>(shelf.Int()) & 0xFFFF);
     }
@@ -102,8 +101,7 @@ void StoreGoods(TScaleSession& session, const TGoodsRow& row, bool lines, int li
     auto set = [&](const wchar_t* name, const char* column, const TVariant& value) {
         const std::string problem = session.Set(name, value);
         if (!problem.empty())
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, "the component refused the value (" + problem +
-                                                                                   "); nothing was sent"}));
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, Say(TText::ValueRefused, {problem})}));
     };
     set(L"НомерТовара", "number", VInt(static_cast<LONG>(row.Number)));
     set(L"ВидТовара", "kind", VInt(static_cast<LONG>(row.Kind)));
@@ -122,8 +120,7 @@ void StoreGoods(TScaleSession& session, const TGoodsRow& row, bool lines, int li
         set(L"Информация", "info1", VDispatch(&list));
     }
     if (session.Call(L"ЗаписатьТовар") != 1)
-        throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", "the component did not store the entry; "
-                                                                             "nothing was sent"}));
+        throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", Say(TText::EntryNotStored)}));
 }
 
 // The first field where what the component keeps differs from the row: its column, and what the
@@ -186,17 +183,16 @@ void RunGoodsReceive(const TCommand& command)
         lineCount = ReadInfoLineCount(session, format);
         if (lineCount == 0) {
             parts &= ~LinesPart;
-            WriteErr("scalectl: the scale's label format '" + format + "' has no information lines; none are read\n");
+            WriteErr("scalectl: " + Say(TText::NoInfoLinesRead, {format}) + "\n");
             if (parts == 0)
-                throw EScaleCtl(TExitCode::Usage, "nothing to receive: --parts 2 asks for information lines only");
+                throw EScaleCtl(TExitCode::Usage, Say(TText::NothingToReceive));
         }
     }
     if (command.First == 0 || command.First + command.Count - 1 > GoodsNumberMax)
-        WriteErr("scalectl: goods numbers outside 1.." + std::to_string(GoodsNumberMax) +
-                 " are read, but goods send cannot write them back\n");
+        WriteErr("scalectl: " + Say(TText::GoodsOutsideRange, {std::to_string(GoodsNumberMax)}) + "\n");
 
     const TTransferPlan plan{command.Count, (parts & MainPart) != 0, static_cast<unsigned>(lineCount), (parts & TotalPart) != 0};
-    TProgress progress(command, "receiving", plan);
+    TProgress progress(command, Say(TText::Receiving), plan);
     const double start = GetTickCount() / 1000.0;
     std::wstring data;
     try {
@@ -219,8 +215,7 @@ void RunGoodsReceive(const TCommand& command)
             rows.back().HasTotal = (parts & TotalPart) != 0;
         }
     if (data != std::to_wstring(rows.size()) || rows.size() != command.Count)
-        throw EScaleCtl(TExitCode::ScaleFailed, "the receive ended with " + Utf8(data) + " entries, the goods list holds " +
-                                                    std::to_string(rows.size()) + " of " + std::to_string(command.Count));
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()), std::to_string(command.Count)}));
 
     const std::string csv = WriteGoodsCsv(rows, command.Excel ? ExcelGoodsFile : PlainGoodsFile);
     std::string why;
@@ -244,11 +239,11 @@ void RunGoodsSend(const TCommand& command)
         for (const TCsvProblem& problem : found)
             message += command.File + ": " + ProblemText(problem) + "\n";
         if (found.size() >= MaxProblems)
-            message += command.File + ": (and perhaps more)\n";
+            message += command.File + ": " + Say(TText::GoodsPerhapsMore) + "\n";
         if (form.Encoding == TTextEncoding::Cp1251 && command.Encoding == TTextEncoding::Auto)
-            message += command.File + ": " + Texts::ReadAsCp1251 + "\n";
+            message += command.File + ": " + Say(TText::GoodsReadAsCp1251) + "\n";
         WriteErr(message);
-        throw EScaleCtl(TExitCode::BadCsv, "the goods file has bad rows; nothing was sent");
+        throw EScaleCtl(TExitCode::BadCsv, Say(TText::GoodsBadRows));
     };
     if (!ParseGoodsFile(text, command.Encoding, rows, problems, &form))
         refuse(problems);
@@ -278,9 +273,9 @@ void RunGoodsSend(const TCommand& command)
             refuse(problems);
         if (lineCount == 0) {
             parts &= ~LinesPart;
-            WriteErr("scalectl: the scale's label format '" + format + "' has no information lines; none are sent\n");
+            WriteErr("scalectl: " + Say(TText::NoInfoLinesSent, {format}) + "\n");
             if (parts == 0)
-                throw EScaleCtl(TExitCode::Usage, "nothing to send: --parts 2 asks for information lines only");
+                throw EScaleCtl(TExitCode::Usage, Say(TText::NothingToSend));
         }
     } else {
         for (const TGoodsRow& row : rows)
@@ -295,17 +290,16 @@ void RunGoodsSend(const TCommand& command)
         StoreGoods(session, row, lines, lineCount, datePattern);
     for (const TGoodsRow& row : rows) {
         if (session.Call(L"ПолучитьТовар", {VInt(static_cast<LONG>(row.Number))}) != 1)
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", "the component lost the entry; nothing was sent"}));
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", Say(TText::EntryLost)}));
         std::string shown;
         const std::string column = FirstDifference(row, CurrentGoods(session), lines, lineCount, shown);
         if (!column.empty())
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, "the component keeps '" + shown +
-                                                                                  "' instead; nothing was sent"}));
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, Say(TText::EntryKeptOther, {shown})}));
     }
 
     const TTransferPlan plan{static_cast<unsigned>(rows.size()), (parts & MainPart) != 0,
                              lines ? static_cast<unsigned>(lineCount) : 0u, false};
-    TProgress progress(command, "sending", plan);
+    TProgress progress(command, Say(TText::Sending), plan);
     const double start = GetTickCount() / 1000.0;
     std::wstring data;
     try {
@@ -320,7 +314,7 @@ void RunGoodsSend(const TCommand& command)
     }
     progress.Wipe();
     if (data != std::to_wstring(rows.size()))
-        throw EScaleCtl(TExitCode::ScaleFailed, "the send ended with " + Utf8(data) + " entries of " + std::to_string(rows.size()));
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), std::to_string(rows.size())}));
     WriteOut(SentText(static_cast<unsigned>(rows.size()), session.Where(), GetTickCount() / 1000.0 - start) + "\n");
     // A notice, not a failure: the main records went as asked and the scale keeps its lines.
     if (withLines > 0)

@@ -1,6 +1,7 @@
 #include "GoodsCsv.h"
 #include <map>
 #include "ScaleText.h"
+#include "Texts.h"
 
 const std::vector<TGoodsColumn>& GoodsColumns()
 {
@@ -61,14 +62,14 @@ bool ParseWhole(const std::string& raw, std::uint32_t min, std::uint32_t max, st
     for (char c : text)
         digits = digits && c >= '0' && c <= '9';
     if (!digits) {
-        why = text.empty() ? "is empty; a whole number " + std::to_string(min) + ".." + std::to_string(max) + " is needed"
-                           : Shown(text) + " is not a whole number";
+        why = text.empty() ? Say(TText::FieldEmptyWhole, {std::to_string(min), std::to_string(max)})
+                           : Say(TText::FieldNotWhole, {Shown(text)});
         return false;
     }
     const size_t start = text.find_first_not_of('0');
     const std::string significant = start == std::string::npos ? "0" : text.substr(start);
     if (significant.size() > 9 || std::stoul(significant) < min || std::stoul(significant) > max) {
-        why = text + " is out of range " + std::to_string(min) + ".." + std::to_string(max);
+        why = Say(TText::FieldOutOfRange, {text, std::to_string(min), std::to_string(max)});
         return false;
     }
     value = static_cast<std::uint32_t>(std::stoul(significant));
@@ -86,7 +87,7 @@ bool ParsePrice(const std::string& raw, std::uint32_t& hundredths, std::string& 
     for (char c : whole + fraction)
         ok = ok && c >= '0' && c <= '9';
     if (!ok) {
-        why = Shown(text) + " is not a price such as 12.34 (at most two decimals)";
+        why = Say(TText::FieldNotPrice, {Shown(text)});
         return false;
     }
     const size_t start = whole.find_first_not_of('0');
@@ -94,7 +95,7 @@ bool ParsePrice(const std::string& raw, std::uint32_t& hundredths, std::string& 
     const std::uint64_t units = significant.size() > 9 ? UINT64_MAX : std::stoull(significant);
     const std::uint64_t cents = fraction.empty() ? 0 : std::stoul(fraction) * (fraction.size() == 1 ? 10 : 1);
     if (units > Max24 / 100 + 1 || units * 100 + cents > Max24) {
-        why = text + " is out of range 0.." + PriceText(Max24);
+        why = Say(TText::FieldOutOfRange, {text, "0", PriceText(Max24)});
         return false;
     }
     hundredths = static_cast<std::uint32_t>(units * 100 + cents);
@@ -108,7 +109,7 @@ bool ReadField(const TGoodsColumn& column, int infoIndex, const std::string& tex
     switch (column.Kind) {
     case TGoodsColumnKind::Number:
         if (!ParseWhole(text, 1, GoodsNumberMax, n, why)) {
-            why += " (the component keeps goods numbers 1.." + std::to_string(GoodsNumberMax) + ")";
+            why += Say(TText::FieldNumberKept, {std::to_string(GoodsNumberMax)});
             return false;
         }
         row.Number = n;
@@ -175,7 +176,7 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
         return false;
     }
     if (records.empty()) {
-        problems.push_back({1, "", "the file is empty; it needs a header row naming the columns"});
+        problems.push_back({1, "", Say(TText::GoodsFileEmpty)});
         return false;
     }
     auto add = [&](TCsvProblem p) {
@@ -197,12 +198,9 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
             if (folded == FoldedName(columns[i].Name) || folded == FoldedName(columns[i].RussianName))
                 found = static_cast<int>(i);
         if (found < 0)
-            add({field.Line, Shown(name), "unknown column; the columns are number, kind, group, code, price, tare, "
-                                          "shelf_life, name1, name2, info1..info12, total (or Номер, Вид, Группа, Код, "
-                                          "Цена, Тара, СрокГодности, Наименование1, Наименование2, "
-                                          "Информация1..Информация12, ИтоговыйВес)"});
+            add({field.Line, Shown(name), Say(TText::GoodsUnknownColumn)});
         else if (seen.count(columns[size_t(found)].Name))
-            add({field.Line, name, "the header names this column twice"});
+            add({field.Line, name, Say(TText::GoodsColumnTwice)});
         else
             seen[columns[size_t(found)].Name] = found;
         columnOf.push_back(found);
@@ -210,7 +208,7 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
     }
     for (const TGoodsColumn& column : columns)
         if (column.Required && !seen.count(column.Name))
-            add({header.Line, column.Name, "the header has no such column; it is required"});
+            add({header.Line, column.Name, Say(TText::GoodsColumnMissing)});
     if (!problems.empty())
         return false;
 
@@ -219,8 +217,7 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
     for (size_t r = 1; r < records.size(); ++r) {
         const TCsvRecord& record = records[r];
         if (record.Fields.size() != header.Fields.size()) {
-            add({record.Line, "", "the row has " + std::to_string(record.Fields.size()) + " fields, the header has " +
-                                      std::to_string(header.Fields.size())});
+            add({record.Line, "", Say(TText::GoodsFieldCount, {std::to_string(record.Fields.size()), std::to_string(header.Fields.size())})});
             continue;
         }
         TGoodsRow row;
@@ -238,15 +235,14 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
             continue;
         auto earlier = lineOfNumber.find(row.Number);
         if (earlier != lineOfNumber.end()) {
-            add({row.Line, "number", "goods " + std::to_string(row.Number) + " is already on line " +
-                                         std::to_string(earlier->second)});
+            add({row.Line, "number", Say(TText::GoodsNumberTwice, {std::to_string(row.Number), std::to_string(earlier->second)})});
             continue;
         }
         lineOfNumber[row.Number] = row.Line;
         read.push_back(std::move(row));
     }
     if (problems.empty() && read.empty())
-        add({header.Line, "", "the file has a header but no goods rows"});
+        add({header.Line, "", Say(TText::GoodsNoRows)});
     if (!problems.empty())
         return false;
     rows = std::move(read);
@@ -291,7 +287,6 @@ std::vector<TCsvProblem> InfoLineProblems(const std::vector<TGoodsRow>& rows, in
         for (int i = allowed < 0 ? 0 : allowed; i < GoodsInfoLines; ++i)
             if (!row.Info[static_cast<size_t>(i)].empty() && problems.size() < MaxProblems)
                 problems.push_back({row.Line, "info" + std::to_string(i + 1),
-                                    "the scale's label format allows " + std::to_string(allowed) +
-                                        " information lines; this line would not reach the scale"});
+                                    Say(TText::GoodsInfoNotAllowed, {std::to_string(allowed)})});
     return problems;
 }

@@ -187,13 +187,13 @@ void RunPorts(const TCommand&)
         rows.push_back({"COM" + std::to_string(n), OpenState(n), says.empty() ? Say(TText::PortNoName) : says});
     }
     for (const TRow& row : rows) {
-        portWidth = std::max(portWidth, row.Port.size());
-        stateWidth = std::max(stateWidth, row.State.size());
+        portWidth = std::max(portWidth, DisplayWidth(row.Port));
+        stateWidth = std::max(stateWidth, DisplayWidth(row.State));
     }
     std::string text;
     for (TRow& row : rows) {
-        row.Port.resize(portWidth + 2, ' ');
-        row.State.resize(stateWidth + 2, ' ');
+        row.Port.append(portWidth + 2 - DisplayWidth(row.Port), ' ');
+        row.State.append(stateWidth + 2 - DisplayWidth(row.State), ' ');
         text += row.Port + row.State + row.Says + "\n";
     }
     WriteOut(text);

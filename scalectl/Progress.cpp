@@ -1,5 +1,6 @@
 #include "Progress.h"
 #include <cstdio>
+#include "Texts.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ std::string ProgressLine(const std::string& verb, const TTransferPlan& plan, dou
     // Never claim the last entry before the scale has ended the transfer.
     if (plan.Entries > 0 && done >= plan.Entries)
         done = plan.Entries - 1;
-    char text[160];
-    std::snprintf(text, sizeof text, "%s %c about %u of %u entries (estimate) %7.1f s", verb.c_str(), spinner[tick % 4],
-                  done, plan.Entries, elapsedSeconds);
-    return text;
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%7.1f", elapsedSeconds);
+    return Say(TText::ProgressLine, {verb, std::string(1, spinner[tick % 4]), std::to_string(done),
+                                     std::to_string(plan.Entries), elapsed});
 }

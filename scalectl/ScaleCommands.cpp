@@ -16,7 +16,7 @@ std::vector<TAssignment> Assignments(const TCommand& command)
     std::string why;
     if (command.File.empty()) {
         if (!AssignmentsOfArguments(command.Assignments, items, why))
-            throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+            throw EScaleCtl(TExitCode::Usage, Say(TText::NothingSent, {why}));
         return items;
     }
     std::string bytes;
@@ -26,7 +26,7 @@ std::vector<TAssignment> Assignments(const TCommand& command)
     TTextEncoding used = TTextEncoding::Auto;
     const std::string text = DecodeText(bytes, command.Encoding, used);
     if (!AssignmentsOfFile(text, command.File, items, why))
-        throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+        throw EScaleCtl(TExitCode::Usage, Say(TText::NothingSent, {why}));
     return items;
 }
 
@@ -56,7 +56,7 @@ void RunKeysSet(const TCommand& command)
     std::map<int, unsigned> keys;
     std::string why;
     if (!ParseKeyAssignments(Assignments(command), keys, why))
-        throw EScaleCtl(TExitCode::Usage, why + "; nothing was sent");
+        throw EScaleCtl(TExitCode::Usage, Say(TText::NothingSent, {why}));
 
     TScaleSession session(command);
     session.OpenPort();
@@ -69,8 +69,7 @@ void RunKeysSet(const TCommand& command)
         session.CallProc(L"УстановитьНомерНаКлавише", {VInt(key), VInt(static_cast<LONG>(goods))});
     for (const auto& [key, goods] : keys)
         if (session.Call(L"ПолучитьНомерНаКлавише", {VInt(key)}) != static_cast<LONG>(goods))
-            throw EScaleCtl(TExitCode::ScaleFailed, "the component did not keep goods " + std::to_string(goods) +
-                                                        " for key " + std::to_string(key) + "; nothing was sent");
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::KeyNotKept, {std::to_string(goods), std::to_string(key)}));
     session.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, SingleTimeoutMs);
     WriteOut(KeysWrittenText(changed, static_cast<unsigned>(keys.size())) + "\n");
 }
@@ -124,10 +123,8 @@ void RunLabelSet(const TCommand& command)
             TCallResult kept = session.Get(change->Setting->Property);
             const std::string keptText = number ? std::to_string(kept.Int()) : Utf8(kept.Text());
             if (!problem.empty() || keptText != change->Value)
-                throw EScaleCtl(TExitCode::ScaleFailed, std::string("the component did not take ") + change->Setting->Key +
-                                                            "='" + change->Value + "'" +
-                                                            (problem.empty() ? "" : " (" + problem + ")") +
-                                                            "; nothing was sent");
+                throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SettingNotTaken, {change->Setting->Key, change->Value,
+                                                                                    problem.empty() ? "" : Say(TText::InBrackets, {problem})}));
         }
     }
     if (format) {
@@ -136,12 +133,10 @@ void RunLabelSet(const TCommand& command)
         const std::string problem =
             format->Value.empty() ? std::string() : session.Set(L"ФорматЭтикетки", VText(Wide(format->Value)));
         if (!problem.empty() || Utf8(session.Get(L"ФорматЭтикетки").Text()) != format->Value)
-            throw EScaleCtl(TExitCode::ScaleFailed, "the component did not take format=" + format->Value +
-                                                        (problem.empty() ? "" : " (" + problem + ")") + "; nothing was sent");
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::FormatNotTaken, {format->Value, problem.empty() ? "" : Say(TText::InBrackets, {problem})}));
         session.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, SingleTimeoutMs);
     }
     if (!params.empty())
         session.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, SingleTimeoutMs);
-    WriteOut(std::string("wrote ") + (format ? "the label format" : "") + (format && !params.empty() ? " and " : "") +
-             (params.empty() ? "" : "the label parameters") + "\n");
+    WriteOut(Say(!format ? TText::WroteParams : params.empty() ? TText::WroteFormat : TText::WroteFormatAndParams) + "\n");
 }

@@ -72,7 +72,7 @@ void TScaleSession::ThrowFailure(const std::wstring& method, const std::wstring&
 
 std::string TScaleSession::Where() const
 {
-    return "scale " + std::to_string(Options.Scale) + " on COM" + std::to_string(Options.Port);
+    return Say(TText::Where, {std::to_string(Options.Scale), std::to_string(Options.Port)});
 }
 
 std::string TScaleSession::TakeErrors()
@@ -92,8 +92,7 @@ void TScaleSession::OpenPort()
 {
     const std::string problem = Set(L"НомерВесов", VInt(Options.Scale));
     if (!problem.empty())
-        throw EScaleCtl(TExitCode::ScaleFailed, "the component refused scale number " + std::to_string(Options.Scale) +
-                                                    ": " + problem);
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ComponentRefusedScale, {std::to_string(Options.Scale), problem}));
     if (Call(L"ОткрытьПорт", {VInt(Options.Port)}) != 1) {
         DWORD error = 0;
         if (Diag)
@@ -111,8 +110,7 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
     const auto start = std::chrono::steady_clock::now();
     if (Call(method, args) != 1) {
         const std::string errors = TakeErrors();
-        throw EScaleCtl(TExitCode::ScaleFailed, "the component refused " + Utf8(method) +
-                                                    (errors.empty() ? "" : " (" + errors + ")"));
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ComponentRefused, {Utf8(method), errors.empty() ? "" : Say(TText::InBrackets, {errors})}));
     }
     const double limit = Options.TimeoutSeconds ? *Options.TimeoutSeconds : defaultTimeoutMs / 1000.0;
     while (true) {
@@ -127,9 +125,7 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
             Trace->Drain();
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > limit)
-            throw EScaleCtl(TExitCode::ScaleFailed, Utf8(method) + " did not end within " +
-                                                        std::to_string(static_cast<unsigned>(limit + 0.5)) + " s (" +
-                                                        Utf8(event) + " never came)");
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::DidNotEnd, {Utf8(method), std::to_string(static_cast<unsigned>(limit + 0.5)), Utf8(event)}));
         if (tick)
             tick(elapsed);
     }
@@ -139,7 +135,7 @@ TCallResult TScaleSession::Get(const std::wstring& name)
 {
     TCallResult result = Component->Get(name);
     if (!result.Ok())
-        throw EScaleCtl(TExitCode::ScaleFailed, "reading " + Utf8(name) + " failed (" + HexResult(result.Hr) + ")");
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReadingFailed, {Utf8(name), HexResult(result.Hr)}));
     return result;
 }
 
@@ -148,7 +144,7 @@ std::string TScaleSession::Set(const std::wstring& name, const TVariant& value)
     TakeErrors();
     const HRESULT hr = Component->Set(name, value);
     if (hr != S_OK)
-        throw EScaleCtl(TExitCode::ScaleFailed, "writing " + Utf8(name) + " failed (" + HexResult(hr) + ")");
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::WritingFailed, {Utf8(name), HexResult(hr)}));
     return TakeErrors();
 }
 
@@ -156,7 +152,7 @@ LONG TScaleSession::Call(const std::wstring& name, const std::vector<TVariant>& 
 {
     TCallResult result = Component->Call(name, args);
     if (!result.Ok())
-        throw EScaleCtl(TExitCode::ScaleFailed, "calling " + Utf8(name) + " failed (" + HexResult(result.Hr) + ")");
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::CallingFailed, {Utf8(name), HexResult(result.Hr)}));
     return result.Int(0);
 }
 
@@ -164,5 +160,5 @@ void TScaleSession::CallProc(const std::wstring& name, const std::vector<TVarian
 {
     const HRESULT hr = Component->CallProc(name, args);
     if (hr != S_OK)
-        throw EScaleCtl(TExitCode::ScaleFailed, "calling " + Utf8(name) + " failed (" + HexResult(hr) + ")");
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::CallingFailed, {Utf8(name), HexResult(hr)}));
 }

@@ -1,5 +1,6 @@
 #include "ScaleText.h"
 #include <cstdio>
+#include "Texts.h"
 
 bool DecodeUtf8(const std::string& text, std::u32string& out)
 {
@@ -84,22 +85,21 @@ std::string ScaleTextProblem(const std::string& utf8, size_t width)
 {
     std::u32string chars;
     if (!DecodeUtf8(utf8, chars))
-        return "is not valid UTF-8 text";
+        return Say(TText::TextNotUtf8);
     for (char32_t c : chars) {
         if (ScaleCanHold(c))
             continue;
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-        std::string message = "character ";
-        message += code;
+        std::string message = code;
         if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
             message += " '";
             AppendUtf8(message, c);
             message += "'";
         }
-        return message + " cannot be stored on the scale (code page 866)";
+        return Say(TText::TextCannotHold, {message});
     }
     if (chars.size() > width)
-        return "has " + std::to_string(chars.size()) + " characters, the field holds " + std::to_string(width);
+        return Say(TText::TextTooLong, {std::to_string(chars.size()), std::to_string(width)});
     return std::string();
 }

@@ -27,7 +27,7 @@ void RunScan(const TCommand& command)
                                                                std::to_string(total), std::to_string(found)});
             wipe();
             WriteErr(line);
-            width = line.size();
+            width = DisplayWidth(line);
         }
         session.Set(L"НомерВесов", VInt(static_cast<LONG>(n)));
         try {

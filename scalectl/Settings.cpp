@@ -1,6 +1,7 @@
 #include "Settings.h"
 #include <set>
 #include "ScaleText.h"
+#include "Texts.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool AssignmentsOfArguments(const std::vector<std::string>& args, std::vector<TA
     for (size_t i = 0; i < args.size(); ++i) {
         const size_t eq = args[i].find('=');
         if (eq == std::string::npos) {
-            why = "'" + args[i] + "' is not of the form name=value";
+            why = Say(TText::SettingNotAssignment, {"'" + args[i] + "'"});
             return false;
         }
         out.push_back({args[i].substr(0, eq), args[i].substr(eq + 1), "'" + args[i] + "'"});
@@ -52,10 +53,10 @@ bool AssignmentsOfFile(const std::string& text, const std::string& fileName, std
             item.pop_back();
         if (Trimmed(item).empty() || Trimmed(item)[0] == '#')
             continue;
-        const std::string origin = "line " + std::to_string(line) + " of " + fileName;
+        const std::string origin = Say(TText::SettingOrigin, {std::to_string(line), fileName});
         const size_t eq = item.find('=');
         if (eq == std::string::npos) {
-            why = origin + " is not of the form name=value";
+            why = Say(TText::SettingNotAssignment, {origin});
             return false;
         }
         out.push_back({Trimmed(item.substr(0, eq)), item.substr(eq + 1), origin});
@@ -68,15 +69,15 @@ bool ParseKeyAssignments(const std::vector<TAssignment>& items, std::map<int, un
     for (const TAssignment& item : items) {
         unsigned long key = 0, goods = 0;
         if (!Whole(Trimmed(item.Name), KeyCount, key) || key == 0) {
-            why = item.Origin + ": the key must be 1.." + std::to_string(KeyCount);
+            why = Say(TText::KeyRange, {item.Origin, std::to_string(KeyCount)});
             return false;
         }
         if (!Whole(Trimmed(item.Value), 65535, goods)) {
-            why = item.Origin + ": the goods number must be 0..65535";
+            why = Say(TText::KeyGoodsRange, {item.Origin});
             return false;
         }
         if (!keys.emplace(static_cast<int>(key), static_cast<unsigned>(goods)).second) {
-            why = item.Origin + ": key " + std::to_string(key) + " is given twice";
+            why = Say(TText::KeyTwice, {item.Origin, std::to_string(key)});
             return false;
         }
     }
@@ -156,13 +157,11 @@ bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TL
         const std::string name = Trimmed(item.Name);
         const TLabelSetting* setting = FindLabelSetting(name);
         if (!setting) {
-            problems.push_back(item.Origin + ": unknown setting '" + name + "'; the settings are format, department, "
-                  "piece_department, barcode_type, print_date, print_price, print_mark, mark_text, advert1, "
-                  "advert2, empty_name1, empty_name2");
+            problems.push_back(Say(TText::SettingUnknown, {item.Origin, name}));
             continue;
         }
         if (!given.insert(name).second) {
-            problems.push_back(item.Origin + ": " + name + " is given twice");
+            problems.push_back(Say(TText::SettingTwice, {item.Origin, name}));
             continue;
         }
         TLabelChange change{setting, item.Value};
@@ -170,14 +169,13 @@ bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TL
         switch (setting->Kind) {
         case TLabelValueKind::Format:
             if (!CanonicalLabelFormat(Trimmed(item.Value), change.Value)) {
-                problems.push_back(item.Origin + ": '" + item.Value + "' is not a label format the scale takes "
-                      "(A4..A9, B3..B9, C3..C9, optionally followed by 0, D0, or empty)");
+                problems.push_back(Say(TText::SettingBadFormat, {item.Origin, item.Value}));
                 continue;
             }
             break;
         case TLabelValueKind::Byte:
             if (!Whole(Trimmed(item.Value), 255, n)) {
-                problems.push_back(item.Origin + ": " + name + " must be a whole number 0..255");
+                problems.push_back(Say(TText::SettingByteRange, {item.Origin, name}));
                 continue;
             }
             change.Value = std::to_string(n);
@@ -185,7 +183,7 @@ bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TL
         case TLabelValueKind::Text: {
             const std::string problem = ScaleTextProblem(item.Value, setting->Width);
             if (!problem.empty()) {
-                problems.push_back(item.Origin + ": " + name + " " + problem);
+                problems.push_back(Say(TText::SettingTextProblem, {item.Origin, name, problem}));
                 continue;
             }
             break;

@@ -1,6 +1,7 @@
 #include "ShelfLife.h"
 #include <cstdio>
 #include <vector>
+#include "Texts.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ bool ParseShelfLifeText(const std::string& raw, TShelfLife& value, std::string& 
     }
     if (AllDigits(text)) {
         if (text.size() > 5 || std::stoul(text) > 65535) {
-            why = text + " is out of range 0..65535 (or give a date dd.mm.yyyy)";
+            why = Say(TText::ShelfNumberRange, {text});
             return false;
         }
         value = ShelfLifeOfNumber(static_cast<unsigned>(std::stoul(text)));
@@ -80,17 +81,17 @@ bool ParseShelfLifeText(const std::string& raw, TShelfLife& value, std::string& 
     }
     std::vector<int> parts;
     if (!DottedNumbers(text, 3, 4, parts) || text.substr(text.rfind('.') + 1).size() == 3) {
-        why = "'" + text + "' is neither a number 0..65535 nor a date dd.mm.yyyy";
+        why = Say(TText::ShelfNeither, {text});
         return false;
     }
     const bool shortYear = text.size() - text.rfind('.') - 1 <= 2;
     const int year = shortYear ? 2000 + parts[2] : parts[2];
     if (year < 2000 || year > 2255) {
-        why = "the year of '" + text + "' is out of range 2000..2255";
+        why = Say(TText::ShelfYearRange, {text});
         return false;
     }
     if (!IsCalendarDate(parts[0], parts[1], year)) {
-        why = "'" + text + "' is not a date of the calendar";
+        why = Say(TText::ShelfNotDate, {text});
         return false;
     }
     value = TShelfLife{static_cast<unsigned char>(year - 2000), static_cast<unsigned char>(parts[1]),

@@ -11,9 +11,21 @@
 #include "Commands.h"
 #include "Console.h"
 #include "ExitCodes.h"
+#include "Language.h"
 #include "ScaleSession.h"
+#include "Texts.h"
 
 namespace {
+
+// --lang if it names a language, else the user's interface language; a bad --lang is refused
+// in the latter by the parse that follows.
+TLanguage ChosenLanguage(const std::vector<std::string>& args)
+{
+    if (const std::optional<std::string> asked = LanguageArgument(args))
+        if (const std::optional<TLanguage> named = LanguageNamed(*asked))
+            return *named;
+    return LanguageOfUi(GetUserDefaultUILanguage());
+}
 
 // Every line of a message begins with the tool's name, as a one-line message does.
 std::string Prefixed(const std::string& message)
@@ -74,6 +86,7 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(Utf8(argv[i]));
+    SetLanguage(ChosenLanguage(args));
     const TParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.Ok) {
         WriteErr("scalectl: " + parsed.Error + "\n");
@@ -85,7 +98,7 @@ int wmain(int argc, wchar_t** argv)
         WriteErr(Prefixed(e.what()));
         return ExitValue(e.Code);
     } catch (const std::exception& e) {
-        WriteErr(std::string("scalectl: unexpected failure: ") + e.what() + "\n");
+        WriteErr("scalectl: " + Say(TText::UnexpectedFailure, {e.what()}) + "\n");
         return ExitValue(TExitCode::Unexpected);
     }
 }

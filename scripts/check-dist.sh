@@ -66,8 +66,10 @@ trap 'kill $SCALE 2>/dev/null; rm -rf "$UNPACK"; bilanco_stop' EXIT
 for _ in $(seq 100); do [ -s "$READY" ] && break; sleep 0.1; done
 [ -s "$READY" ] || fail "the virtual scale did not start"
 send=$(cd "$PKG" && BILANCO_DLL= wine scalectl.exe --port 35 --quiet goods send examples/goods-excel.csv 2>&1 | tr -d '\r')
-echo "$send" | grep -q '^sent [0-9]* goods entries' || fail "the shipped tool did not send the sample goods file: $send"
-ok "the unpacked scalectl.exe and Bilanco.dll: $(echo "$send" | grep '^sent')"
+# Under this prefix's Russian interface language the tool speaks Russian unless told otherwise.
+echo "$send" | grep -q '^отправлено на весы 1 на COM35: [0-9]* товар' ||
+  fail "the shipped tool did not send the sample goods file, in Russian: $send"
+ok "the unpacked scalectl.exe and Bilanco.dll: $(echo "$send" | grep '^отправлено')"
 kill $SCALE 2>/dev/null
 
 # Wine's cmd reads a batch file in the OEM code page, as Windows does, but writes to a pipe in

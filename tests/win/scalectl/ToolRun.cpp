@@ -46,9 +46,30 @@ void Drain(HANDLE pipe, std::string* into)
         into->append(buffer, got);
 }
 
+TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs);
+
 }  // namespace
 
 TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs)
+{
+    for (const std::string& arg : args)
+        if (arg == "--")
+            break;
+        else if (arg.compare(0, 6, "--lang") == 0)
+            return Run(args, timeoutMs);
+    std::vector<std::string> english{"--lang", "en"};
+    english.insert(english.end(), args.begin(), args.end());
+    return Run(english, timeoutMs);
+}
+
+TToolRun RunScalectlInUserLanguage(const std::vector<std::string>& args, unsigned timeoutMs)
+{
+    return Run(args, timeoutMs);
+}
+
+namespace {
+
+TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs)
 {
     std::wstring exe = Wide(SCALECTL_EXE);
     for (wchar_t& c : exe)
@@ -96,6 +117,8 @@ TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs)
     errThread.join();
     return run;
 }
+
+}  // namespace
 
 std::string TempPath(const std::string& name)
 {

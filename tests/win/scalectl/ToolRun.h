@@ -10,8 +10,11 @@ struct TToolRun {
     std::string Err;     // standard error
 };
 
-// Runs scalectl.exe with these arguments (UTF-8) and waits at most timeoutMs.
+// Runs scalectl.exe with these arguments (UTF-8) and waits at most timeoutMs. The tests read
+// the English texts: "--lang en" goes first unless the arguments choose a language themselves.
 TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs = 60000);
+// The same without "--lang en": the tool speaks the user's interface language.
+TToolRun RunScalectlInUserLanguage(const std::vector<std::string>& args, unsigned timeoutMs = 60000);
 
 // A file in the test's temporary folder, written with these bytes; answers its Windows path.
 std::string TempFile(const std::string& name, const std::string& content);

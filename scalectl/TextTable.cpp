@@ -1,0 +1,780 @@
+#include "TextTable.h"
+
+// Every text the tool shows, in English and in Russian. Setting names, column names, command
+// names and options stay as they are in both: they are the tool's language, typed as written.
+const TTextRow TextTable[] = {
+    {TText::SilenceAddress,
+     "no answer from %1: the scale did not answer its address within %2 ms; check the scale's "
+     "number (scalectl scan lists the numbers that answer), that the scale is on, and the cable",
+     "%1 не отвечают: весы не ответили на свой адрес за %2 мс; проверьте номер весов (scalectl scan "
+     "покажет номера, которые отвечают), что весы включены, и кабель"},
+    {TText::SilenceCommand,
+     "no answer from %1: the scale answered its address but not the command %2 within %3 ms; "
+     "the scale may be in a menu or may not know the command: check its mode",
+     "%1 не отвечают: весы ответили на свой адрес, но не на команду %2 за %3 мс; возможно, на весах "
+     "открыто меню или они не знают этой команды: проверьте режим весов"},
+    {TText::SilenceHeader,
+     "no answer from %1: the scale took the command but did not answer the goods header (goods "
+     "%2, %3) within %4 ms; check that the scale holds goods numbers that high",
+     "%1 не отвечают: весы приняли команду, но не ответили на заголовок товара (товар %2, %3) за %4 мс; "
+     "проверьте, хранят ли весы товары с такими номерами"},
+    {TText::SilenceData,
+     "no answer from %1: the scale acknowledged the command but sent none of the %2 bytes of the "
+     "record within %3 ms; check the scale's mode and the cable",
+     "%1 не отвечают: весы подтвердили команду, но не прислали ни одного из %2 байт записи за %3 мс; "
+     "проверьте режим весов и кабель"},
+    {TText::SilenceEnd,
+     "no answer from %1: the scale did not end the exchange (no 0x10 within %2 ms after the "
+     "record); it may not have taken what was sent: check the scale and repeat",
+     "%1 не отвечают: весы не завершили обмен (нет 0x10 за %2 мс после записи); возможно, они не "
+     "приняли отправленное: проверьте весы и повторите"},
+    {TText::WrongAddressAck,
+     "%1: the scale answered %2 where it acknowledges its address with 0x77: another device "
+     "or a wrong speed on the line (the scale must be set to 9600 baud)",
+     "%1: весы ответили %2 там, где подтверждают свой адрес байтом 0x77: на линии другое устройство "
+     "или не та скорость (на весах должно быть 9600 бод)"},
+    {TText::WrongAck,
+     "%1: the scale answered %2 where it acknowledges %3 with 0x01: another device or a wrong speed "
+     "on the line (the scale must be set to 9600 baud)",
+     "%1: весы ответили %2 там, где подтверждают %3 байтом 0x01: на линии другое устройство или не та "
+     "скорость (на весах должно быть 9600 бод)"},
+    {TText::WrongEnd,
+     "%1: the scale ended the exchange with %2 instead of 0x10: noise, another device or a wrong "
+     "speed on the line",
+     "%1: весы завершили обмен байтом %2 вместо 0x10: помехи, другое устройство или не та скорость на линии"},
+    {TText::CutRecord,
+     "%1: the record was cut after %2 of %3 bytes: the scale stopped sending in the middle (a loose "
+     "cable or connector, a scale switched off, or noise on the line)",
+     "%1: запись оборвалась после %2 из %3 байт: весы перестали передавать на середине (плохой контакт "
+     "кабеля или разъёма, весы выключили или помехи на линии)"},
+    {TText::NoByte,
+     "%1: the port announced a byte and gave none: the adapter or its driver misbehaves; try another "
+     "port or adapter",
+     "%1: порт сообщил о байте, но не отдал его: неисправен адаптер или его драйвер; попробуйте другой "
+     "порт или адаптер"},
+    {TText::DeviceVanished,
+     "%1: COM%2 vanished during the exchange (%3): the USB-serial adapter was pulled or its "
+     "driver failed; plug it in again and check with scalectl ports",
+     "%1: COM%2 пропал во время обмена (%3): USB-адаптер COM-порта вынули или отказал его драйвер; "
+     "подключите адаптер снова и проверьте командой scalectl ports"},
+    {TText::WriteFailed,
+     "%1: writing to COM%2 failed (%3): the adapter or its driver fails; plug it in again and "
+     "check with scalectl ports",
+     "%1: запись в COM%2 не удалась (%3): отказывает адаптер или его драйвер; подключите адаптер снова "
+     "и проверьте командой scalectl ports"},
+    {TText::NoRecord, "%1: the component had no record to send (a fault of the component, not of the line)",
+     "%1: у компоненты не было записи для отправки (ошибка компоненты, а не линии)"},
+    {TText::PortClosedMeanwhile, "%1: the port was closed while the operation ran",
+     "%1: порт закрыли, пока шла операция"},
+    {TText::FailedWithoutCause, "no answer from %1: the operation failed", "%1 не отвечают: операция не удалась"},
+    {TText::LineErrors, "; the port also reported %1: a wrong speed, a bad cable or interference",
+     "; порт также сообщил: %1 — не та скорость, плохой кабель или помехи"},
+    {TText::LineFraming, "framing errors", "ошибки кадра"},
+    {TText::LineParity, "parity errors", "ошибки чётности"},
+    {TText::LineOverrun, "overruns", "переполнения"},
+    {TText::LineQueueFull, "a full input queue", "переполнение входной очереди"},
+    {TText::FailureTail, " (%1: %2 -1)", " (%1: %2 -1)"},
+    {TText::StepCommand, "the command", "команду"},
+    {TText::StepHeader, "the goods header", "заголовок товара"},
+    {TText::CommandName, "%1 (%2)", "%1 (%2)"},
+    {TText::PartMain, "main record", "основная запись"},
+    {TText::PartLine, "information line %1", "информационная строка %1"},
+    {TText::PartTotal, "total weight", "итоговый вес"},
+    {TText::CmdSetLabelFormat, "set label format", "запись формата этикетки"},
+    {TText::CmdGetLabelFormat, "get label format", "чтение формата этикетки"},
+    {TText::CmdWriteGoods, "write goods", "запись товара"},
+    {TText::CmdReadGoods, "read goods", "чтение товара"},
+    {TText::CmdSetKeys, "set keys", "запись клавиш"},
+    {TText::CmdGetKeys, "get keys", "чтение клавиш"},
+    {TText::CmdGetWeight, "get weight", "чтение веса"},
+    {TText::CmdSetLabelParams, "set label parameters", "запись параметров этикетки"},
+    {TText::CmdGetLabelParams, "get label parameters", "чтение параметров этикетки"},
+    {TText::CmdUnknown, "unknown", "неизвестная"},
+    {TText::StepNameAddress, "address", "адрес"},
+    {TText::StepNameCommand, "command", "команда"},
+    {TText::StepNameHeader, "header", "заголовок"},
+    {TText::StepNameData, "data", "данные"},
+    {TText::StepNameEnd, "end", "конец"},
+
+    {TText::OpenMissing,
+     "COM%1 could not be opened: the system has no such port; scalectl ports lists the ports "
+     "this machine has",
+     "не удалось открыть COM%1: в системе нет такого порта; scalectl ports покажет порты этого компьютера"},
+    {TText::OpenBusy,
+     "COM%1 could not be opened: another program holds it (a terminal, another scale program, "
+     "1C:Enterprise itself); close it and try again",
+     "не удалось открыть COM%1: его занимает другая программа (терминал, другая программа для весов, "
+     "сама 1С:Предприятие); закройте её и повторите"},
+    {TText::OpenOther, "COM%1 could not be opened (%2)", "не удалось открыть COM%1 (%2)"},
+
+    {TText::LoadNotFound,
+     "Bilanco.dll not found beside scalectl.exe or in a folder above it (or set BILANCO_DLL to "
+     "its path)",
+     "Bilanco.dll не найдена ни рядом с scalectl.exe, ни в папках выше (или укажите её путь в "
+     "переменной BILANCO_DLL)"},
+    {TText::LoadEnvMissing, "BILANCO_DLL names %1, which does not exist", "BILANCO_DLL указывает на %1, а такого файла нет"},
+    {TText::LoadNotDll, "%1 is not a Windows DLL (%2): copy Bilanco.dll again",
+     "%1 — не библиотека Windows (%2): скопируйте Bilanco.dll заново"},
+    {TText::Load64Bit, "%1 is a 64-bit DLL; scalectl and 1C:Enterprise 7.7 need the 32-bit Bilanco.dll",
+     "%1 — 64-разрядная библиотека, а scalectl и 1С:Предприятию 7.7 нужна 32-разрядная Bilanco.dll"},
+    {TText::LoadOtherMachine, "%1 is not a 32-bit Windows DLL (machine type 0x%2)",
+     "%1 — не 32-разрядная библиотека Windows (тип машины 0x%2)"},
+    {TText::LoadDependency, "%1 could not be loaded: a DLL it needs is missing (%2)",
+     "не удалось загрузить %1: нет нужной ей библиотеки (%2)"},
+    {TText::LoadFailed, "%1 could not be loaded (%2)", "не удалось загрузить %1 (%2)"},
+    {TText::LoadNoMzHeader, "no MZ header", "нет заголовка MZ"},
+    {TText::LoadNoPeHeader, "no PE header", "нет заголовка PE"},
+    {TText::SystemError, "error %1", "ошибка %1"},
+    {TText::SystemErrorWithText, "error %1: %2", "ошибка %1: %2"},
+    {TText::RegisterNoExport, "%1 has no DllRegisterServer: it is not the Bilanco component",
+     "в %1 нет DllRegisterServer: это не компонента Bilanco"},
+    {TText::RegisterFailed,
+     "the component %1 could not be registered: it could not write its registration to the "
+     "registry (%2); run scalectl once as an administrator, or register the DLL with regsvr32 "
+     "as an administrator",
+     "не удалось зарегистрировать компоненту %1: она не смогла записать регистрацию в реестр (%2); "
+     "запустите scalectl один раз от имени администратора или зарегистрируйте библиотеку через "
+     "regsvr32 от имени администратора"},
+    {TText::CreateNotRegistered,
+     "the component AddIn.Bilanco is not registered (%1): register Bilanco.dll with "
+     "regsvr32, or run scalectl once as an administrator",
+     "компонента AddIn.Bilanco не зарегистрирована (%1): зарегистрируйте Bilanco.dll через regsvr32 "
+     "или запустите scalectl один раз от имени администратора"},
+    {TText::CreateFailed, "the component AddIn.Bilanco could not be created (%1)",
+     "не удалось создать компоненту AddIn.Bilanco (%1)"},
+
+    {TText::SendStopped, "the send stopped at entry %1 of %2 of the file (goods %3)",
+     "отправка остановилась на записи %1 из %2 в файле (товар %3)"},
+    {TText::SendWhole, "%1 reached the scale whole (goods %2)", "до весов целиком дошли: %1 (товары %2)"},
+    {TText::SendNoneWhole, "no entry of this send reached the scale whole",
+     "ни одна запись этой отправки не дошла до весов целиком"},
+    {TText::SendCutUnconfirmed,
+     "entry %1 (goods %2) was cut: the scale did not confirm its %3, so the scale may "
+     "hold it in part, whole or not at all",
+     "запись %1 (товар %2) оборвалась: весы не подтвердили её часть «%3», так что на весах она может "
+     "быть частично, целиком или не быть совсем"},
+    {TText::SendCutLines, "entry %1 (goods %2) was cut: its %3 reached the scale, its %4 was not confirmed",
+     "запись %1 (товар %2) оборвалась: до весов дошли её части «%3», часть «%4» не подтверждена"},
+    {TText::SendNotSent, "%1 were not sent (goods %2)", "не отправлены: %1 (товары %2)"},
+    {TText::SendMix, "the scale now holds a mix of new and old entries; once the cause is mended, resume with: %1",
+     "на весах теперь смесь новых и старых записей; устранив причину, продолжите командой: %1"},
+    {TText::SendFromMissing, "--from %1: the file has no entry with goods number %1",
+     "--from %1: в файле нет записи с номером товара %1"},
+    {TText::SendFromOnlyOne, "--from is for goods send", "--from — только для goods send"},
+    {TText::ReceiveStopped, "the receive stopped at goods %1 (%2 of %3 had arrived whole); nothing was written",
+     "приём остановился на товаре %1 (целиком пришли: %2 из %3); файл не записан"},
+    {TText::OutputCannotCreate, "%1 cannot be created (%2); nothing was received",
+     "не удаётся создать %1 (%2); ничего не принято"},
+    {TText::AndMore, "%1 and %2 more", "%1 и ещё %2"},
+
+    {TText::ScanProgress, "scanning COM%1: scale %2 (%3 of %4), %5 found", "поиск на COM%1: весы %2 (%3 из %4), найдено: %5"},
+    {TText::ScanFound, "scale %1: weight %2", "весы %1: вес %2"},
+    {TText::ScanOther, "scale %1: does not work: %2", "весы %1: не работают: %2"},
+    {TText::ScanSummary, "%1 of %2 scale numbers answered on COM%3 (%4..%5, %6 s)",
+     "на COM%3 ответили номера весов: %1 из %2 (%4..%5, %6 с)"},
+    {TText::ScanNone,
+     "no scale answered on COM%1 for the numbers %2..%3: check the cable, that the scale is on and "
+     "set to 9600 baud, and the COM number (scalectl ports)",
+     "на COM%1 не ответили весы ни с одним из номеров %2..%3: проверьте кабель, что весы включены и "
+     "настроены на 9600 бод, и номер COM-порта (scalectl ports)"},
+    {TText::ScanBadRange, "--scales must be A-B with 0 <= A <= B <= 99, not '%1'",
+     "--scales должно быть A-B, где 0 <= A <= B <= 99, а не '%1'"},
+    {TText::PortsColumnPort, "port", "порт"},
+    {TText::PortsColumnNow, "now", "сейчас"},
+    {TText::PortsColumnSays, "what the system says", "что сообщает система"},
+    {TText::PortsNone, "this machine has no COM ports", "на этом компьютере нет COM-портов"},
+    {TText::PortOpens, "opens now", "открывается"},
+    {TText::PortHeld, "held by another program", "занят другой программой"},
+    {TText::PortFails, "does not open (%1)", "не открывается (%1)"},
+    {TText::PortLinked, "linked to %1", "связан с %1"},
+    {TText::PortNoName, "no name given", "имя не задано"},
+    {TText::PortWineLink, "Wine's link dosdevices/com%1", "ссылка Wine dosdevices/com%1"},
+
+    {TText::TraceCannotCreate, "--trace %1: the file cannot be created (%2)", "--trace %1: не удаётся создать файл (%2)"},
+    {TText::TraceHeader,
+     "# scalectl wire trace, %1: time in ms since the trace began; H> host to scale with the "
+     "parity bit it set, S< scale to host",
+     "# трасса линии scalectl, %1: время в мс от начала трассы; H> от компьютера к весам, с битом "
+     "чётности, который он выставил, S< от весов к компьютеру"},
+    {TText::TraceBegins, "exchange %1 begins: scale %2, command %3", "обмен %1 начат: весы %2, команда %3"},
+    {TText::TraceEnds, "exchange %1 ends: %2", "обмен %1 завершён: %2"},
+    {TText::TraceLost, "%1 events lost: the trace was not taken in time", "потеряно событий: %1 — трасса не успела их забрать"},
+    {TText::TraceSent, "H>", "H>"},
+    {TText::TraceReceived, "S<", "S<"},
+    {TText::TraceMark, "mark", "mark"},
+    {TText::TraceGoodsPart, ", goods %1, %2", ", товар %1, %2"},
+    {TText::TraceSpace, "space", "space"},
+    {TText::TraceAddress, "address", "адрес"},
+    {TText::TraceCommand, "command", "команда"},
+    {TText::TraceHeaderBytes, "header: goods %1, %2", "заголовок: товар %1, %2"},
+    {TText::TraceRecord, "record of %1 bytes", "запись, байт: %1"},
+    {TText::TraceAck, "acknowledgement", "подтверждение"},
+    {TText::TraceEnd, "end", "конец"},
+    {TText::CauseComplete, "complete", "успешно"},
+    {TText::CauseSilence, "silence at the %1 step after %2 ms", "тишина на шаге «%1» через %2 мс"},
+    {TText::CauseWrongByte, "%1 came where %2 was due", "пришёл %1 там, где ожидался %2"},
+    {TText::CauseCutRecord, "record cut after %1 of %2 bytes", "запись оборвалась после %1 из %2 байт"},
+    {TText::CauseNoByte, "the port announced a byte and gave none", "порт сообщил о байте, но не отдал его"},
+    {TText::CauseVanished, "the port vanished (%1)", "порт пропал (%1)"},
+    {TText::CauseWriteFailed, "a write failed (%1)", "запись в порт не удалась (%1)"},
+    {TText::CauseNoRecord, "no record to send", "нет записи для отправки"},
+    {TText::CauseNone, "no exchange", "обмена не было"},
+    {TText::TraceEndsAt, "exchange %1 ends: %2 at the %3 step", "обмен %1 завершён: %2 на шаге «%3»"},
+    {TText::WordSilence, "silence", "тишина"},
+    {TText::WordWrongByte, "a wrong byte", "неверный байт"},
+    {TText::WordCutRecord, "a cut record", "оборванная запись"},
+    {TText::WordNoByte, "no byte", "нет байта"},
+    {TText::WordVanished, "the port vanished", "порт пропал"},
+    {TText::WordWriteFailed, "a failed write", "неудачная запись в порт"},
+    {TText::WordNoRecord, "no record", "нет записи"},
+
+    {TText::UsageScalesOnlyScan, "--scales is for scan", "--scales — только для scan"},
+    {TText::UsageFromRange, "--from must be a goods number 1..999, not '%1'",
+     "--from должно быть номером товара 1..999, а не '%1'"},
+    {TText::UsageTakesNoArguments, "%1 takes no arguments", "команде %1 аргументы не нужны"},
+    {TText::UsageUnknownOption, "unknown option '%1' (see scalectl --help)", "неизвестный параметр '%1' (см. scalectl --help)"},
+    {TText::UsageNeedsValue, "option %1 needs a value", "параметру %1 нужно значение"},
+    {TText::UsagePortRange, "--port must be 1..255, not '%1'", "--port должно быть 1..255, а не '%1'"},
+    {TText::UsageScaleRange, "--scale must be 0..99, not '%1'", "--scale должно быть 0..99, а не '%1'"},
+    {TText::UsageTimeoutRange, "--timeout must be 1..86400 seconds, not '%1'",
+     "--timeout должно быть 1..86400 секунд, а не '%1'"},
+    {TText::UsagePartsRange, "--parts must be 1..7, not '%1'", "--parts должно быть 1..7, а не '%1'"},
+    {TText::UsageBadLanguage, "--lang must be ru or en, not '%1'", "--lang должно быть ru или en, а не '%1'"},
+    {TText::UsageBadEncoding, "--encoding must be utf-8 or cp1251, not '%1'",
+     "--encoding должно быть utf-8 или cp1251, а не '%1'"},
+    {TText::UsageEncodingForFiles, "--encoding is for goods send, keys set --file and label set --file",
+     "--encoding — только для goods send, keys set --file и label set --file"},
+    {TText::UsageExcelForReceive, "--excel is for goods receive", "--excel — только для goods receive"},
+    {TText::UsageSetNeedsItems, "%1 set needs %2 items or --file FILE, not both",
+     "команде %1 set нужны элементы %2 или --file ФАЙЛ, но не то и другое сразу"},
+    {TText::UsageNeedsGetOrSet, "%1 needs get or set (see scalectl help %1)",
+     "команде %1 нужно get или set (см. scalectl help %1)"},
+    {TText::UsageReceiveNeedsRange, "goods receive needs FIRST and COUNT (see scalectl help goods receive)",
+     "команде goods receive нужны ПЕРВЫЙ и КОЛИЧЕСТВО (см. scalectl help goods receive)"},
+    {TText::UsageFirstRange, "FIRST must be a goods number 0..65535, not '%1'",
+     "ПЕРВЫЙ должен быть номером товара 0..65535, а не '%1'"},
+    {TText::UsageCountRange, "COUNT must be 1..%1 (the goods numbers end at 65535), not '%2'",
+     "КОЛИЧЕСТВО должно быть 1..%1 (номера товаров кончаются на 65535), а не '%2'"},
+    {TText::UsageSendNeedsFile, "goods send needs one FILE.csv (see scalectl help goods send)",
+     "команде goods send нужен один ФАЙЛ.csv (см. scalectl help goods send)"},
+    {TText::UsageOutputNotForSend, "-o is for goods receive; goods send reads FILE.csv",
+     "-o — только для goods receive; goods send читает ФАЙЛ.csv"},
+    {TText::UsageSendParts, "--parts for goods send is 1, 2 or 3: the total weight is never sent",
+     "--parts для goods send — 1, 2 или 3: итоговый вес не отправляется никогда"},
+    {TText::UsageGoodsNeedsVerb, "goods needs receive or send (see scalectl help goods)",
+     "команде goods нужно receive или send (см. scalectl help goods)"},
+    {TText::UsageFileForSet, "--file is for keys set and label set", "--file — только для keys set и label set"},
+    {TText::UsageUnknownCommand, "unknown command '%1' (see scalectl --help)", "неизвестная команда '%1' (см. scalectl --help)"},
+    {TText::UsagePartsForGoods, "--parts is for goods receive and goods send",
+     "--parts — только для goods receive и goods send"},
+    {TText::UsageOutputForReceive, "-o is for goods receive", "-o — только для goods receive"},
+    {TText::UnexpectedFailure, "unexpected failure: %1", "непредвиденный сбой: %1"},
+    {TText::VersionLine, "scalectl %1: the technicians' tool of the Bilanco scale component",
+     "scalectl %1: программа для техников к компоненте весов Bilanco"},
+
+    {TText::FileCannotOpen, "cannot open %1 (%2)", "не удаётся открыть %1 (%2)"},
+    {TText::FileCannotRead, "cannot read %1 (%2)", "не удаётся прочитать %1 (%2)"},
+    {TText::FileCannotCreate, "cannot create %1.part (%2)", "не удаётся создать %1.part (%2)"},
+    {TText::FileCannotWrite, "cannot write %1.part (%2)", "не удаётся записать %1.part (%2)"},
+    {TText::FileCannotReplace, "cannot replace %1 (%2)", "не удаётся заменить %1 (%2)"},
+
+    {TText::ProblemAtLine, "line %1: %2", "строка %1: %2"},
+    {TText::ProblemAtColumn, "line %1, column %2: %3", "строка %1, столбец %2: %3"},
+    {TText::CsvUnclosedQuote, "a quoted field is never closed", "поле в кавычках не закрыто"},
+    {TText::CsvTextAfterQuote, "text after the closing quote of a field", "текст после закрывающей кавычки поля"},
+    {TText::CsvQuoteInside, "a quote inside a field that does not begin with one",
+     "кавычка внутри поля, которое не начинается с кавычки"},
+    {TText::CsvBothSeparators, "the header row holds both ',' and ';'; the fields must be separated by one of them",
+     "в строке заголовка есть и ',', и ';'; поля должны разделяться чем-то одним"},
+    {TText::FieldEmptyWhole, "is empty; a whole number %1..%2 is needed", "пусто; нужно целое число %1..%2"},
+    {TText::FieldNotWhole, "%1 is not a whole number", "%1 — не целое число"},
+    {TText::FieldOutOfRange, "%1 is out of range %2..%3", "%1 — вне диапазона %2..%3"},
+    {TText::FieldNotPrice, "%1 is not a price such as 12.34 (at most two decimals)",
+     "%1 — не цена вида 12.34 или 12,34 (не больше двух знаков после запятой)"},
+    {TText::FieldNumberKept, " (the component keeps goods numbers 1..%1)", " (компонента хранит товары с номерами 1..%1)"},
+    {TText::GoodsFileEmpty, "the file is empty; it needs a header row naming the columns",
+     "файл пуст; нужна строка заголовка с именами столбцов"},
+    {TText::GoodsUnknownColumn,
+     "unknown column; the columns are number, kind, group, code, price, tare, shelf_life, name1, name2, "
+     "info1..info12, total (or Номер, Вид, Группа, Код, Цена, Тара, СрокГодности, Наименование1, "
+     "Наименование2, Информация1..Информация12, ИтоговыйВес)",
+     "неизвестный столбец; столбцы: number, kind, group, code, price, tare, shelf_life, name1, name2, "
+     "info1..info12, total (или Номер, Вид, Группа, Код, Цена, Тара, СрокГодности, Наименование1, "
+     "Наименование2, Информация1..Информация12, ИтоговыйВес)"},
+    {TText::GoodsColumnTwice, "the header names this column twice", "в заголовке этот столбец назван дважды"},
+    {TText::GoodsColumnMissing, "the header has no such column; it is required",
+     "в заголовке нет этого столбца, а он обязателен"},
+    {TText::GoodsFieldCount, "the row has %1 fields, the header has %2", "полей в строке: %1, а в заголовке: %2"},
+    {TText::GoodsNumberTwice, "goods %1 is already on line %2", "товар %1 уже есть в строке %2"},
+    {TText::GoodsNoRows, "the file has a header but no goods rows", "в файле есть заголовок, но нет строк товаров"},
+    {TText::GoodsInfoNotAllowed,
+     "the scale's label format allows %1 information lines; this line would not reach the scale",
+     "формат этикетки на весах допускает информационных строк: %1; эта строка не дошла бы до весов"},
+    {TText::GoodsBadRows, "the goods file has bad rows; nothing was sent",
+     "в файле товаров есть неверные строки; ничего не отправлено"},
+    {TText::GoodsPerhapsMore, "(and perhaps more)", "(и, возможно, ещё)"},
+    {TText::GoodsReadAsCp1251,
+     "(the file was read as code page 1251, since it is not UTF-8; --encoding utf-8 reads it as UTF-8)",
+     "(файл прочитан в кодировке 1251, так как он не в UTF-8; --encoding utf-8 прочитает его как UTF-8)"},
+    {TText::TextNotUtf8, "is not valid UTF-8 text", "не является текстом UTF-8"},
+    {TText::TextCannotHold, "character %1 cannot be stored on the scale (code page 866)",
+     "символ %1 нельзя сохранить на весах (кодовая страница 866)"},
+    {TText::TextTooLong, "has %1 characters, the field holds %2", "символов: %1, а поле вмещает %2"},
+    {TText::ShelfNumberRange, "%1 is out of range 0..65535 (or give a date dd.mm.yyyy)",
+     "%1 — вне диапазона 0..65535 (или укажите дату дд.мм.гггг)"},
+    {TText::ShelfNeither, "'%1' is neither a number 0..65535 nor a date dd.mm.yyyy",
+     "'%1' — ни число 0..65535, ни дата дд.мм.гггг"},
+    {TText::ShelfYearRange, "the year of '%1' is out of range 2000..2255", "год в '%1' — вне диапазона 2000..2255"},
+    {TText::ShelfNotDate, "'%1' is not a date of the calendar", "'%1' — такой даты в календаре нет"},
+    {TText::SettingNotAssignment, "%1 is not of the form name=value", "%1 — не вида имя=значение"},
+    {TText::SettingOrigin, "line %1 of %2", "строка %1 файла %2"},
+    {TText::KeyRange, "%1: the key must be 1..%2", "%1: клавиша должна быть 1..%2"},
+    {TText::KeyGoodsRange, "%1: the goods number must be 0..65535", "%1: номер товара должен быть 0..65535"},
+    {TText::KeyTwice, "%1: key %2 is given twice", "%1: клавиша %2 задана дважды"},
+    {TText::SettingUnknown,
+     "%1: unknown setting '%2'; the settings are format, department, piece_department, barcode_type, "
+     "print_date, print_price, print_mark, mark_text, advert1, advert2, empty_name1, empty_name2",
+     "%1: неизвестная настройка '%2'; настройки: format, department, piece_department, barcode_type, "
+     "print_date, print_price, print_mark, mark_text, advert1, advert2, empty_name1, empty_name2"},
+    {TText::SettingTwice, "%1: %2 is given twice", "%1: %2 задана дважды"},
+    {TText::SettingBadFormat,
+     "%1: '%2' is not a label format the scale takes (A4..A9, B3..B9, C3..C9, optionally followed by 0, D0, "
+     "or empty)",
+     "%1: '%2' — не формат этикетки, который принимают весы (A4..A9, B3..B9, C3..C9, можно с 0 на конце, "
+     "D0 или пусто)"},
+    {TText::SettingByteRange, "%1: %2 must be a whole number 0..255", "%1: %2 должна быть целым числом 0..255"},
+    {TText::SettingTextProblem, "%1: %2 %3", "%1: %2: %3"},
+    {TText::NothingSent, "%1; nothing was sent", "%1; ничего не отправлено"},
+
+    {TText::Where, "scale %1 on COM%2", "весы %1 на COM%2"},
+    {TText::ComponentRefusedScale, "the component refused scale number %1: %2", "компонента не приняла номер весов %1: %2"},
+    {TText::ComponentRefused, "the component refused %1%2", "компонента не выполнила %1%2"},
+    {TText::DidNotEnd, "%1 did not end within %2 s (%3 never came)", "%1 не завершилась за %2 с (%3 так и не пришло)"},
+    {TText::ReadingFailed, "reading %1 failed (%2)", "не удалось прочитать %1 (%2)"},
+    {TText::WritingFailed, "writing %1 failed (%2)", "не удалось записать %1 (%2)"},
+    {TText::CallingFailed, "calling %1 failed (%2)", "не удалось вызвать %1 (%2)"},
+    {TText::InBrackets, " (%1)", " (%1)"},
+    {TText::KeyNotKept, "the component did not keep goods %1 for key %2; nothing was sent",
+     "компонента не сохранила товар %1 для клавиши %2; ничего не отправлено"},
+    {TText::SettingNotTaken, "the component did not take %1='%2'%3; nothing was sent",
+     "компонента не приняла %1='%2'%3; ничего не отправлено"},
+    {TText::FormatNotTaken, "the component did not take format=%1%2; nothing was sent",
+     "компонента не приняла format=%1%2; ничего не отправлено"},
+    {TText::WroteFormat, "wrote the label format", "формат этикетки записан"},
+    {TText::WroteParams, "wrote the label parameters", "параметры этикетки записаны"},
+    {TText::WroteFormatAndParams, "wrote the label format and the label parameters", "формат и параметры этикетки записаны"},
+    {TText::NoInfoLinesRead, "the scale's label format '%1' has no information lines; none are read",
+     "в формате этикетки весов '%1' нет информационных строк; они не читаются"},
+    {TText::NoInfoLinesSent, "the scale's label format '%1' has no information lines; none are sent",
+     "в формате этикетки весов '%1' нет информационных строк; они не отправляются"},
+    {TText::NothingToReceive, "nothing to receive: --parts 2 asks for information lines only",
+     "принимать нечего: --parts 2 просит только информационные строки"},
+    {TText::NothingToSend, "nothing to send: --parts 2 asks for information lines only",
+     "отправлять нечего: --parts 2 просит только информационные строки"},
+    {TText::GoodsOutsideRange, "goods numbers outside 1..%1 are read, but goods send cannot write them back",
+     "товары с номерами вне 1..%1 читаются, но goods send не сможет записать их обратно"},
+    {TText::Receiving, "receiving", "приём"},
+    {TText::Sending, "sending", "отправка"},
+    {TText::ProgressLine, "%1 %2 about %3 of %4 entries (estimate) %5 s", "%1 %2 записей: примерно %3 из %4 (оценка) %5 с"},
+    {TText::ReceiveEndedWith, "the receive ended with %1 entries, the goods list holds %2 of %3",
+     "приём завершился с числом записей %1, а в списке товаров %2 из %3"},
+    {TText::SendEndedWith, "the send ended with %1 entries of %2", "отправка завершилась с числом записей %1 из %2"},
+    {TText::ValueRefused, "the component refused the value (%1); nothing was sent",
+     "компонента не приняла значение (%1); ничего не отправлено"},
+    {TText::EntryNotStored, "the component did not store the entry; nothing was sent",
+     "компонента не сохранила запись; ничего не отправлено"},
+    {TText::EntryLost, "the component lost the entry; nothing was sent", "компонента потеряла запись; ничего не отправлено"},
+    {TText::EntryKeptOther, "the component keeps '%1' instead; nothing was sent",
+     "компонента хранит вместо этого '%1'; ничего не отправлено"},
+    {TText::NoValueList, "Информация gave no value list", "Информация не вернула список значений"},
+    {TText::NoPrice, "ЦенаТовара gave no number", "ЦенаТовара не вернула число"},
+    {TText::NoDate, "СрокГодности gave '%1', which is no date", "СрокГодности вернул '%1', а это не дата"},
+    {TText::SentSummary, "sent %1 to %2 in %3", "отправлено на %2: %1 за %3"},
+    {TText::ReceivedSummary, "received %1 from %2 in %3", "принято (%2): %1 за %3"},
+    {TText::KeysChanged, "wrote the key table: %1 changed", "таблица клавиш записана, изменено: %1"},
+    {TText::KeysChangedOfGiven, "wrote the key table: %1 changed (%2 given)", "таблица клавиш записана, изменено: %1 (задано %2)"},
+    {TText::KeysNoneChangedOne, "wrote the key table: no key changed (the scale held that goods number already)",
+     "таблица клавиш записана: ни одна клавиша не изменилась (на весах уже был этот номер товара)"},
+    {TText::KeysNoneChangedMany, "wrote the key table: no key changed (the scale held those goods numbers already)",
+     "таблица клавиш записана: ни одна клавиша не изменилась (на весах уже были эти номера товаров)"},
+    {TText::InfoLinesNotSent,
+     "the information lines of %1 were not sent: --parts 1 sends the main records only, and the scale keeps the "
+     "lines it held; use --parts 3 to send the lines too",
+     "информационные строки не отправлены (%1): --parts 1 отправляет только основные записи, и на весах "
+     "остаются прежние строки; чтобы отправить и строки, укажите --parts 3"},
+    {TText::BadSettingsTail, "%1; nothing was sent", "%1; ничего не отправлено"},
+    {TText::Milliseconds, "%1 ms", "%1 мс"},
+    {TText::Seconds, "%1 s", "%1 с"},
+
+    {TText::CountEntries, "%1 entry|%1 entries", "%1 запись|%1 записи|%1 записей"},
+    {TText::CountGoods, "%1 goods entry|%1 goods entries", "%1 товар|%1 товара|%1 товаров"},
+    {TText::CountKeys, "%1 key|%1 keys", "%1 клавиша|%1 клавиши|%1 клавиш"},
+    {TText::CountBadSettings, "a bad setting|%1 bad settings",
+     "%1 неверная настройка|%1 неверные настройки|%1 неверных настроек"},
+
+    {TText::HelpOverview,
+     "scalectl: reads and writes a label-printing scale through the Bilanco component.\n"
+     "\n"
+     "Usage: scalectl [options] COMMAND ...\n"
+     "\n"
+     "Commands:\n"
+     "  weight                                   print the scale's current weight\n"
+     "  keys get                                 print the 63 speed keys as KEY=GOODS lines\n"
+     "  keys set KEY=GOODS... | --file FILE      change speed keys\n"
+     "  label get                                print the label format and parameters\n"
+     "  label set NAME=VALUE... | --file FILE    change the label format or parameters\n"
+     "  goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv]\n"
+     "                                           read goods entries into a CSV file\n"
+     "  goods send FILE.csv [--parts N]          write the goods entries of a CSV file\n"
+     "  help [COMMAND]                           this text, or the text of one command\n"
+     "\n"
+     "Options:\n"
+     "  --port N       serial port COMn, 1..255 (default 1)\n"
+     "  --scale N      the scale's number on the line, 0..99 (default 1)\n"
+     "  --timeout SEC  longest wait for the end of one operation (default: 10 s, and for goods\n"
+     "                 transfers 10 s plus four times the time the line needs)\n"
+     "  --quiet        no progress line during goods transfers\n"
+     "  --encoding E   the encoding of the file read (goods send, keys set --file, label set\n"
+     "                 --file): utf-8 or cp1251; by default UTF-8 when the file is UTF-8 (with or\n"
+     "                 without a byte-order mark), else code page 1251\n"
+     "  --lang L       the language of the messages and help: ru or en; by default Russian when\n"
+     "                 the user's Windows interface language is Russian, Ukrainian, Belarusian\n"
+     "                 or Kazakh, else English\n"
+     "  --help, /?     the help text of the command\n"
+     "  --version      the tool's version\n"
+     "\n"
+     "Exit codes:\n"
+     "  0  done\n"
+     "  1  an unexpected failure of the tool itself\n"
+     "  2  bad command line, or bad keys or label settings (nothing was sent)\n"
+     "  3  the component could not be loaded, registered or created\n"
+     "  4  the serial port could not be opened\n"
+     "  5  no answer from the scale, or the operation failed\n"
+     "  6  the goods file has bad rows (nothing was sent)\n"
+     "  7  a file could not be read or written\n",
+     "scalectl: читает и записывает весы с печатью этикеток через компоненту Bilanco.\n"
+     "\n"
+     "Запуск: scalectl [параметры] КОМАНДА ...\n"
+     "\n"
+     "Команды:\n"
+     "  weight                                   показать текущий вес на весах\n"
+     "  keys get                                 показать 63 быстрые клавиши строками КЛАВИША=ТОВАР\n"
+     "  keys set КЛАВИША=ТОВАР... | --file ФАЙЛ  изменить быстрые клавиши\n"
+     "  label get                                показать формат и параметры этикетки\n"
+     "  label set ИМЯ=ЗНАЧЕНИЕ... | --file ФАЙЛ  изменить формат или параметры этикетки\n"
+     "  goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
+     "                                           прочитать товары с весов в файл CSV\n"
+     "  goods send ФАЙЛ.csv [--parts N]          записать на весы товары из файла CSV\n"
+     "  help [КОМАНДА]                           этот текст или справка по одной команде\n"
+     "\n"
+     "Параметры:\n"
+     "  --port N       COM-порт COMn, 1..255 (по умолчанию 1)\n"
+     "  --scale N      номер весов на линии, 0..99 (по умолчанию 1)\n"
+     "  --timeout СЕК  сколько самое большее ждать конца одной операции (по умолчанию 10 с, а для\n"
+     "                 обмена товарами 10 с плюс четырёхкратное время, нужное линии)\n"
+     "  --quiet        не показывать строку хода обмена товарами\n"
+     "  --encoding E   кодировка читаемого файла (goods send, keys set --file, label set --file):\n"
+     "                 utf-8 или cp1251; по умолчанию UTF-8, если файл в UTF-8 (с меткой порядка\n"
+     "                 байтов или без неё), иначе кодовая страница 1251\n"
+     "  --lang L       язык сообщений и справки: ru или en; по умолчанию русский, если язык\n"
+     "                 интерфейса Windows у пользователя русский, украинский, белорусский или\n"
+     "                 казахский, иначе английский\n"
+     "  --help, /?     справка по команде\n"
+     "  --version      версия программы\n"
+     "\n"
+     "Коды завершения:\n"
+     "  0  готово\n"
+     "  1  непредвиденный сбой самой программы\n"
+     "  2  неверная командная строка или неверные клавиши или настройки этикетки (ничего не отправлено)\n"
+     "  3  компоненту не удалось загрузить, зарегистрировать или создать\n"
+     "  4  не удалось открыть COM-порт\n"
+     "  5  весы не отвечают или операция не удалась\n"
+     "  6  в файле товаров неверные строки (ничего не отправлено)\n"
+     "  7  не удалось прочитать или записать файл\n"},
+    {TText::HelpOverviewMore,
+     "\n"
+     "Finding faults:\n"
+     "  ports                                    list the COM ports, what each is, and whether it opens\n"
+     "  scan [--scales A-B]                      find the scale numbers that answer on the port\n"
+     "  --trace FILE                             (with any command that talks to a scale) write every\n"
+     "                                           byte on the line to FILE, or to the error stream for '-'\n"
+     "  goods send FILE.csv --from NUMBER        resume a send that stopped, from goods NUMBER\n"
+     "  help causes                              what each failure message means and what to check\n"
+     "\n"
+     "Exit codes of plain causes (a 4 or a 5 with a number of its own):\n"
+     "  8  the port is held by another program\n"
+     "  9  a wrong byte on the line (another device, or a wrong speed)\n"
+     "  10 a record was cut in the middle\n"
+     "  11 the port vanished or failed during the operation (adapter pulled)\n",
+     "\n"
+     "Поиск неисправностей:\n"
+     "  ports                                    список COM-портов: что это за порт и открывается ли он\n"
+     "  scan [--scales A-B]                      найти номера весов, которые отвечают на порту\n"
+     "  --trace ФАЙЛ                             (с любой командой, которая обращается к весам) записать\n"
+     "                                           каждый байт на линии в ФАЙЛ (или в поток ошибок для '-')\n"
+     "  goods send ФАЙЛ.csv --from НОМЕР         продолжить прерванную отправку с товара НОМЕР\n"
+     "  help causes                              что значит каждое сообщение об отказе и что проверить\n"
+     "\n"
+     "Коды завершения для явных причин (вместо 4 или 5 — свой код):\n"
+     "  8  порт занят другой программой\n"
+     "  9  неверный байт на линии (другое устройство или не та скорость)\n"
+     "  10 запись оборвалась на середине\n"
+     "  11 порт пропал или отказал во время операции (вынули адаптер)\n"},
+    {TText::HelpWeight,
+     "Usage: scalectl [options] weight\n"
+     "\n"
+     "Reads the scale's current weight and prints it as a whole number in the scale's unit.\n"
+     "Exit code 5 when the scale does not answer.\n",
+     "Запуск: scalectl [параметры] weight\n"
+     "\n"
+     "Читает текущий вес на весах и показывает его целым числом в единицах весов.\n"
+     "Код завершения 5, если весы не отвечают.\n"},
+    {TText::HelpKeys,
+     "Usage: scalectl [options] keys get\n"
+     "       scalectl [options] keys set KEY=GOODS... | --file FILE\n"
+     "\n"
+     "keys get reads the scale's table of speed keys and prints one line per key, KEY=GOODS,\n"
+     "for the keys 1..63 (goods 0: the key holds nothing).\n"
+     "\n"
+     "keys set reads the table, changes the keys given and writes the whole table back, so the\n"
+     "keys not given keep what they hold. KEY is 1..63, GOODS 0..65535. A file holds the same\n"
+     "KEY=GOODS items, one per line (the output of keys get); '#' begins a comment line.\n"
+     "Nothing is sent when an item is bad (exit code 2).\n",
+     "Запуск: scalectl [параметры] keys get\n"
+     "        scalectl [параметры] keys set КЛАВИША=ТОВАР... | --file ФАЙЛ\n"
+     "\n"
+     "keys get читает с весов таблицу быстрых клавиш и показывает по строке на клавишу,\n"
+     "КЛАВИША=ТОВАР, для клавиш 1..63 (товар 0: на клавише ничего нет).\n"
+     "\n"
+     "keys set читает таблицу, меняет указанные клавиши и записывает всю таблицу обратно, так что\n"
+     "остальные клавиши сохраняют своё. КЛАВИША — 1..63, ТОВАР — 0..65535. В файле те же\n"
+     "элементы КЛАВИША=ТОВАР, по одному в строке (то, что выводит keys get); строка с '#' в\n"
+     "начале — комментарий. Если хоть один элемент неверен, ничего не отправляется (код 2).\n"},
+    {TText::HelpLabel,
+     "Usage: scalectl [options] label get\n"
+     "       scalectl [options] label set NAME=VALUE... | --file FILE\n"
+     "\n"
+     "label get reads the label format and the label parameters and prints them as NAME=VALUE\n"
+     "lines. label set changes the settings given: it sends the format when format is given,\n"
+     "and when any parameter is given it reads the parameters, changes those given and sends\n"
+     "them back. A file holds the same lines (the output of label get).\n"
+     "\n"
+     "Settings:\n"
+     "  format            A4..A9, B3..B9, C3..C9 (optionally followed by 0), D0, or empty (format=,\n"
+     "                    the format of a scale that was never given one); the format decides how\n"
+     "                    many information lines a goods entry has (A50: 2, B50: 4, ..., B90: 12;\n"
+     "                    A40, B30, D0 and the empty format: none)\n"
+     "  department, piece_department, barcode_type, print_date, print_price, print_mark\n"
+     "                    whole numbers 0..255, as the scale defines them\n"
+     "  mark_text         text under the certification mark, at most 4 characters\n"
+     "  advert1, advert2, empty_name1, empty_name2\n"
+     "                    texts of at most 24 characters\n"
+     "Texts hold Latin and Cyrillic letters, digits and the signs of code page 866 that code\n"
+     "page 1251 also has. Nothing is sent when a setting is bad (exit code 2).\n",
+     "Запуск: scalectl [параметры] label get\n"
+     "        scalectl [параметры] label set ИМЯ=ЗНАЧЕНИЕ... | --file ФАЙЛ\n"
+     "\n"
+     "label get читает формат и параметры этикетки и показывает их строками ИМЯ=ЗНАЧЕНИЕ.\n"
+     "label set меняет указанные настройки: если задан format, отправляет формат, а если задан\n"
+     "хоть один параметр, читает параметры, меняет указанные и отправляет их обратно. В файле\n"
+     "те же строки (то, что выводит label get).\n"
+     "\n"
+     "Настройки:\n"
+     "  format            A4..A9, B3..B9, C3..C9 (можно с 0 на конце), D0 или пусто (format=,\n"
+     "                    формат весов, которым формат никогда не задавали); от формата зависит,\n"
+     "                    сколько у товара информационных строк (A50: 2, B50: 4, ..., B90: 12;\n"
+     "                    у A40, B30, D0 и пустого формата их нет)\n"
+     "  department, piece_department, barcode_type, print_date, print_price, print_mark\n"
+     "                    целые числа 0..255, как их определяют весы\n"
+     "  mark_text         текст под знаком сертификации, не больше 4 символов\n"
+     "  advert1, advert2, empty_name1, empty_name2\n"
+     "                    тексты не длиннее 24 символов\n"
+     "В текстах допустимы латинские и русские буквы, цифры и те знаки кодовой страницы 866,\n"
+     "которые есть и в кодовой странице 1251. Если настройка неверна, ничего не отправляется\n"
+     "(код 2).\n"},
+    {TText::HelpReceive,
+     "Usage: scalectl [options] goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv]\n"
+     "\n"
+     "Reads the goods entries FIRST, FIRST+1, ..., FIRST+COUNT-1 from the scale and writes them\n"
+     "as CSV (UTF-8, a header row, one row per entry) to FILE.csv, or to the standard output.\n"
+     "The file is written only when the whole transfer succeeded.\n"
+     "\n"
+     "  --excel     write the file as Russian Excel opens it directly: ';' between fields,\n"
+     "              UTF-8 with a byte-order mark, a decimal comma, the columns' Russian names\n"
+     "\n"
+     "  --parts N   what to read of each entry, a sum of: 1 the main record (number, kind, group,\n"
+     "              code, price, tare, shelf life, two names), 2 the information lines, 4 the\n"
+     "              total weight; default 1. With 2 the label format is read first, since it\n"
+     "              decides how many information lines each entry has.\n"
+     "\n"
+     "Columns: number,kind,group,code,price,tare,shelf_life,name1,name2,info1..info12,total.\n"
+     "price has two decimals; shelf_life is a number or a date dd.mm.yyyy. Goods numbers above\n"
+     "999 can be read but not sent back. A progress line shows the elapsed time and an estimate\n"
+     "from the line rate (the component reports no progress of its own).\n",
+     "Запуск: scalectl [параметры] goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
+     "\n"
+     "Читает с весов товары ПЕРВЫЙ, ПЕРВЫЙ+1, ..., ПЕРВЫЙ+КОЛИЧЕСТВО-1 и записывает их в формате CSV\n"
+     "(UTF-8, строка заголовка, по строке на товар) в ФАЙЛ.csv или в стандартный вывод. Файл\n"
+     "записывается, только если весь обмен прошёл успешно.\n"
+     "\n"
+     "  --excel     записать файл так, как его сразу открывает русский Excel: ';' между полями,\n"
+     "              UTF-8 с меткой порядка байтов, десятичная запятая, русские имена столбцов\n"
+     "\n"
+     "  --parts N   что читать у каждого товара, сумма из: 1 основная запись (номер, вид, группа,\n"
+     "              код, цена, тара, срок годности, два наименования), 2 информационные строки,\n"
+     "              4 итоговый вес; по умолчанию 1. С 2 сначала читается формат этикетки: от\n"
+     "              него зависит, сколько у товара информационных строк.\n"
+     "\n"
+     "Столбцы: number,kind,group,code,price,tare,shelf_life,name1,name2,info1..info12,total.\n"
+     "В price два знака после запятой; shelf_life — число или дата дд.мм.гггг. Товары с номерами\n"
+     "больше 999 прочитать можно, а отправить обратно нельзя. Строка хода показывает прошедшее\n"
+     "время и оценку по скорости линии (сама компонента о ходе обмена не сообщает).\n"},
+    {TText::HelpReceiveMore,
+     "\n"
+     "Before the transfer the tool checks that it can create FILE.csv there. A receive that stops\n"
+     "names the goods number it stopped at and writes no file.\n",
+     "\n"
+     "До обмена программа проверяет, что может создать ФАЙЛ.csv в этом месте. Прерванный приём\n"
+     "называет номер товара, на котором остановился, и файла не пишет.\n"},
+    {TText::HelpSend,
+     "Usage: scalectl [options] goods send FILE.csv [--parts N]\n"
+     "\n"
+     "Writes every row of FILE.csv to the scale as a goods entry (the file goods receive makes).\n"
+     "Every row is checked first; when any row is bad the errors name its line and column and\n"
+     "nothing at all is sent (exit code 6). The file may be saved by Excel as \"CSV\" (code page\n"
+     "1251, ';') or \"CSV UTF-8\": the separator (',' or ';') is taken from the header row, the\n"
+     "encoding from the bytes (UTF-8, else code page 1251; --encoding utf-8|cp1251 forces it).\n"
+     "\n"
+     "  --parts N   what to write of each entry: 1 the main record, 2 the information lines,\n"
+     "              3 both; default 1. The total weight is never sent. With 2 the label format\n"
+     "              is read first: an information line beyond what it allows is an error.\n"
+     "\n"
+     "Required columns (named in any case, in English or as Номер, Вид, Группа, Код, Цена, Тара,\n"
+     "СрокГодности, Наименование1, Наименование2, Информация1..Информация12, ИтоговыйВес):\n"
+     "number (1..999, each once), kind (0..255), group (0..255), code\n"
+     "(0..16777215), price (0..167772.15, at most two decimals, '.' or ','), tare (0..65535),\n"
+     "shelf_life (empty, 0..65535, or a date dd.mm.yyyy of the years 2000..2255), name1 and\n"
+     "name2 (at most 24 characters). Optional: info1..info12 (at most 48 characters) and total\n"
+     "(ignored). Texts hold Latin and Cyrillic letters, digits and the signs of code page 866\n"
+     "that code page 1251 also has; any other character is an error.\n",
+     "Запуск: scalectl [параметры] goods send ФАЙЛ.csv [--parts N]\n"
+     "\n"
+     "Записывает на весы каждую строку ФАЙЛ.csv как товар (это файл, который делает goods receive).\n"
+     "Сначала проверяются все строки; если хоть одна неверна, ошибки называют её строку и столбец,\n"
+     "и не отправляется ничего (код 6). Файл может быть сохранён в Excel как \"CSV\" (кодовая\n"
+     "страница 1251, ';') или как \"CSV UTF-8\": разделитель (',' или ';') берётся из строки\n"
+     "заголовка, кодировка — по байтам (UTF-8, иначе кодовая страница 1251; --encoding\n"
+     "utf-8|cp1251 задаёт её явно).\n"
+     "\n"
+     "  --parts N   что записывать у каждого товара: 1 основная запись, 2 информационные строки,\n"
+     "              3 и то и другое; по умолчанию 1. Итоговый вес не отправляется никогда. С 2\n"
+     "              сначала читается формат этикетки: информационная строка сверх допустимого им —\n"
+     "              ошибка.\n"
+     "\n"
+     "Обязательные столбцы (в любом регистре, по-английски или как Номер, Вид, Группа, Код, Цена,\n"
+     "Тара, СрокГодности, Наименование1, Наименование2, Информация1..Информация12, ИтоговыйВес):\n"
+     "number (1..999, каждый один раз), kind (0..255), group (0..255), code (0..16777215),\n"
+     "price (0..167772.15, не больше двух знаков после '.' или ','), tare (0..65535),\n"
+     "shelf_life (пусто, 0..65535 или дата дд.мм.гггг 2000..2255 годов), name1 и name2 (не\n"
+     "длиннее 24 символов). Необязательные: info1..info12 (не длиннее 48 символов) и total\n"
+     "(не используется). В текстах допустимы латинские и русские буквы, цифры и те знаки\n"
+     "кодовой страницы 866, которые есть и в 1251; любой другой символ — ошибка.\n"},
+    {TText::HelpSendMore,
+     "\n"
+     "  --from NUMBER  send the rows of the file from the row of goods NUMBER on. A send that\n"
+     "              stops says which entries reached the scale whole, which one was cut and\n"
+     "              which were not sent (the scale then holds a mix of new and old entries), and\n"
+     "              gives the command that resumes it.\n",
+     "\n"
+     "  --from НОМЕР  отправить строки файла начиная со строки товара НОМЕР. Прерванная отправка\n"
+     "              сообщает, какие записи дошли до весов целиком, какая оборвалась и какие не\n"
+     "              отправлены (на весах тогда смесь новых и старых записей), и даёт команду,\n"
+     "              которая её продолжит.\n"},
+    {TText::HelpPorts,
+     "Usage: scalectl ports\n"
+     "\n"
+     "Lists the COM ports this machine has: for each, whether it opens now (or another program\n"
+     "holds it) and what the system says it is (a USB-serial adapter's name where Windows has\n"
+     "one; under Wine, the Linux device the port is linked to). Opening a port for the check\n"
+     "sends nothing on the line.\n",
+     "Запуск: scalectl ports\n"
+     "\n"
+     "Показывает COM-порты этого компьютера: для каждого — открывается ли он сейчас (или его\n"
+     "занимает другая программа) и что о нём сообщает система (имя USB-адаптера, если Windows\n"
+     "его знает; под Wine — устройство Linux, с которым связан порт). При проверке порт\n"
+     "открывается, но на линию ничего не отправляется.\n"},
+    {TText::HelpScan,
+     "Usage: scalectl [--port N] scan [--scales A-B]\n"
+     "\n"
+     "Asks every scale number A..B (default 1-32) on the port for its weight and lists those\n"
+     "that answer, each with its weight. A number that stays silent costs the component's\n"
+     "800 ms silence limit, so 32 numbers take about half a minute; a progress line shows how\n"
+     "far it is. Exit code 5 when no number answered.\n",
+     "Запуск: scalectl [--port N] scan [--scales A-B]\n"
+     "\n"
+     "Запрашивает вес у весов с каждым номером A..B (по умолчанию 1-32) на порту и показывает\n"
+     "те, что ответили, с их весом. Молчащий номер стоит 800 мс — предела ожидания компоненты,\n"
+     "так что 32 номера занимают около полуминуты; строка хода показывает, сколько пройдено.\n"
+     "Код завершения 5, если не ответил ни один номер.\n"},
+    {TText::HelpCauses,
+     "What a failure message says, and what to check (the exit code in brackets):\n"
+     "\n"
+     "  the scale did not answer its address [5]\n"
+     "      the scale's number (--scale; scalectl scan lists the numbers that answer), that\n"
+     "      the scale is on, the cable, the COM number (scalectl ports)\n"
+     "  it answered its address but not the command [5]\n"
+     "      the scale's mode (a menu open on the scale); whether the model knows the command\n"
+     "  it did not answer the goods header [5]\n"
+     "      the goods number: the scale may not hold numbers that high\n"
+     "  it sent none of the record, or did not end the exchange [5]\n"
+     "      the scale's state; repeat the operation\n"
+     "  it answered 0x55 where it acknowledges with 0x77 (any wrong byte) [9]\n"
+     "      another device on the line, or a speed other than 9600 baud on the scale\n"
+     "  the record was cut after N of M bytes [10]\n"
+     "      a loose cable or connector, a scale switched off, noise on the line\n"
+     "  COMn vanished during the exchange, or writing to it failed [11]\n"
+     "      the USB-serial adapter: pulled, or its driver failed (scalectl ports)\n"
+     "  COMn could not be opened: the system has no such port [4]\n"
+     "      the COM number (scalectl ports lists the ports there are)\n"
+     "  COMn could not be opened: another program holds it [8]\n"
+     "      close the other program (a terminal, another scale program, 1C:Enterprise)\n"
+     "  ...; the port also reported framing errors, parity errors or overruns\n"
+     "      the speed on both sides, the cable, interference\n"
+     "\n"
+     "A goods send that stops names the entries that reached the scale whole, the one that was\n"
+     "cut and those not sent: the scale then holds a mix of new and old entries. Mend the\n"
+     "cause and resume with the command the message gives (goods send FILE --from NUMBER).\n"
+     "--trace FILE shows every byte of the exchanges with its time, as the protocol describes\n"
+     "them: the address with mark parity, everything else the host sends with space parity.\n",
+     "Что говорит сообщение об отказе и что проверить (в скобках — код завершения):\n"
+     "\n"
+     "  весы не ответили на свой адрес [5]\n"
+     "      номер весов (--scale; scalectl scan покажет номера, которые отвечают), что весы\n"
+     "      включены, кабель, номер COM-порта (scalectl ports)\n"
+     "  весы ответили на адрес, но не на команду [5]\n"
+     "      режим весов (на весах открыто меню); знает ли эта модель команду\n"
+     "  весы не ответили на заголовок товара [5]\n"
+     "      номер товара: весы могут не хранить таких больших номеров\n"
+     "  весы не прислали ни байта записи или не завершили обмен [5]\n"
+     "      состояние весов; повторите операцию\n"
+     "  весы ответили 0x55 там, где подтверждают байтом 0x77 (любой неверный байт) [9]\n"
+     "      другое устройство на линии или скорость на весах не 9600 бод\n"
+     "  запись оборвалась после N из M байт [10]\n"
+     "      плохой контакт кабеля или разъёма, весы выключили, помехи на линии\n"
+     "  COMn пропал во время обмена или запись в него не удалась [11]\n"
+     "      USB-адаптер COM-порта: его вынули или отказал его драйвер (scalectl ports)\n"
+     "  не удалось открыть COMn: в системе нет такого порта [4]\n"
+     "      номер COM-порта (scalectl ports покажет, какие порты есть)\n"
+     "  не удалось открыть COMn: его занимает другая программа [8]\n"
+     "      закройте другую программу (терминал, другую программу для весов, 1С:Предприятие)\n"
+     "  ...; порт также сообщил: ошибки кадра, ошибки чётности или переполнения\n"
+     "      скорость с обеих сторон, кабель, помехи\n"
+     "\n"
+     "Прерванная отправка товаров называет записи, дошедшие до весов целиком, оборвавшуюся\n"
+     "и неотправленные: на весах тогда смесь новых и старых записей. Устраните причину и\n"
+     "продолжите командой из сообщения (goods send ФАЙЛ --from НОМЕР).\n"
+     "--trace ФАЙЛ показывает каждый байт обменов с его временем так, как их описывает протокол:\n"
+     "адрес с чётностью mark, всё остальное, что шлёт компьютер, — с чётностью space.\n"},
+};
+
+const size_t TextTableSize = sizeof TextTable / sizeof TextTable[0];
