@@ -54,7 +54,15 @@ TComPortClaim::TComPortClaim(const std::string& winePrefix, int comPort) {
     const std::string path = dir + "/.com" + std::to_string(comPort) + ".virtual_scale";
     Lock.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (!Lock.Valid()) ThrowErrno("open " + path);
-    if (::flock(Lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+    // A scale that is just ending (stopped by a signal, or killed by a client that gave up
+    // waiting for it to quit) holds the lock until the kernel has closed its files: give it up to
+    // two seconds before calling the port taken.
+    bool claimed = ::flock(Lock.Get(), LOCK_EX | LOCK_NB) == 0;
+    for (int tries = 0; !claimed && errno == EWOULDBLOCK && tries < 40; ++tries) {
+        ::usleep(50000);
+        claimed = ::flock(Lock.Get(), LOCK_EX | LOCK_NB) == 0;
+    }
+    if (!claimed) {
         if (errno != EWOULDBLOCK) ThrowErrno("flock " + path);
         char holder[32] = {};
         const ssize_t got = ::pread(Lock.Get(), holder, sizeof holder - 1, 0);
