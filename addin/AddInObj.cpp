@@ -103,7 +103,7 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         if (ExtWndsSupport) ExtWndsSupport->GetAppMainFrame(&mainFrame);
         MainThreadQueue::SetAppWindow(mainFrame ? mainFrame : OwnAppWindow());
         Port = std::make_shared<TScaleComPort>();
-        Port->OnFailure = [this] { ExchangeFailed(); };
+        Step = TExchangeRequest{};
         PendingEvent.clear();
         Ending = false;
         GoodsList = std::make_unique<TGoodsList>();
@@ -142,8 +142,7 @@ HRESULT TBilanco::Done() {
             EndOrphanedOperation();
             // A thread that outlives this close (closed from inside its own handler) runs no
             // handler of a component that is gone.
-            port->OnComplete = nullptr;
-            port->OnFailure = nullptr;
+            port->DropHandlers();
         }
         ErrorLog.Reset();
         ExtWndsSupport.Reset();

@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <oaidl.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "../base/Owners.h"
 #include "../scale_data/GoodsList.h"
 #include "../scale_data/ScaleRecords.h"
+#include "../scale_link/ExchangeEnd.h"
 
 class TScaleComPort;
 class TProgressTrayIcon;
@@ -120,6 +122,8 @@ public:
     void ExchangeFailed();
     void SingleExchangeDone();
     bool StartSingleExchange(uint8_t command, const char* eventName, uint8_t* record);
+    // Starts Step with record as its buffer; every step's failure ends the operation.
+    bool StartStep(uint8_t* record, std::function<void()> onComplete);
     bool ReceiveStep();
     void ReceiveStepDone();
     bool SendStep();
@@ -140,6 +144,9 @@ public:
     TComPtr<IErrorLog> ErrorLog;
     std::shared_ptr<TScaleComPort> Port;  // shared only with a close under way (see ScaleComPort.h)
     std::string PendingEvent;
+    // The exchange the operation under way runs now (or ran last): its own record of its step.
+    // ScaleNumber is the property's; StartExchange copies the whole request.
+    TExchangeRequest Step;
     uint8_t IconStyle = 0;
     std::unique_ptr<TProgressTrayIcon> TrayIcon;
     uint8_t RequestedParts = 0;

@@ -34,9 +34,9 @@ void TBilanco::RecordFailure() {
     if ((receive || send) && GoodsList) {
         // With the port closed, the exchange the last handler started never ran: it counts as the
         // failed one all the same.
-        const uint8_t current = PartOfSubCode(Port->SubCode);
-        failure.SubCode = Port->SubCode;
-        failure.GoodsNumber = Port->GoodsNumber;
+        const uint8_t current = PartOfSubCode(Step.SubCode);
+        failure.SubCode = Step.SubCode;
+        failure.GoodsNumber = Step.GoodsNumber;
         // The parts of the stopped entry that ended; the failed exchange's part did not.
         failure.EntryParts = uint8_t(RequestedParts & ~RemainingParts & ~current);
         if (receive) {

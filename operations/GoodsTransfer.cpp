@@ -62,7 +62,6 @@ int32_t TBilanco::MethReceiveGoods(const TMethodParams& p) {
     TransferLineCount = InfoLineCount;
     ClearGoodsList();
     ClearCurrentGoods();
-    Port->OnComplete = [this] { ReceiveStepDone(); };
     GoodsCursor = TransferPosition = first;
     GoodsLeft = count;
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
@@ -76,32 +75,32 @@ bool TBilanco::ReceiveStep() {
     if (RemainingParts == 0) {
         auto entry = std::make_unique<TGoodsRec>();
         entry->Number = uint16_t(TransferPosition);
-        Port->GoodsNumber = entry->Number;
+        Step.GoodsNumber = entry->Number;
         GoodsList->push_back(std::move(entry));
         RemainingParts = RequestedParts;
     }
     TGoodsRec& entry = *GoodsList->back();
-    Port->Command = cmdReadGoods;
+    Step.Command = cmdReadGoods;
     uint8_t* buffer = nullptr;
     if (RemainingParts & partMain) {
-        Port->SubCode = subGoodsData;
+        Step.SubCode = subGoodsData;
         buffer = Bytes(&entry.Main);
         RemainingParts &= uint8_t(~partMain);
     } else if (RemainingParts & partLines) {
         ++InfoLineNumber;
-        Port->SubCode = InfoLineNumber;
+        Step.SubCode = InfoLineNumber;
         buffer = Bytes(&InfoLineBuffer.Line);
         if (InfoLineNumber >= TransferLineCount) RemainingParts &= uint8_t(~partLines);
     } else {
-        Port->SubCode = subGoodsTotal;
+        Step.SubCode = subGoodsTotal;
         buffer = Bytes(&entry.Total);
         RemainingParts &= uint8_t(~partTotal);
     }
-    return TryStartExchange(*Port, buffer);
+    return StartStep(buffer, [this] { ReceiveStepDone(); });
 }
 
 void TBilanco::ReceiveStepDone() {
-    if (Port->SubCode <= MaxInfoLines) {
+    if (Step.SubCode <= MaxInfoLines) {
         GoodsList->back()->Lines.emplace_back(InfoLineBuffer.Line.Text, InfoLineWidth);
         if (InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
     }
@@ -135,7 +134,6 @@ int32_t TBilanco::MethSendGoods(const TMethodParams& p) {
     PendingEvent = "SendGoodsEnd";
     InfoLineNumber = 0;
     TransferLineCount = InfoLineCount;
-    Port->OnComplete = [this] { SendStepDone(); };
     GoodsCursor = TransferPosition = 0;
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
     const bool started = SendStep();
@@ -147,12 +145,12 @@ bool TBilanco::SendStep() {
     TGoodsRec& entry = *(*GoodsList)[size_t(TransferPosition)];
     if (RemainingParts == 0) {
         RemainingParts = RequestedParts;
-        Port->GoodsNumber = entry.Number;
+        Step.GoodsNumber = entry.Number;
     }
-    Port->Command = cmdWriteGoods;
+    Step.Command = cmdWriteGoods;
     uint8_t* buffer = nullptr;
     if (RemainingParts & partMain) {
-        Port->SubCode = subGoodsData;
+        Step.SubCode = subGoodsData;
         buffer = Bytes(&entry.Main);
         RemainingParts &= uint8_t(~partMain);
     } else {
@@ -163,15 +161,15 @@ bool TBilanco::SendStep() {
             size_t n = strnlen(line.data(), std::min<size_t>(line.size(), InfoLineWidth));
             std::memcpy(InfoLineBuffer.Line.Text, line.data(), n);
         }
-        Port->SubCode = InfoLineNumber;
+        Step.SubCode = InfoLineNumber;
         buffer = Bytes(&InfoLineBuffer.Line);
         if (InfoLineNumber >= TransferLineCount) RemainingParts &= uint8_t(~partLines);
     }
-    return TryStartExchange(*Port, buffer);
+    return StartStep(buffer, [this] { SendStepDone(); });
 }
 
 void TBilanco::SendStepDone() {
-    if (Port->SubCode <= MaxInfoLines && InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
+    if (Step.SubCode <= MaxInfoLines && InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
     bool started = true;
     if (RemainingParts != 0) {
         started = SendStep();

@@ -62,7 +62,7 @@ void TBilanco::ExchangeFailed() {
 }
 
 void TBilanco::SingleExchangeDone() {
-    if (Port->Command == cmdGetLabelFormat) UpdateInfoLineCount();
+    if (Step.Command == cmdGetLabelFormat) UpdateInfoLineCount();
     FinishOperation("0");
 }
 
@@ -70,15 +70,18 @@ void TBilanco::EndOrphanedOperation() {
     if (!PendingEvent.empty() && !Finishing && GoodsList) ExchangeFailed();
 }
 
+bool TBilanco::StartStep(uint8_t* record, std::function<void()> onComplete) {
+    return TryStartExchange(*Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
+}
+
 bool TBilanco::StartSingleExchange(uint8_t command, const char* eventName, uint8_t* record) {
     if (!PendingEvent.empty()) return false;
     if (!CheckPortOpen()) return false;
     PendingEvent = eventName;
-    Port->OnComplete = [this] { SingleExchangeDone(); };
-    Port->Command = command;
-    Port->SubCode = 0;
+    Step.Command = command;
+    Step.SubCode = 0;
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
-    if (TryStartExchange(*Port, record)) return true;
+    if (StartStep(record, [this] { SingleExchangeDone(); })) return true;
     PendingEvent.clear();  // nothing runs, so nothing may stay pending
     return false;
 }

@@ -262,7 +262,7 @@ int TBilanco::GetProperty(long index, VARIANT* value)
     try {
         switch (index) {
         case propPortNumber: PutInteger(value, Port->PortNumber); return 0;
-        case propScaleNumber: PutInteger(value, Port->ScaleNumber); return 0;
+        case propScaleNumber: PutInteger(value, Step.ScaleNumber); return 0;
         case propGoodsNumber: PutInteger(value, CurNumber); return 0;
         case propKind: PutInteger(value, CurKind); return 0;
         case propGroupCode: PutInteger(value, CurGroupCode); return 0;
@@ -345,7 +345,7 @@ int TBilanco::SetProperty(long index, VARIANT* value)
         switch (index) {
         case propScaleNumber:
             if (const auto n = ToInteger(*value))
-                Port->ScaleNumber = ScaleNumberFrom(*n);
+                Step.ScaleNumber = ScaleNumberFrom(*n);
             return 0;
         case propGoodsNumber:
             if (const auto n = ToInteger(*value)) {
