@@ -27,21 +27,21 @@ uint8_t* Bytes(void* record) { return static_cast<uint8_t*>(record); }
 
 // Shows the transfer's progress icon over min..max, or keeps it hidden for IconStyle 0.
 void ShowProgress(TBilanco& c, int32_t min, int32_t max) {
-    c.TrayIcon->SetMin(min);
-    c.TrayIcon->SetPosition(min);
-    c.TrayIcon->SetMax(max);
+    c.Session->TrayIcon->SetMin(min);
+    c.Session->TrayIcon->SetPosition(min);
+    c.Session->TrayIcon->SetMax(max);
     if (c.IconStyle != 0) {
-        c.TrayIcon->SetStyle(uint8_t(c.IconStyle - 1));
-        c.TrayIcon->SetVisible(true);
+        c.Session->TrayIcon->SetStyle(uint8_t(c.IconStyle - 1));
+        c.Session->TrayIcon->SetVisible(true);
     } else {
-        c.TrayIcon->SetVisible(false);
+        c.Session->TrayIcon->SetVisible(false);
     }
 }
 
 // The first exchange of a transfer was refused: nothing runs, so nothing may stay pending.
 int32_t AbandonStart(TBilanco& c) {
     c.PendingEvent.clear();
-    c.TrayIcon->SetVisible(false);
+    c.Session->TrayIcon->SetVisible(false);
     return 0;
 }
 
@@ -76,10 +76,10 @@ bool TBilanco::ReceiveStep() {
         auto entry = std::make_unique<TGoodsRec>();
         entry->Number = uint16_t(TransferPosition);
         Step.GoodsNumber = entry->Number;
-        GoodsList->push_back(std::move(entry));
+        Session->GoodsList->push_back(std::move(entry));
         RemainingParts = RequestedParts;
     }
-    TGoodsRec& entry = *GoodsList->back();
+    TGoodsRec& entry = *Session->GoodsList->back();
     Step.Command = cmdReadGoods;
     uint8_t* buffer = nullptr;
     if (RemainingParts & partMain) {
@@ -101,23 +101,23 @@ bool TBilanco::ReceiveStep() {
 
 void TBilanco::ReceiveStepDone() {
     if (Step.SubCode <= MaxInfoLines) {
-        GoodsList->back()->Lines.emplace_back(InfoLineBuffer.Line.Text, InfoLineWidth);
+        Session->GoodsList->back()->Lines.emplace_back(InfoLineBuffer.Line.Text, InfoLineWidth);
         if (InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
     }
     bool started = true;
     if (RemainingParts != 0) {
         started = ReceiveStep();
     } else {
-        const int32_t received = int32_t(GoodsList->size());
+        const int32_t received = int32_t(Session->GoodsList->size());
         --GoodsLeft;
         if (GoodsLeft > 0) {
             GoodsCursor = ++TransferPosition;
             started = ReceiveStep();  // the next exchange runs before the icon is touched
-            TrayIcon->SetPosition(received);
+            Session->TrayIcon->SetPosition(received);
         } else {
-            TrayIcon->SetPosition(received);
+            Session->TrayIcon->SetPosition(received);
             ClearCurrentGoods();
-            FinishOperation(std::to_string(GoodsList->size()));
+            FinishOperation(std::to_string(Session->GoodsList->size()));
         }
     }
     if (!started) ExchangeFailed();  // a chain that cannot go on must still end
@@ -126,7 +126,7 @@ void TBilanco::ReceiveStepDone() {
 int32_t TBilanco::MethSendGoods(const TMethodParams& p) {
     const uint8_t mask = EffectiveMask(uint8_t(p.Values[0]), partMain | partLines, InfoLineCount);
     if (!PendingEvent.empty()) return 0;
-    if (GoodsList->empty()) return 0;
+    if (Session->GoodsList->empty()) return 0;
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
     RequestedParts = mask;
@@ -137,12 +137,12 @@ int32_t TBilanco::MethSendGoods(const TMethodParams& p) {
     GoodsCursor = TransferPosition = 0;
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
     const bool started = SendStep();
-    ShowProgress(*this, 0, int32_t(GoodsList->size()) - 1);
+    ShowProgress(*this, 0, int32_t(Session->GoodsList->size()) - 1);
     return started ? 1 : AbandonStart(*this);
 }
 
 bool TBilanco::SendStep() {
-    TGoodsRec& entry = *(*GoodsList)[size_t(TransferPosition)];
+    TGoodsRec& entry = *(*Session->GoodsList)[size_t(TransferPosition)];
     if (RemainingParts == 0) {
         RemainingParts = RequestedParts;
         Step.GoodsNumber = entry.Number;
@@ -176,12 +176,12 @@ void TBilanco::SendStepDone() {
     } else {
         const int32_t sent = TransferPosition;
         GoodsCursor = ++TransferPosition;
-        if (TransferPosition <= int32_t(GoodsList->size()) - 1) {
+        if (TransferPosition <= int32_t(Session->GoodsList->size()) - 1) {
             started = SendStep();  // the next exchange runs before the icon is touched
-            TrayIcon->SetPosition(sent);
+            Session->TrayIcon->SetPosition(sent);
         } else {
-            TrayIcon->SetPosition(sent);
-            FinishOperation(std::to_string(GoodsList->size()));
+            Session->TrayIcon->SetPosition(sent);
+            FinishOperation(std::to_string(Session->GoodsList->size()));
         }
     }
     if (!started) ExchangeFailed();

@@ -38,7 +38,7 @@ bool TBilanco::TransferPending() const {
 }
 
 bool TBilanco::CheckPortOpen() {
-    if (Port->Active) return true;
+    if (Session->Port->Active) return true;
     ReportError(PortNotOpen);
     return false;
 }
@@ -46,12 +46,12 @@ bool TBilanco::CheckPortOpen() {
 void TBilanco::FinishOperation(const std::string& data) {
     SetForegroundWindow(SavedHostWindow);
     BringWindowToTop(SavedHostWindow);
-    TrayIcon->SetVisible(false);
+    Session->TrayIcon->SetVisible(false);
     // The script may let go of the component from inside its event handler: stay alive until
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
     TKeepAlive keep(*this);
     TFinishingScope finishing(*this);
-    SendExternalEvent(AsyncEvent.Get(), PendingEvent, data);
+    SendExternalEvent(Session->AsyncEvent.Get(), PendingEvent, data);
 }
 
 void TBilanco::ExchangeFailed() {
@@ -67,11 +67,11 @@ void TBilanco::SingleExchangeDone() {
 }
 
 void TBilanco::EndOrphanedOperation() {
-    if (!PendingEvent.empty() && !Finishing && GoodsList) ExchangeFailed();
+    if (!PendingEvent.empty() && !Finishing && Session) ExchangeFailed();
 }
 
 bool TBilanco::StartStep(uint8_t* record, std::function<void()> onComplete) {
-    return TryStartExchange(*Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
+    return TryStartExchange(*Session->Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
 }
 
 bool TBilanco::StartSingleExchange(uint8_t command, const char* eventName, uint8_t* record) {
@@ -87,10 +87,10 @@ bool TBilanco::StartSingleExchange(uint8_t command, const char* eventName, uint8
 }
 
 int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
-    Port->PortNumber = uint8_t(p.Values[0]);
+    Session->Port->PortNumber = uint8_t(p.Values[0]);
     if (Ending) return 0;  // inside Done's own close: the port is about to go
     try {
-        Port->SetActive(true);
+        Session->Port->SetActive(true);
         return 1;
     } catch (...) {
         return 0;
@@ -99,7 +99,7 @@ int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
 
 int32_t TBilanco::MethClosePort(const TMethodParams&) {
     // Held here: the close's event may run Done, which lets go of the member.
-    std::shared_ptr<TScaleComPort> port = Port;
+    std::shared_ptr<TScaleComPort> port = Session->Port;
     try {
         port->SetActive(false);
     } catch (...) {
@@ -132,7 +132,7 @@ int32_t TBilanco::MethGetKeyNumber(const TMethodParams& p) {
         ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(Port->DataLock);
+    TLock lock(Session->Port->DataLock);
     return KeyTable.Keys[key - 1].Get();
 }
 
@@ -142,7 +142,7 @@ int32_t TBilanco::MethSetKeyNumber(const TMethodParams& p) {
         ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(Port->DataLock);
+    TLock lock(Session->Port->DataLock);
     KeyTable.Keys[key - 1].Set(uint16_t(p.Values[1]));
     return 0;
 }
