@@ -25,7 +25,7 @@ public:
     // made, no thread exists (Ready is false) and the destructor closes handle. lineState is what
     // the port last wrote to the device; the thread switches parity from its own copy of it.
     TScaleCommThread(TScaleComPort& port, HANDLE handle, const DCB& lineState);
-    // The thread must have ended (WaitFor) before the object goes.
+    // The thread must have ended (WaitServingQueue) before the object goes.
     ~TScaleCommThread();
     TScaleCommThread(const TScaleCommThread&) = delete;
     TScaleCommThread& operator=(const TScaleCommThread&) = delete;
