@@ -4,6 +4,7 @@
 #include "../base/ComFirewall.h"
 #include "ComServer.h"
 #include "../base/MainThreadQueue.h"
+#include "../scale_data/GoodsListRoutines.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 
@@ -55,10 +56,12 @@ LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return CallWindowProcA(OldAppWndProc, window, message, wParam, lParam);
 }
 
+TSession::~TSession() = default;
+
 TBilanco::TBilanco() { ComServer::ObjectCreated(); }
 
 TBilanco::~TBilanco() {
-    if (Port) {
+    if (Session) {
         // A host that let go without Done: tear down in Done's order, while every member is
         // still there for a handler that runs inside the close. The count keeps that handler's
         // own reference from destroying the object a second time.
@@ -95,26 +98,29 @@ ULONG TBilanco::Release() {
 
 HRESULT TBilanco::Init(IDispatch* connection) {
     return ComFirewall([&] {
-        Connection = TComPtr<IDispatch>::AddRefOf(connection);
-        AsyncEvent = Connection.Query<IAsyncEvent>(IID_IAsyncEvent);
-        ExtWndsSupport = Connection.Query<IExtWndsSupport>(IID_IExtWndsSupport);
-        ErrorLog = Connection.Query<IErrorLog>(IID_IErrorLog);
+        // Made whole before it is the component's: an Init that fails half way leaves the
+        // component as it was.
+        auto session = std::make_unique<TSession>();
+        session->Connection = TComPtr<IDispatch>::AddRefOf(connection);
+        session->AsyncEvent = session->Connection.Query<IAsyncEvent>(IID_IAsyncEvent);
+        session->ExtWndsSupport = session->Connection.Query<IExtWndsSupport>(IID_IExtWndsSupport);
+        session->ErrorLog = session->Connection.Query<IErrorLog>(IID_IErrorLog);
         HWND mainFrame = nullptr;
-        if (ExtWndsSupport) ExtWndsSupport->GetAppMainFrame(&mainFrame);
+        if (session->ExtWndsSupport) session->ExtWndsSupport->GetAppMainFrame(&mainFrame);
         MainThreadQueue::SetAppWindow(mainFrame ? mainFrame : OwnAppWindow());
-        Port = std::make_shared<TScaleComPort>();
-        Port->OnFailure = [this] { ExchangeFailed(); };
+        session->Port = std::make_shared<TScaleComPort>();
+        session->GoodsList = std::make_unique<TGoodsList>();
+        session->TrayIcon = std::make_unique<TProgressTrayIcon>(MainThreadQueue::AppWindow());
+        session->TrayIcon->SetTip(SourceName);
+        session->TrayIcon->SetStyle(psBar);
+        session->InfoLines = std::make_unique<std::vector<std::string>>();
+        Session = std::move(session);
+        Step = TExchangeRequest{};
         PendingEvent.clear();
         Ending = false;
-        GoodsList = std::make_unique<TGoodsList>();
-        TrayIcon = std::make_unique<TProgressTrayIcon>(MainThreadQueue::AppWindow());
-        TrayIcon->SetTip(SourceName);
-        TrayIcon->SetStyle(psBar);
         IconStyle = 2;
         LabelFormat = TLabelFormat{};
         LabelParams = TLabelParams{};
-        InfoLines = std::make_unique<std::vector<std::string>>();
-        AppObject.Clear();
         InfoLineCount = 0;
         InfoLineBuffer = TInfoLineBuffer{};
         ClearCurrentGoods();
@@ -132,30 +138,31 @@ HRESULT TBilanco::Done() {
     return ComFirewall([&] {
         TKeepAlive keep(*this);  // the close's event may take the host's last reference
         Ending = true;
-        // Held here: a handler inside the close may run Done again and let go of the member.
-        std::shared_ptr<TScaleComPort> port = Port;
-        if (port) {
-            try {
-                port->SetActive(false);
-            } catch (...) {
-            }
-            EndOrphanedOperation();
-            // A thread that outlives this close (closed from inside its own handler) runs no
-            // handler of a component that is gone.
-            port->OnComplete = nullptr;
-            port->OnFailure = nullptr;
+        if (!Session) return S_OK;  // not initialised, or done already
+        // Held here: a handler inside the close may run Done again and end the session.
+        std::shared_ptr<TScaleComPort> port = Session->Port;
+        try {
+            port->SetActive(false);
+        } catch (...) {
         }
-        ErrorLog.Reset();
-        ExtWndsSupport.Reset();
-        AsyncEvent.Reset();
-        Connection.Reset();
-        Port.reset();
-        if (GoodsList) ClearGoodsList();
-        GoodsList.reset();
-        TrayIcon.reset();
-        InfoLines.reset();
+        EndOrphanedOperation();
+        // A thread that outlives this close (closed from inside its own handler) runs no
+        // handler of a component that is gone.
+        port->DropHandlers();
+        // Not initialised from here on; the session goes in the order it always went.
+        std::unique_ptr<TSession> session = std::move(Session);
+        if (!session) return S_OK;  // a Done inside the close has ended it
+        session->ErrorLog.Reset();
+        session->ExtWndsSupport.Reset();
+        session->AsyncEvent.Reset();
+        session->Connection.Reset();
+        session->Port.reset();
+        ::ClearGoodsList(session->GoodsList.get());
+        session->GoodsList.reset();
+        session->TrayIcon.reset();
+        session->InfoLines.reset();
         // The cached application object is the host's; give it back with the rest.
-        AppObject.Clear();
+        session->AppObject.Clear();
         return S_OK;
     });
 }
@@ -178,19 +185,20 @@ HRESULT TBilanco::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return
 HRESULT TBilanco::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) { return E_NOTIMPL; }
 
 void TBilanco::ReportError(const std::string& message) {
-    ::ReportError(ErrorLog.Get(), SourceName, ComponentErrorCode, message);
+    ::ReportError(Session ? Session->ErrorLog.Get() : nullptr, SourceName, ComponentErrorCode, message);
 }
 
 VARIANT TBilanco::GetAppObject() {
-    if (AppObject.Type() == VT_EMPTY && Connection) {
-        VARIANT connection;
-        connection.vt = VT_DISPATCH;
-        connection.pdispVal = Connection.Get();
-        AppObject = LateCall(connection, "AppDispatch", true);
-        if (AppObject.Type() != VT_DISPATCH) AppObject.Clear();  // read again next time
-    }
     VARIANT copy;
     VariantInit(&copy);
-    VariantCopy(&copy, const_cast<VARIANT*>(AppObject.Ptr()));
+    if (!Session) return copy;
+    if (Session->AppObject.Type() == VT_EMPTY && Session->Connection) {
+        VARIANT connection;
+        connection.vt = VT_DISPATCH;
+        connection.pdispVal = Session->Connection.Get();
+        Session->AppObject = LateCall(connection, "AppDispatch", true);
+        if (Session->AppObject.Type() != VT_DISPATCH) Session->AppObject.Clear();  // read again next time
+    }
+    VariantCopy(&copy, const_cast<VARIANT*>(Session->AppObject.Ptr()));
     return copy;
 }

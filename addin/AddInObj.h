@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <oaidl.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "../base/Owners.h"
 #include "../scale_data/GoodsList.h"
 #include "../scale_data/ScaleRecords.h"
+#include "../scale_link/ExchangeEnd.h"
+#include "Session.h"
 
 class TScaleComPort;
 class TProgressTrayIcon;
@@ -120,6 +123,8 @@ public:
     void ExchangeFailed();
     void SingleExchangeDone();
     bool StartSingleExchange(uint8_t command, const char* eventName, uint8_t* record);
+    // Starts Step with record as its buffer; every step's failure ends the operation.
+    bool StartStep(uint8_t* record, std::function<void()> onComplete);
     bool ReceiveStep();
     void ReceiveStepDone();
     bool SendStep();
@@ -134,14 +139,13 @@ public:
     void RecordFailure();
 
     // ---- Members, in the documented order.
-    TComPtr<IDispatch> Connection;
-    TComPtr<IAsyncEvent> AsyncEvent;
-    TComPtr<IExtWndsSupport> ExtWndsSupport;
-    TComPtr<IErrorLog> ErrorLog;
-    std::shared_ptr<TScaleComPort> Port;  // shared only with a close under way (see ScaleComPort.h)
+    // What Init made: present exactly while the component is initialised (see Session.h).
+    std::unique_ptr<TSession> Session;
     std::string PendingEvent;
+    // The exchange the operation under way runs now (or ran last): its own record of its step.
+    // ScaleNumber is the property's; StartExchange copies the whole request.
+    TExchangeRequest Step;
     uint8_t IconStyle = 0;
-    std::unique_ptr<TProgressTrayIcon> TrayIcon;
     uint8_t RequestedParts = 0;
     uint8_t RemainingParts = 0;
     uint16_t CurNumber = 0;
@@ -153,14 +157,11 @@ public:
     TShelfLife CurShelfLife{};
     char CurName1[NameWidth] = {};
     char CurName2[NameWidth] = {};
-    std::unique_ptr<TGoodsList> GoodsList;
     int32_t GoodsCursor = 0;
     uint16_t GoodsLeft = 0;
     TKeyTable KeyTable{};
     TLabelFormat LabelFormat{};
     TLabelParams LabelParams{};
-    std::unique_ptr<std::vector<std::string>> InfoLines;  // ANSI text, each at most 48 characters
-    TVariant AppObject;
     uint8_t InfoLineCount = 0;
     uint8_t InfoLineNumber = 0;
     TInfoLineBuffer InfoLineBuffer{};

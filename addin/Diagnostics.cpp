@@ -33,7 +33,7 @@ HRESULT TBilanco::GetLastExchange(TBilancoExchangeEnd* end) {
     return ComFirewall([&]() -> HRESULT {
         if (!end) return E_POINTER;
         if (end->Size != sizeof(*end)) return E_INVALIDARG;
-        *end = Port ? ExchangeEndRecord(Port->LastExchange, Port->ExchangesEnded)
+        *end = Session ? ExchangeEndRecord(Session->Port->LastExchange, Session->Port->ExchangesEnded)
                     : ExchangeEndRecord(TExchangeEnd(), 0);
         return S_OK;
     });
@@ -53,15 +53,15 @@ HRESULT TBilanco::GetLastFailure(TBilancoFailure* failure) {
 HRESULT TBilanco::GetOpenError(DWORD* systemError) {
     return ComFirewall([&]() -> HRESULT {
         if (!systemError) return E_POINTER;
-        *systemError = Port ? Port->OpenError : 0;
+        *systemError = Session ? Session->Port->OpenError : 0;
         return S_OK;
     });
 }
 
 HRESULT TBilanco::SetTrace(BOOL on, DWORD capacity) {
     return ComFirewall([&]() -> HRESULT {
-        if (!Port) return E_UNEXPECTED;  // before Init or after Done
-        Port->Trace.Enable(on != FALSE, capacity);
+        if (!Session) return E_UNEXPECTED;  // before Init or after Done
+        Session->Port->Trace.Enable(on != FALSE, capacity);
         return S_OK;
     });
 }
@@ -70,8 +70,8 @@ HRESULT TBilanco::TakeTrace(TBilancoTraceEvent* events, DWORD capacity, DWORD* t
     return ComFirewall([&]() -> HRESULT {
         if (!taken || (!events && capacity > 0)) return E_POINTER;
         *taken = 0;
-        if (!Port) return E_UNEXPECTED;
-        *taken = Port->Trace.Take(events, capacity);
+        if (!Session) return E_UNEXPECTED;
+        *taken = Session->Port->Trace.Take(events, capacity);
         return S_OK;
     });
 }

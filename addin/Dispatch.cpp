@@ -102,7 +102,7 @@ HRESULT TBilanco::GetPropVal(long index, VARIANT* value) {
         if (!value) return E_POINTER;
         VariantClear(value);
         if (!ValidProp(index)) return S_FALSE;
-        if (!GoodsList) return E_UNEXPECTED;  // not initialised, or already done
+        if (!Session) return E_UNEXPECTED;  // not initialised, or already done
         return GetProperty(index, value) == 0 ? S_OK : S_FALSE;
     });
 }
@@ -112,7 +112,7 @@ HRESULT TBilanco::SetPropVal(long index, VARIANT* value) {
         TKeepAlive keep(*this);  // error reports and the host's value lists
         if (!ValidProp(index) || !PropTable[index].Writable) return S_FALSE;
         if (!value) return E_POINTER;
-        if (!GoodsList) return E_UNEXPECTED;
+        if (!Session) return E_UNEXPECTED;
         return SetProperty(index, value) == 0 ? S_OK : S_FALSE;
     });
 }
@@ -175,7 +175,7 @@ HRESULT TBilanco::CallAsProc(long index, SAFEARRAY** params) {
     return ComFirewall([&] {
         TKeepAlive keep(*this);  // error reports, and events raised inside ЗакрытьПорт
         if (!ValidMeth(index)) return S_FALSE;
-        if (!GoodsList) return E_UNEXPECTED;
+        if (!Session) return E_UNEXPECTED;
         const TMethRec& row = MethTable[index];
         TMethodParams values;
         HRESULT hr = ReadParams(row, params, values);
@@ -190,7 +190,7 @@ HRESULT TBilanco::CallAsFunc(long index, VARIANT* result, SAFEARRAY** params) {
         TKeepAlive keep(*this);  // error reports, and events raised inside ЗакрытьПорт
         if (!ValidMeth(index) || !MethTable[index].HasValue) return S_FALSE;
         if (!result) return E_POINTER;
-        if (!GoodsList) return E_UNEXPECTED;
+        if (!Session) return E_UNEXPECTED;
         const TMethRec& row = MethTable[index];
         TMethodParams values;
         HRESULT hr = ReadParams(row, params, values);

@@ -322,3 +322,15 @@ LRESULT CALLBACK THost::ServiceProc(HWND window, UINT message, WPARAM wParam, LP
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+THostValueList* THost::EvalValueList() { return HostOptions.FailEvalExpr ? nullptr : &NewValueList(); }
+
+THostApp* THost::AppForConnection() { return HostOptions.AppDispatchGivesEmpty ? nullptr : AppObject; }
+
+HWND THost::FrameForConnection() { return HostOptions.NoMainFrame ? nullptr : Frame; }
+
+HRESULT THost::DeliverExternalEvent(const std::wstring& source, const std::wstring& name, const std::wstring& data) {
+    return ReceiveExternalEvent(source, name, data);
+}
+
+HRESULT THost::DeliverError(LPCOLESTR propName, const EXCEPINFO* excep) { return ReceiveError(propName, excep); }

@@ -81,7 +81,7 @@ struct THostOptions {
     bool FailEvalExpr = false;
 };
 
-class THost {
+class THost : private THostServices {
 public:
     THost();   // CoInitialize (apartment), the main frame window, the host's objects
     ~THost();  // releases the host's own references, CoUninitialize
@@ -163,6 +163,14 @@ public:
     HRESULT ReceiveError(LPCOLESTR propName, const EXCEPINFO* excep);
 
 private:
+    // THostServices: what the host's objects ask.
+    THostValueList* EvalValueList() override;
+    THostApp* AppForConnection() override;
+    HWND FrameForConnection() override;
+    HRESULT DeliverExternalEvent(const std::wstring& source, const std::wstring& name,
+                                 const std::wstring& data) override;
+    HRESULT DeliverError(LPCOLESTR propName, const EXCEPINFO* excep) override;
+
     static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ServiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Deliver(const THostEvent& event);

@@ -1,6 +1,5 @@
 #include "HostObjects.h"
 #include "ComFirewall.h"
-#include "Host.h"
 #include "Variants.h"
 
 namespace {
@@ -160,13 +159,12 @@ HRESULT THostApp::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* pa
         ++EvalRuns;
         std::wstring text = VariantText(Arg(params, 0));
         Texts.push_back(text);
-        if (text != ValueListExpression || Host.Options().FailEvalExpr)
-            return Raise(excep, L"Ошибка при вычислении выражения: " + text);
-        THostValueList& list = Host.NewValueList();
+        THostValueList* list = text == ValueListExpression ? Host.EvalValueList() : nullptr;
+        if (!list) return Raise(excep, L"Ошибка при вычислении выражения: " + text);
         if (result) {
             result->vt = VT_DISPATCH;
-            result->pdispVal = &list;
-            list.AddRef();
+            result->pdispVal = list;
+            list->AddRef();
         }
         return S_OK;
     });
@@ -193,10 +191,11 @@ HRESULT THostConnection::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPAR
         ++AppReads;
         if (!result) return S_OK;
         VariantInit(result);
-        if (Host.Options().AppDispatchGivesEmpty) return S_OK;
+        THostApp* app = Host.AppForConnection();
+        if (!app) return S_OK;
         result->vt = VT_DISPATCH;
-        result->pdispVal = &Host.App();
-        Host.App().AddRef();
+        result->pdispVal = app;
+        app->AddRef();
         return S_OK;
     });
 }
@@ -214,20 +213,20 @@ HRESULT THostConnection::GetEventBufferDepth(long* depth) {
 }
 
 HRESULT THostConnection::ExternalEvent(BSTR source, BSTR message, BSTR data) {
-    return ComFirewall([&] { return Host.ReceiveExternalEvent(BstrText(source), BstrText(message), BstrText(data)); });
+    return ComFirewall([&] { return Host.DeliverExternalEvent(BstrText(source), BstrText(message), BstrText(data)); });
 }
 
 HRESULT THostConnection::CleanBuffer() { return S_OK; }
 
 HRESULT THostConnection::GetAppMainFrame(HWND* window) {
     if (!window) return E_POINTER;
-    *window = Host.Options().NoMainFrame ? nullptr : Host.MainFrame();
+    *window = Host.FrameForConnection();
     return S_OK;
 }
 
 HRESULT THostConnection::GetAppMDIFrame(HWND* window) {
     if (!window) return E_POINTER;
-    *window = Host.Options().NoMainFrame ? nullptr : Host.MainFrame();
+    *window = Host.FrameForConnection();
     return S_OK;
 }
 
@@ -238,5 +237,5 @@ HRESULT THostConnection::CreateAddInWindow(BSTR, BSTR, long, long, RECT*, long, 
 }
 
 HRESULT THostConnection::AddError(LPCOLESTR propName, EXCEPINFO* excep) {
-    return ComFirewall([&] { return Host.ReceiveError(propName, excep); });
+    return ComFirewall([&] { return Host.DeliverError(propName, excep); });
 }

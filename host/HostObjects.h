@@ -17,7 +17,26 @@
 #include "HostInterfaces.h"
 #include "Owners.h"
 
-class THost;
+class THostApp;
+class THostValueList;
+
+// What the host's objects ask of the host that made them. THost answers; declared here, so
+// that the objects depend on this and never on THost itself.
+class THostServices {
+public:
+    // "EvalExpr" of the value-list expression: a new list, or null when the host fails it.
+    virtual THostValueList* EvalValueList() = 0;
+    // "AppDispatch": the application object, or null for an empty value.
+    virtual THostApp* AppForConnection() = 0;
+    // GetAppMainFrame and GetAppMDIFrame: null when the host offers no window.
+    virtual HWND FrameForConnection() = 0;
+    virtual HRESULT DeliverExternalEvent(const std::wstring& source, const std::wstring& name,
+                                         const std::wstring& data) = 0;
+    virtual HRESULT DeliverError(LPCOLESTR propName, const EXCEPINFO* excep) = 0;
+
+protected:
+    ~THostServices() = default;
+};
 
 // Reference bookkeeping of one host object.
 struct TRefCounts {
@@ -85,7 +104,7 @@ private:
 // value list; any other text fails with DISP_E_EXCEPTION.
 class THostApp : public THostDispatch {
 public:
-    explicit THostApp(THost& host) : Host(host) {}
+    explicit THostApp(THostServices& host) : Host(host) {}
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
     LONG EvalExprRuns() const { return EvalRuns; }
@@ -96,16 +115,16 @@ protected:
     std::vector<TMember> Members() const override;
 
 private:
-    THost& Host;
+    THostServices& Host;
     LONG EvalRuns = 0;
     std::vector<std::wstring> Texts;
 };
 
 // The connection object handed to Init: IDispatch with the property "AppDispatch", and the
-// services IAsyncEvent, IExtWndsSupport and IErrorLog, all passed on to its THost.
+// services IAsyncEvent, IExtWndsSupport and IErrorLog, all passed on to its host.
 class THostConnection : public THostDispatch, public IAsyncEvent, public IExtWndsSupport, public IErrorLog {
 public:
-    explicit THostConnection(THost& host) : Host(host) {}
+    explicit THostConnection(THostServices& host) : Host(host) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return THostDispatch::QueryInterface(iid, object); }
     ULONG STDMETHODCALLTYPE AddRef() override { return THostDispatch::AddRef(); }
@@ -136,7 +155,7 @@ protected:
     void* OtherInterface(REFIID iid) override;
 
 private:
-    THost& Host;
+    THostServices& Host;
     LONG AppReads = 0;
     LONG BufferDepth = 1;
     LONG DepthChanges = 0;

@@ -26,29 +26,29 @@ void TBilanco::RecordFailure() {
     std::strncpy(failure.EventName, PendingEvent.c_str(), sizeof(failure.EventName) - 1);
     // An exchange that failed while the port was open ended this operation; with the port
     // closed, the close cut the chain between two exchanges.
-    failure.PortClosed = Port->Active ? 0 : 1;
-    failure.Exchange = ExchangeEndRecord(Port->LastExchange, Port->ExchangesEnded);
+    failure.PortClosed = Session->Port->Active ? 0 : 1;
+    failure.Exchange = ExchangeEndRecord(Session->Port->LastExchange, Session->Port->ExchangesEnded);
     const bool receive = PendingEvent == "ReceiveGoodsEnd";
     const bool send = PendingEvent == "SendGoodsEnd";
     failure.Operation = receive ? boReceive : send ? boSend : boSingle;
-    if ((receive || send) && GoodsList) {
+    if ((receive || send) && Session) {
         // With the port closed, the exchange the last handler started never ran: it counts as the
         // failed one all the same.
-        const uint8_t current = PartOfSubCode(Port->SubCode);
-        failure.SubCode = Port->SubCode;
-        failure.GoodsNumber = Port->GoodsNumber;
+        const uint8_t current = PartOfSubCode(Step.SubCode);
+        failure.SubCode = Step.SubCode;
+        failure.GoodsNumber = Step.GoodsNumber;
         // The parts of the stopped entry that ended; the failed exchange's part did not.
         failure.EntryParts = uint8_t(RequestedParts & ~RemainingParts & ~current);
         if (receive) {
             // The stopped entry is the list's last; GoodsLeft still counts it.
-            const uint32_t held = uint32_t(GoodsList->size());
+            const uint32_t held = uint32_t(Session->GoodsList->size());
             failure.EntryIndex = held > 0 ? held - 1 : 0;
             failure.EntriesDone = failure.EntryIndex;
             failure.EntriesTotal = failure.EntryIndex + GoodsLeft;
         } else {
             failure.EntryIndex = uint32_t(TransferPosition);
             failure.EntriesDone = uint32_t(TransferPosition);
-            failure.EntriesTotal = uint32_t(GoodsList->size());
+            failure.EntriesTotal = uint32_t(Session->GoodsList->size());
         }
     }
     LastFailure = failure;

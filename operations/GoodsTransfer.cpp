@@ -27,21 +27,21 @@ uint8_t* Bytes(void* record) { return static_cast<uint8_t*>(record); }
 
 // Shows the transfer's progress icon over min..max, or keeps it hidden for IconStyle 0.
 void ShowProgress(TBilanco& c, int32_t min, int32_t max) {
-    c.TrayIcon->SetMin(min);
-    c.TrayIcon->SetPosition(min);
-    c.TrayIcon->SetMax(max);
+    c.Session->TrayIcon->SetMin(min);
+    c.Session->TrayIcon->SetPosition(min);
+    c.Session->TrayIcon->SetMax(max);
     if (c.IconStyle != 0) {
-        c.TrayIcon->SetStyle(uint8_t(c.IconStyle - 1));
-        c.TrayIcon->SetVisible(true);
+        c.Session->TrayIcon->SetStyle(uint8_t(c.IconStyle - 1));
+        c.Session->TrayIcon->SetVisible(true);
     } else {
-        c.TrayIcon->SetVisible(false);
+        c.Session->TrayIcon->SetVisible(false);
     }
 }
 
 // The first exchange of a transfer was refused: nothing runs, so nothing may stay pending.
 int32_t AbandonStart(TBilanco& c) {
     c.PendingEvent.clear();
-    c.TrayIcon->SetVisible(false);
+    c.Session->TrayIcon->SetVisible(false);
     return 0;
 }
 
@@ -62,7 +62,6 @@ int32_t TBilanco::MethReceiveGoods(const TMethodParams& p) {
     TransferLineCount = InfoLineCount;
     ClearGoodsList();
     ClearCurrentGoods();
-    Port->OnComplete = [this] { ReceiveStepDone(); };
     GoodsCursor = TransferPosition = first;
     GoodsLeft = count;
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
@@ -76,49 +75,49 @@ bool TBilanco::ReceiveStep() {
     if (RemainingParts == 0) {
         auto entry = std::make_unique<TGoodsRec>();
         entry->Number = uint16_t(TransferPosition);
-        Port->GoodsNumber = entry->Number;
-        GoodsList->push_back(std::move(entry));
+        Step.GoodsNumber = entry->Number;
+        Session->GoodsList->push_back(std::move(entry));
         RemainingParts = RequestedParts;
     }
-    TGoodsRec& entry = *GoodsList->back();
-    Port->Command = cmdReadGoods;
+    TGoodsRec& entry = *Session->GoodsList->back();
+    Step.Command = cmdReadGoods;
     uint8_t* buffer = nullptr;
     if (RemainingParts & partMain) {
-        Port->SubCode = subGoodsData;
+        Step.SubCode = subGoodsData;
         buffer = Bytes(&entry.Main);
         RemainingParts &= uint8_t(~partMain);
     } else if (RemainingParts & partLines) {
         ++InfoLineNumber;
-        Port->SubCode = InfoLineNumber;
+        Step.SubCode = InfoLineNumber;
         buffer = Bytes(&InfoLineBuffer.Line);
         if (InfoLineNumber >= TransferLineCount) RemainingParts &= uint8_t(~partLines);
     } else {
-        Port->SubCode = subGoodsTotal;
+        Step.SubCode = subGoodsTotal;
         buffer = Bytes(&entry.Total);
         RemainingParts &= uint8_t(~partTotal);
     }
-    return TryStartExchange(*Port, buffer);
+    return StartStep(buffer, [this] { ReceiveStepDone(); });
 }
 
 void TBilanco::ReceiveStepDone() {
-    if (Port->SubCode <= MaxInfoLines) {
-        GoodsList->back()->Lines.emplace_back(InfoLineBuffer.Line.Text, InfoLineWidth);
+    if (Step.SubCode <= MaxInfoLines) {
+        Session->GoodsList->back()->Lines.emplace_back(InfoLineBuffer.Line.Text, InfoLineWidth);
         if (InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
     }
     bool started = true;
     if (RemainingParts != 0) {
         started = ReceiveStep();
     } else {
-        const int32_t received = int32_t(GoodsList->size());
+        const int32_t received = int32_t(Session->GoodsList->size());
         --GoodsLeft;
         if (GoodsLeft > 0) {
             GoodsCursor = ++TransferPosition;
             started = ReceiveStep();  // the next exchange runs before the icon is touched
-            TrayIcon->SetPosition(received);
+            Session->TrayIcon->SetPosition(received);
         } else {
-            TrayIcon->SetPosition(received);
+            Session->TrayIcon->SetPosition(received);
             ClearCurrentGoods();
-            FinishOperation(std::to_string(GoodsList->size()));
+            FinishOperation(std::to_string(Session->GoodsList->size()));
         }
     }
     if (!started) ExchangeFailed();  // a chain that cannot go on must still end
@@ -127,7 +126,7 @@ void TBilanco::ReceiveStepDone() {
 int32_t TBilanco::MethSendGoods(const TMethodParams& p) {
     const uint8_t mask = EffectiveMask(uint8_t(p.Values[0]), partMain | partLines, InfoLineCount);
     if (!PendingEvent.empty()) return 0;
-    if (GoodsList->empty()) return 0;
+    if (Session->GoodsList->empty()) return 0;
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
     RequestedParts = mask;
@@ -135,24 +134,23 @@ int32_t TBilanco::MethSendGoods(const TMethodParams& p) {
     PendingEvent = "SendGoodsEnd";
     InfoLineNumber = 0;
     TransferLineCount = InfoLineCount;
-    Port->OnComplete = [this] { SendStepDone(); };
     GoodsCursor = TransferPosition = 0;
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
     const bool started = SendStep();
-    ShowProgress(*this, 0, int32_t(GoodsList->size()) - 1);
+    ShowProgress(*this, 0, int32_t(Session->GoodsList->size()) - 1);
     return started ? 1 : AbandonStart(*this);
 }
 
 bool TBilanco::SendStep() {
-    TGoodsRec& entry = *(*GoodsList)[size_t(TransferPosition)];
+    TGoodsRec& entry = *(*Session->GoodsList)[size_t(TransferPosition)];
     if (RemainingParts == 0) {
         RemainingParts = RequestedParts;
-        Port->GoodsNumber = entry.Number;
+        Step.GoodsNumber = entry.Number;
     }
-    Port->Command = cmdWriteGoods;
+    Step.Command = cmdWriteGoods;
     uint8_t* buffer = nullptr;
     if (RemainingParts & partMain) {
-        Port->SubCode = subGoodsData;
+        Step.SubCode = subGoodsData;
         buffer = Bytes(&entry.Main);
         RemainingParts &= uint8_t(~partMain);
     } else {
@@ -163,27 +161,27 @@ bool TBilanco::SendStep() {
             size_t n = strnlen(line.data(), std::min<size_t>(line.size(), InfoLineWidth));
             std::memcpy(InfoLineBuffer.Line.Text, line.data(), n);
         }
-        Port->SubCode = InfoLineNumber;
+        Step.SubCode = InfoLineNumber;
         buffer = Bytes(&InfoLineBuffer.Line);
         if (InfoLineNumber >= TransferLineCount) RemainingParts &= uint8_t(~partLines);
     }
-    return TryStartExchange(*Port, buffer);
+    return StartStep(buffer, [this] { SendStepDone(); });
 }
 
 void TBilanco::SendStepDone() {
-    if (Port->SubCode <= MaxInfoLines && InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
+    if (Step.SubCode <= MaxInfoLines && InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
     bool started = true;
     if (RemainingParts != 0) {
         started = SendStep();
     } else {
         const int32_t sent = TransferPosition;
         GoodsCursor = ++TransferPosition;
-        if (TransferPosition <= int32_t(GoodsList->size()) - 1) {
+        if (TransferPosition <= int32_t(Session->GoodsList->size()) - 1) {
             started = SendStep();  // the next exchange runs before the icon is touched
-            TrayIcon->SetPosition(sent);
+            Session->TrayIcon->SetPosition(sent);
         } else {
-            TrayIcon->SetPosition(sent);
-            FinishOperation(std::to_string(GoodsList->size()));
+            Session->TrayIcon->SetPosition(sent);
+            FinishOperation(std::to_string(Session->GoodsList->size()));
         }
     }
     if (!started) ExchangeFailed();

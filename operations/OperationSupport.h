@@ -1,13 +1,14 @@
 // Small helpers shared by the single exchanges and the goods transfers.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include "../addin/AddInObj.h"
 #include "../scale_link/ScaleComPort.h"
 
 // StartExchange, with a closed port counted as a refusal.
-inline bool TryStartExchange(TScaleComPort& port, uint8_t* data) {
+inline bool TryStartExchange(TScaleComPort& port, TScaleExchange exchange) {
     try {
-        return port.StartExchange(data);
+        return port.StartExchange(std::move(exchange));
     } catch (const EScaleComPort&) {
         return false;
     }

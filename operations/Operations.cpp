@@ -38,7 +38,7 @@ bool TBilanco::TransferPending() const {
 }
 
 bool TBilanco::CheckPortOpen() {
-    if (Port->Active) return true;
+    if (Session->Port->Active) return true;
     ReportError(PortNotOpen);
     return false;
 }
@@ -46,12 +46,12 @@ bool TBilanco::CheckPortOpen() {
 void TBilanco::FinishOperation(const std::string& data) {
     SetForegroundWindow(SavedHostWindow);
     BringWindowToTop(SavedHostWindow);
-    TrayIcon->SetVisible(false);
+    Session->TrayIcon->SetVisible(false);
     // The script may let go of the component from inside its event handler: stay alive until
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
     TKeepAlive keep(*this);
     TFinishingScope finishing(*this);
-    SendExternalEvent(AsyncEvent.Get(), PendingEvent, data);
+    SendExternalEvent(Session->AsyncEvent.Get(), PendingEvent, data);
 }
 
 void TBilanco::ExchangeFailed() {
@@ -62,32 +62,35 @@ void TBilanco::ExchangeFailed() {
 }
 
 void TBilanco::SingleExchangeDone() {
-    if (Port->Command == cmdGetLabelFormat) UpdateInfoLineCount();
+    if (Step.Command == cmdGetLabelFormat) UpdateInfoLineCount();
     FinishOperation("0");
 }
 
 void TBilanco::EndOrphanedOperation() {
-    if (!PendingEvent.empty() && !Finishing && GoodsList) ExchangeFailed();
+    if (!PendingEvent.empty() && !Finishing && Session) ExchangeFailed();
+}
+
+bool TBilanco::StartStep(uint8_t* record, std::function<void()> onComplete) {
+    return TryStartExchange(*Session->Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
 }
 
 bool TBilanco::StartSingleExchange(uint8_t command, const char* eventName, uint8_t* record) {
     if (!PendingEvent.empty()) return false;
     if (!CheckPortOpen()) return false;
     PendingEvent = eventName;
-    Port->OnComplete = [this] { SingleExchangeDone(); };
-    Port->Command = command;
-    Port->SubCode = 0;
+    Step.Command = command;
+    Step.SubCode = 0;
     PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
-    if (TryStartExchange(*Port, record)) return true;
+    if (StartStep(record, [this] { SingleExchangeDone(); })) return true;
     PendingEvent.clear();  // nothing runs, so nothing may stay pending
     return false;
 }
 
 int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
-    Port->PortNumber = uint8_t(p.Values[0]);
+    Session->Port->PortNumber = uint8_t(p.Values[0]);
     if (Ending) return 0;  // inside Done's own close: the port is about to go
     try {
-        Port->SetActive(true);
+        Session->Port->SetActive(true);
         return 1;
     } catch (...) {
         return 0;
@@ -96,7 +99,7 @@ int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
 
 int32_t TBilanco::MethClosePort(const TMethodParams&) {
     // Held here: the close's event may run Done, which lets go of the member.
-    std::shared_ptr<TScaleComPort> port = Port;
+    std::shared_ptr<TScaleComPort> port = Session->Port;
     try {
         port->SetActive(false);
     } catch (...) {
@@ -129,7 +132,7 @@ int32_t TBilanco::MethGetKeyNumber(const TMethodParams& p) {
         ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(Port->DataLock);
+    TLock lock(Session->Port->DataLock);
     return KeyTable.Keys[key - 1].Get();
 }
 
@@ -139,7 +142,7 @@ int32_t TBilanco::MethSetKeyNumber(const TMethodParams& p) {
         ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(Port->DataLock);
+    TLock lock(Session->Port->DataLock);
     KeyTable.Keys[key - 1].Set(uint16_t(p.Values[1]));
     return 0;
 }

@@ -13,15 +13,15 @@ namespace {
 TGoodsListData GoodsData(TBilanco& c)
 {
     return TGoodsListData{
-        c.GoodsList.get(),
+        c.Session->GoodsList.get(),
         c.GoodsCursor,
         TCurrentGoods{c.CurNumber, c.CurKind, c.CurGroupCode, c.CurCode, c.CurPrice, c.CurTare, c.CurShelfLife,
                       c.CurName1, c.CurName2, c.CurTotal},
-        c.InfoLines.get(),
+        c.Session->InfoLines.get(),
         SystemOemToAnsi,
         SystemAnsiToOem,
         [&c](const std::function<void()>& copy) {
-            TLock lock(c.Port->DataLock);
+            TLock lock(c.Session->Port->DataLock);
             copy();
         },
     };
@@ -29,7 +29,7 @@ TGoodsListData GoodsData(TBilanco& c)
 
 }  // namespace
 
-void TBilanco::ClearGoodsList() { ::ClearGoodsList(GoodsList.get()); }
+void TBilanco::ClearGoodsList() { ::ClearGoodsList(Session->GoodsList.get()); }
 
 void TBilanco::ClearCurrentGoods()
 {
@@ -37,7 +37,7 @@ void TBilanco::ClearCurrentGoods()
     ::ClearCurrentGoods(data);
 }
 
-TGoodsRec* TBilanco::FindGoods(uint16_t number) { return ::FindGoods(GoodsList.get(), number); }
+TGoodsRec* TBilanco::FindGoods(uint16_t number) { return ::FindGoods(Session->GoodsList.get(), number); }
 
 int32_t TBilanco::MethSelectGoods(const TMethodParams&)
 {

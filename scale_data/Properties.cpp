@@ -225,7 +225,7 @@ TTextField TextFieldOf(TBilanco& c, long index)
 class TBufferLock {
 public:
     TBufferLock(TBilanco& c, bool exchangeBuffer)
-        : Cs(exchangeBuffer && c.Port ? &c.Port->DataLock : nullptr)
+        : Cs(exchangeBuffer && c.Session ? &c.Session->Port->DataLock : nullptr)
     {
         if (Cs)
             Cs->Enter();
@@ -257,12 +257,12 @@ void TBilanco::UpdateInfoLineCount()
 
 int TBilanco::GetProperty(long index, VARIANT* value)
 {
-    if (!value || !Port || !InfoLines || !TrayIcon)
+    if (!value || !Session)
         return 1;
     try {
         switch (index) {
-        case propPortNumber: PutInteger(value, Port->PortNumber); return 0;
-        case propScaleNumber: PutInteger(value, Port->ScaleNumber); return 0;
+        case propPortNumber: PutInteger(value, Session->Port->PortNumber); return 0;
+        case propScaleNumber: PutInteger(value, Step.ScaleNumber); return 0;
         case propGoodsNumber: PutInteger(value, CurNumber); return 0;
         case propKind: PutInteger(value, CurKind); return 0;
         case propGroupCode: PutInteger(value, CurGroupCode); return 0;
@@ -313,7 +313,7 @@ int TBilanco::GetProperty(long index, VARIANT* value)
             TVariant app;
             app.Ref() = GetAppObject();
             TVariant list = CreateValueList(*app.Ptr());
-            for (const std::string& line : *InfoLines)
+            for (const std::string& line : *Session->InfoLines)
                 AddListValue(*list.Ptr(), line);
             return FAILED(VariantCopy(value, const_cast<VARIANT*>(list.Ptr()))) ? 1 : 0;
         }
@@ -327,7 +327,7 @@ int TBilanco::GetProperty(long index, VARIANT* value)
             PutInteger(value, int32_t(weight));
             return 0;
         }
-        case propTip: PutText(value, TrayIcon->GetTip()); return 0;
+        case propTip: PutText(value, Session->TrayIcon->GetTip()); return 0;
         default: return 1;
         }
     } catch (...) {
@@ -339,13 +339,13 @@ int TBilanco::GetProperty(long index, VARIANT* value)
 
 int TBilanco::SetProperty(long index, VARIANT* value)
 {
-    if (!value || !Port || !InfoLines || !TrayIcon)
+    if (!value || !Session)
         return 1;
     try {
         switch (index) {
         case propScaleNumber:
             if (const auto n = ToInteger(*value))
-                Port->ScaleNumber = ScaleNumberFrom(*n);
+                Step.ScaleNumber = ScaleNumberFrom(*n);
             return 0;
         case propGoodsNumber:
             if (const auto n = ToInteger(*value)) {
@@ -431,12 +431,12 @@ int TBilanco::SetProperty(long index, VARIANT* value)
                 ReportError(NotAValueList);
                 return 0;
             }
-            InfoLines->swap(lines);
+            Session->InfoLines->swap(lines);
             return 0;
         }
         case propTip:
             if (const auto text = ToText(*value))
-                TrayIcon->SetTip(*text);
+                Session->TrayIcon->SetTip(*text);
             return 0;
         default:
             return 1;  // НомерПорта, ИтоговыйВес, ТекущийВес and unknown numbers are not writable

@@ -39,7 +39,6 @@ void TScaleComPort::Open() {
     ApplyScaleLineSettings(dcb, XonLimit, XoffLimit);
     SetupComm(device.Get(), InQueueSize, OutQueueSize);  // before SetCommState
     SetCommState(device.Get(), &dcb);
-    LineState = dcb;
     COMMTIMEOUTS timeouts = ScaleTimeouts();
     SetCommTimeouts(device.Get(), &timeouts);
     SetCommMask(device.Get(), EV_RXCHAR);
@@ -72,7 +71,7 @@ void TScaleComPort::Close() {
     }
     // Serving the call queue while waiting: an exchange under way ends first and its handler
     // runs here, inside the close. From here on only the locals are touched.
-    if (MainThreadQueue::WaitServingQueue(thread->ThreadHandle(), INFINITE) != WAIT_OBJECT_0) {
+    if (!thread->WaitServingQueue()) {
         // Not known to have ended: freeing the thread (or the port it reads) could pull them
         // from under it. Leave both to themselves.
         thread->Detach();
@@ -81,36 +80,23 @@ void TScaleComPort::Close() {
     }
 }
 
-bool TScaleComPort::StartExchange(uint8_t* data) {
+bool TScaleComPort::StartExchange(TScaleExchange exchange) {
     if (!Active || !Thread) throw EScaleComPort("Port not open");
-    if (Thread->State != 0) return false;
-    // A start signalled but not taken yet counts as busy too: State is still 0 then.
-    if (Thread->StartSignalled) return false;
-    {
-        TLock lock(DataLock);
-        Data = data;
-    }
-    PurgeQueues();  // input and output, as PurgeInput then PurgeOutput would
-    SetParity(MARKPARITY);
-    Thread->StartSignalled = true;
-    SetEvent(Thread->StartEvent.Get());
+    if (!Thread->TryBegin(exchange.Request, exchange.Record)) return false;
+    // Their turn comes through the call queue, which this main-thread call is not serving now.
+    OnComplete = std::move(exchange.OnComplete);
+    OnFailure = std::move(exchange.OnFailure);
     return true;
 }
 
-void TScaleComPort::PurgeInput() {
-    if (Thread) PurgeComm(Thread->DeviceHandle(), PURGE_RXABORT | PURGE_RXCLEAR);
+const uint8_t* TScaleComPort::RecordPosition() const {
+    TLock lock(DataLock);
+    return Thread ? Thread->RecordPosition() : nullptr;
 }
 
-void TScaleComPort::PurgeOutput() {
-    if (Thread) PurgeComm(Thread->DeviceHandle(), PURGE_TXABORT | PURGE_TXCLEAR);
-}
-
-void TScaleComPort::PurgeQueues() {
-    if (Thread) PurgeComm(Thread->DeviceHandle(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
-}
-
-void TScaleComPort::SetParity(uint8_t parity) {
-    if (Thread) SetDeviceParity(Thread->DeviceHandle(), LineState, parity);
+void TScaleComPort::DropHandlers() {
+    OnComplete = nullptr;
+    OnFailure = nullptr;
 }
 
 void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity) {

@@ -3,13 +3,14 @@
 //
 // Threading contract:
 // - Every TScaleComPort operation runs on the host's main thread.
-// - The exchange thread owns the device handle and does all overlapped I/O on it. It reads
-//   ScaleNumber, Command, SubCode, GoodsNumber, Data and the handlers while an exchange runs;
-//   the main thread changes them only while the thread is idle (between a handler and the
-//   next StartExchange), which the rule of one pending operation guarantees.
+// - An exchange is a value: StartExchange copies its request and handlers, so nothing the caller
+//   changes afterwards reaches the exchange under way. The exchange thread reads only that copy,
+//   the record buffer at Record and its own state.
+// - The exchange thread owns the device handle and does all overlapped I/O on it; the port
+//   touches the device only while that thread is idle (in StartExchange).
 // - OnComplete / OnFailure run on the main thread through the main-thread call queue; the
 //   exchange thread blocks until the handler has run, so a handler may start the next exchange.
-// - DataLock guards the bytes at Data: the thread holds it only while it copies bytes into or
+// - DataLock guards the record buffer: the thread holds it only while it copies bytes into or
 //   out of the caller's record, and the main thread takes it to read or write a record that
 //   may be under an exchange.
 #pragma once
@@ -32,6 +33,14 @@ public:
 
 class TScaleCommThread;
 
+// One exchange, as the caller describes it.
+struct TScaleExchange {
+    TExchangeRequest Request;  // its HasData is taken from Record
+    uint8_t* Record = nullptr;  // read or written in place; null: no record buffer
+    THandler OnComplete;
+    THandler OnFailure;
+};
+
 // Sets the device's line settings to lineState with its parity replaced (lineState keeps the new
 // parity). lineState must be what was last written to the device: nothing is read back.
 void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity);
@@ -51,13 +60,6 @@ public:
     const int32_t XoffLimit;
     const int32_t XonLimit;
     const int32_t OutQueueSize = 8192;
-    uint8_t ScaleNumber = 0;
-    uint8_t Command = 0;
-    uint8_t SubCode = 0;
-    uint16_t GoodsNumber = 0;
-    uint8_t* Data = nullptr;
-    THandler OnComplete;
-    THandler OnFailure;
     mutable TCriticalSection DataLock;
 
     // Field diagnostics. LastExchange and ExchangesEnded are written on the main thread just
@@ -79,27 +81,29 @@ public:
     // thread end by itself once the handler returns, and releases the device at once.
     void SetActive(bool value);
 
-    // Begins one exchange described by the fields above with data as the record buffer; returns
-    // at once. True: exactly one of OnComplete / OnFailure will run later. False: the thread is
-    // busy and nothing changed. Raises EScaleComPort "Port not open" on a closed port.
-    bool StartExchange(uint8_t* data);
+    // Begins the exchange; returns at once. True: exactly one of its OnComplete / OnFailure
+    // will run later. False: the thread is busy and nothing changed. Raises EScaleComPort
+    // "Port not open" on a closed port.
+    bool StartExchange(TScaleExchange exchange);
 
-    void PurgeInput();
-    void PurgeOutput();
-    // Both queues in one call, as StartExchange drops them: one trip to the driver, not two.
-    void PurgeQueues();
-    // Switches the parity bit of the bytes sent from now on. The line's other settings are the
-    // ones Open wrote and nothing else changes them, so they are kept here and written back
-    // with the new parity in one SetCommState, without reading the device state first.
-    // Main thread while the exchange thread is idle, or the exchange thread during an exchange.
-    void SetParity(uint8_t parity);
+    // Where the next byte of the exchange under way (or the last one) goes or comes from;
+    // null on a closed port. For checks of how far an exchange got.
+    const uint8_t* RecordPosition() const;
+
+    // Forgets the handlers of the exchange under way: a thread that outlives its port's owner
+    // then runs none of the owner's code.
+    void DropHandlers();
 
     // The path that Open uses for PortNumber.
     std::string DevicePath() const;
 
 private:
+    friend class TScaleCommThread;  // runs the handlers below
     void Open();
     void Close();
     std::unique_ptr<TScaleCommThread> Thread;
-    DCB LineState{};  // the settings Open wrote; SetParity changes only their Parity
+    // The handlers of the exchange under way: main thread only (set by StartExchange, run by
+    // the thread through the call queue).
+    THandler OnComplete;
+    THandler OnFailure;
 };

@@ -36,6 +36,29 @@ void TScaleCommThread::Stop() {
 
 void TScaleCommThread::Detach() { Detached = true; }
 
+bool TScaleCommThread::WaitServingQueue() {
+    return MainThreadQueue::WaitServingQueue(Thread.Get(), INFINITE) == WAIT_OBJECT_0;
+}
+
+bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record) {
+    if (State != 0) return false;
+    // A start signalled but not taken yet counts as busy too: State is still 0 then.
+    if (StartSignalled) return false;
+    Request = request;
+    Request.HasData = record != nullptr;
+    {
+        TLock lock(Port.DataLock);
+        Data = record;
+    }
+    // Both queues in one trip to the driver. The line's other settings are the ones Open wrote
+    // and nothing else changes them, so only the parity is written back.
+    PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+    SetDeviceParity(Handle.Get(), LineState, MARKPARITY);
+    StartSignalled = true;
+    SetEvent(StartEvent.Get());
+    return true;
+}
+
 DWORD WINAPI TScaleCommThread::ThreadProc(void* self) {
     auto* thread = static_cast<TScaleCommThread*>(self);
     thread->Execute();
@@ -59,17 +82,9 @@ void TScaleCommThread::Execute() {
 }
 
 void TScaleCommThread::RunExchange() {
-    TExchangeRequest request;
-    request.ScaleNumber = Port.ScaleNumber;
-    request.Command = Port.Command;
-    request.SubCode = Port.SubCode;
-    request.GoodsNumber = Port.GoodsNumber;
-    {
-        TLock lock(Port.DataLock);
-        request.HasData = Port.Data != nullptr;
-    }
+    const TExchangeRequest request = Request;
     HasEarlyByte = false;
-    SendParity = MARKPARITY;  // StartExchange has set it
+    SendParity = MARKPARITY;  // TryBegin has set it
     if (Port.Trace.On())
         Port.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
     Perform(Machine.Start(request, GetTickCount()), nullptr);
@@ -164,9 +179,9 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     State = uint8_t(Machine.State());
     if (action.CopyCount > 0) {
         TLock lock(Port.DataLock);
-        if (Port.Data) {
-            std::memcpy(Port.Data, received, action.CopyCount);
-            Port.Data += action.CopyCount;
+        if (Data) {
+            std::memcpy(Data, received, action.CopyCount);
+            Data += action.CopyCount;
         }
     }
     // On its own handle and settings: a close under way has already taken this thread out of
@@ -186,7 +201,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         const uint32_t length = action.SendRecord < LargestRecord ? action.SendRecord : LargestRecord;
         {
             TLock lock(Port.DataLock);
-            std::memcpy(record, Port.Data, length);
+            std::memcpy(record, Data, length);
         }
         WriteBytes(record, length);
         Machine.Sent(GetTickCount());

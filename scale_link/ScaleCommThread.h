@@ -2,13 +2,13 @@
 // all overlapped I/O on it; the decisions of an exchange come from TExchangeMachine.
 //
 // Threading contract:
-// - Created, started and stopped only by TScaleComPort on the main thread. StopEvent and
-//   StartEvent exist from construction, so the port may signal them at once.
-// - State is written by this thread only and read by the main thread (StartExchange).
-// - The port's exchange fields are read by this thread only while an exchange runs; received
-//   bytes are copied into the port's Data, and write records taken from it, under DataLock.
-// - OnComplete / OnFailure run on the main thread through MainThreadQueue::Synchronize; this
-//   thread blocks meanwhile, with State already 0.
+// - Created, begun, stopped and waited for only by TScaleComPort on the main thread. Its
+//   events exist from construction, so the port may begin or stop it at once.
+// - TryBegin hands over the request and record while this thread is idle; this thread reads
+//   them only after the start event. Received bytes are copied into the record, and write
+//   records taken from it, under the port's DataLock.
+// - The port's OnComplete / OnFailure run on the main thread through
+//   MainThreadQueue::Synchronize; this thread blocks meanwhile, already idle.
 #pragma once
 #include <windows.h>
 #include <atomic>
@@ -25,16 +25,20 @@ public:
     // made, no thread exists (Ready is false) and the destructor closes handle. lineState is what
     // the port last wrote to the device; the thread switches parity from its own copy of it.
     TScaleCommThread(TScaleComPort& port, HANDLE handle, const DCB& lineState);
-    // The thread must have ended (WaitFor) before the object goes.
+    // The thread must have ended (WaitServingQueue) before the object goes.
     ~TScaleCommThread();
     TScaleCommThread(const TScaleCommThread&) = delete;
     TScaleCommThread& operator=(const TScaleCommThread&) = delete;
 
     void Resume();
     bool Ready() const { return Thread.Get() != nullptr; }
-    HANDLE ThreadHandle() const { return Thread.Get(); }
-    // The device handle, valid until the thread ends.
-    HANDLE DeviceHandle() const { return Handle.Get(); }
+
+    // Main thread: begins one exchange with record as its buffer, unless one is under way or
+    // signalled and not yet taken (false: nothing changed). Drops both queues and sets mark
+    // parity for the address byte first.
+    bool TryBegin(const TExchangeRequest& request, uint8_t* record);
+    // Main thread, under the port's DataLock: the record position of the current exchange.
+    const uint8_t* RecordPosition() const { return Data; }
 
     // Main thread: tells the thread to end. No I/O of the thread is outstanding while its
     // handler runs, so the device is released there and then when the handler is running now,
@@ -46,17 +50,9 @@ public:
     void Detach();
     // True on the main thread while a handler of this thread runs.
     bool RunningHandler() const { return InHandler; }
-
-    TScaleComPort& Port;
-    uint32_t Available = 0;
-    std::atomic<uint8_t> State{0};
-    // True from StartExchange's signal until the thread has taken it (State is still 0 then):
-    // the port's own note, so it need not ask the start event.
-    std::atomic<bool> StartSignalled{false};
-    TFileHandle Handle;
-    DCB LineState;  // the line settings last written to Handle (this thread's copy)
-    TUniqueHandle StopEvent;
-    TUniqueHandle StartEvent;
+    // Main thread: waits for the thread to end, serving the call queue meanwhile (its handlers
+    // run inside the wait). False: it is not known to have ended.
+    bool WaitServingQueue();
 
 private:
     enum class TWake { Bytes, Quiet, LineDown };
@@ -71,6 +67,21 @@ private:
     void RunHandler(bool complete);
     uint32_t ReadBytes(uint8_t* buffer, uint32_t count);
     void WriteBytes(const uint8_t* buffer, uint32_t count);
+
+    TScaleComPort& Port;
+    uint32_t Available = 0;
+    std::atomic<uint8_t> State{0};
+    // True from TryBegin's signal until the thread has taken it (State is still 0 then): the
+    // main thread's own note, so it need not ask the start event.
+    std::atomic<bool> StartSignalled{false};
+    TFileHandle Handle;
+    // The line settings last written to Handle: the main thread's TryBegin and this thread's
+    // exchange take turns with it, never at once.
+    DCB LineState;
+    TUniqueHandle StopEvent;
+    TUniqueHandle StartEvent;
+    TExchangeRequest Request;    // written by TryBegin while idle, read by the exchange
+    uint8_t* Data = nullptr;     // the record position, under the port's DataLock
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;

@@ -146,15 +146,14 @@ TEST(ExchangeFaults, HandlerExceptionDoesNotStopTheThread) {
     ScaleOn(Com);
     TPortHarness h;
     h.Open(Com);
-    h.Port.ScaleNumber = ScaleAddress;
-    h.Port.Command = cmdGetWeight;
     bool ran = false;
-    h.Port.OnComplete = [&] {
+    TWeightData weight{};
+    TScaleExchange exchange = h.Exchange(cmdGetWeight, 0, 0, &weight);
+    exchange.OnComplete = [&] {
         ran = true;
         throw std::runtime_error("handler fault");
     };
-    TWeightData weight{};
-    ASSERT_TRUE(h.Port.StartExchange(reinterpret_cast<uint8_t*>(&weight)));
+    ASSERT_TRUE(h.Port.StartExchange(exchange));
     EXPECT_TRUE(MainThreadPump::PumpUntil([&] { return ran; }, 5000));
     MainThreadPump::PumpFor(50);
     ExpectNextExchangeWorks(h);
@@ -164,13 +163,11 @@ TEST(ExchangeFaults, UnsetHandlerIsSkipped) {
     ScaleOn(Com).AddFault(TFaultAction::Wrong(TFaultStep::AddressAck, 0));
     TPortHarness h;
     h.Open(Com);
-    h.Port.OnFailure = nullptr;
-    h.Port.ScaleNumber = ScaleAddress;
-    h.Port.Command = cmdGetWeight;
     TWeightData weight{};
-    ASSERT_TRUE(h.Port.StartExchange(reinterpret_cast<uint8_t*>(&weight)));
+    TScaleExchange exchange = h.Exchange(cmdGetWeight, 0, 0, &weight);
+    exchange.OnFailure = nullptr;
+    ASSERT_TRUE(h.Port.StartExchange(exchange));
     MainThreadPump::PumpFor(300);
-    h.Port.OnFailure = [&] { ++h.Failures; };
     ExpectNextExchangeWorks(h);
 }
 
@@ -180,15 +177,14 @@ TEST(ExchangeFaults, HandlerThatClosesItsPortLetsTheDeviceGo) {
     ScaleOn(Com);
     TPortHarness h;
     h.Open(Com);
-    h.Port.ScaleNumber = ScaleAddress;
-    h.Port.Command = cmdGetWeight;
     bool closed = false;
-    h.Port.OnComplete = [&] {
+    TWeightData weight{};
+    TScaleExchange exchange = h.Exchange(cmdGetWeight, 0, 0, &weight);
+    exchange.OnComplete = [&] {
         h.Port.SetActive(false);
         closed = true;
     };
-    TWeightData weight{};
-    ASSERT_TRUE(h.Port.StartExchange(reinterpret_cast<uint8_t*>(&weight)));
+    ASSERT_TRUE(h.Port.StartExchange(exchange));
     ASSERT_TRUE(MainThreadPump::PumpUntil([&] { return closed; }, 5000));
     EXPECT_FALSE(h.Port.Active);
     bool reopened = false;

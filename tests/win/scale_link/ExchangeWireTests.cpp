@@ -126,7 +126,7 @@ void RunRow(TPortHarness& h, const TRowCase& row, TTiming timing) {
         EXPECT_EQ(ScaleRecord(scale, row), record);
     }
     // A read moves the record pointer one record length on; a write leaves it.
-    EXPECT_EQ(h.Port.Data, write ? data : data + command->Length);
+    EXPECT_EQ(h.Port.RecordPosition(), write ? data : data + command->Length);
 }
 
 TEST(ExchangeWire, EveryCommandRowRunsEndToEndAtLineSpeed) {
@@ -171,16 +171,13 @@ TEST(ExchangeWire, HandlerThatStartsTheNextExchangeChainsThem) {
     int next = 1;
     int done = 0;
     std::function<void()> startNext = [&] {
-        h.Port.Command = cmdReadGoods;
-        h.Port.SubCode = uint8_t(next);
-        h.Port.GoodsNumber = 500;
-        h.Port.OnComplete = [&] {
+        TScaleExchange exchange = h.Exchange(cmdReadGoods, uint8_t(next), 500, lines[next - 1].data());
+        exchange.OnComplete = [&] {
             ++done;
             if (++next <= 12) startNext();
         };
-        EXPECT_TRUE(h.Port.StartExchange(lines[next - 1].data()));
+        EXPECT_TRUE(h.Port.StartExchange(exchange));
     };
-    h.Port.ScaleNumber = ScaleAddress;
     startNext();
     EXPECT_TRUE(MainThreadPump::PumpUntil([&] { return done == 12 || h.Failures > 0; }, 10000));
     EXPECT_EQ(done, 12);

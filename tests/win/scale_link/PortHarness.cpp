@@ -41,34 +41,38 @@ std::string Describe(const std::vector<THostByte>& bytes) {
     return text;
 }
 
-TPortHarness::TPortHarness() {
-    MainThreadPump::Ensure();
-    Port.OnFailure = [this] {
-        ++Failures;
-        HandlerTick = GetTickCount();
-    };
-}
+TPortHarness::TPortHarness() { MainThreadPump::Ensure(); }
 
 void TPortHarness::Open(int com) {
     Port.PortNumber = com;
     Port.SetActive(true);
 }
 
-TExchangeResult TPortHarness::Run(uint8_t command, uint8_t subCode, uint16_t goods, void* data, DWORD timeoutMs) {
-    TExchangeResult result;
-    Port.ScaleNumber = ScaleAddress;
-    Port.Command = command;
-    Port.SubCode = subCode;
-    Port.GoodsNumber = goods;
-    Port.OnComplete = [this] {
+TScaleExchange TPortHarness::Exchange(uint8_t command, uint8_t subCode, uint16_t goods, void* data) {
+    TScaleExchange exchange;
+    exchange.Request.ScaleNumber = ScaleAddress;
+    exchange.Request.Command = command;
+    exchange.Request.SubCode = subCode;
+    exchange.Request.GoodsNumber = goods;
+    exchange.Record = static_cast<uint8_t*>(data);
+    exchange.OnComplete = [this] {
         ++Completions;
         HandlerTick = GetTickCount();
     };
+    exchange.OnFailure = [this] {
+        ++Failures;
+        HandlerTick = GetTickCount();
+    };
+    return exchange;
+}
+
+TExchangeResult TPortHarness::Run(uint8_t command, uint8_t subCode, uint16_t goods, void* data, DWORD timeoutMs) {
+    TExchangeResult result;
     const int before = Completions + Failures;
     const int completionsBefore = Completions;
     const int failuresBefore = Failures;
     const DWORD start = GetTickCount();
-    result.Started = Port.StartExchange(static_cast<uint8_t*>(data));
+    result.Started = Port.StartExchange(Exchange(command, subCode, goods, data));
     if (!result.Started) return result;
     WaitHandlers(before + 1, timeoutMs);
     MainThreadPump::PumpFor(20);  // a second handler, if any, would show here

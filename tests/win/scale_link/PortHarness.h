@@ -44,6 +44,8 @@ public:
     DWORD HandlerTick = 0;
 
     void Open(int com);
+    // An exchange with the scale's address whose handlers count into Completions / Failures.
+    TScaleExchange Exchange(uint8_t command, uint8_t subCode, uint16_t goods, void* data);
     // Starts one exchange and pumps until its handler has run (or timeoutMs passes).
     TExchangeResult Run(uint8_t command, uint8_t subCode, uint16_t goods, void* data, DWORD timeoutMs = 5000);
     // Pumps until the handler count reaches count; answers whether it did.

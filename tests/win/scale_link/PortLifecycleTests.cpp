@@ -29,7 +29,9 @@ TEST(PortLifecycle, StartOnAClosedPortRaisesPortNotOpen) {
     TScaleComPort port;
     uint8_t weight[3];
     try {
-        port.StartExchange(weight);
+        TScaleExchange exchange;
+        exchange.Record = weight;
+        port.StartExchange(exchange);
         ADD_FAILURE() << "started on a closed port";
     } catch (const EScaleComPort& e) {
         EXPECT_EQ(std::string(e.what()), "Port not open");
@@ -99,10 +101,7 @@ TEST(PortLifecycle, CloseDuringAnExchangeRunsItsHandlerFirst) {
         TPortHarness h;
         h.Open(Com);
         TKeyTable keys{};
-        h.Port.ScaleNumber = ScaleAddress;
-        h.Port.Command = cmdGetKeys;
-        h.Port.OnComplete = [&] { ++h.Completions; };
-        ASSERT_TRUE(h.Port.StartExchange(reinterpret_cast<uint8_t*>(&keys)));
+        ASSERT_TRUE(h.Port.StartExchange(h.Exchange(cmdGetKeys, 0, 0, &keys)));
         const DWORD start = GetTickCount();
         h.Port.SetActive(false);
         const DWORD took = GetTickCount() - start;
@@ -121,10 +120,7 @@ TEST(PortLifecycle, CloseRightAfterStartEndsTheThread) {
         ScaleOn(Com);
         h.Open(Com);
         TWeightData weight{};
-        h.Port.ScaleNumber = ScaleAddress;
-        h.Port.Command = cmdGetWeight;
-        h.Port.OnComplete = [&] { ++h.Completions; };
-        ASSERT_TRUE(h.Port.StartExchange(reinterpret_cast<uint8_t*>(&weight)));
+        ASSERT_TRUE(h.Port.StartExchange(h.Exchange(cmdGetWeight, 0, 0, &weight)));
         h.Port.SetActive(false);
         EXPECT_FALSE(h.Port.Active);
         EXPECT_LE(h.Completions + h.Failures, i + 1);  // at most the one handler, never two
@@ -137,13 +133,10 @@ TEST(PortLifecycle, StartWhileAnExchangeRunsIsRefused) {
     TPortHarness h;
     h.Open(Com);
     TKeyTable keys{};
-    h.Port.ScaleNumber = ScaleAddress;
-    h.Port.Command = cmdGetKeys;
-    h.Port.OnComplete = [&] { ++h.Completions; };
-    ASSERT_TRUE(h.Port.StartExchange(reinterpret_cast<uint8_t*>(&keys)));
-    EXPECT_FALSE(h.Port.StartExchange(reinterpret_cast<uint8_t*>(&keys)));  // not taken yet
+    ASSERT_TRUE(h.Port.StartExchange(h.Exchange(cmdGetKeys, 0, 0, &keys)));
+    EXPECT_FALSE(h.Port.StartExchange(h.Exchange(cmdGetKeys, 0, 0, &keys)));  // not taken yet
     MainThreadPump::PumpFor(50);
-    EXPECT_FALSE(h.Port.StartExchange(reinterpret_cast<uint8_t*>(&keys)));  // under way
+    EXPECT_FALSE(h.Port.StartExchange(h.Exchange(cmdGetKeys, 0, 0, &keys)));  // under way
     ASSERT_TRUE(h.WaitHandlers(1, 5000));
     EXPECT_EQ(h.Completions, 1);
 }

@@ -1,0 +1,30 @@
+// What Init makes and Done takes down, in one object: the component is initialised exactly
+// while its session exists, so that is the one check a call makes first.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+#include "../base/Owners.h"
+#include "../scale_data/GoodsList.h"
+#include "HostInterfaces.h"
+
+class TScaleComPort;
+class TProgressTrayIcon;
+
+struct TSession {
+    TSession() = default;
+    ~TSession();  // where the tray icon is a complete type
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    // The host's references.
+    TComPtr<IDispatch> Connection;
+    TComPtr<IAsyncEvent> AsyncEvent;
+    TComPtr<IExtWndsSupport> ExtWndsSupport;
+    TComPtr<IErrorLog> ErrorLog;
+    std::shared_ptr<TScaleComPort> Port;  // shared only with a close under way (see ScaleComPort.h)
+    std::unique_ptr<TGoodsList> GoodsList;
+    std::unique_ptr<TProgressTrayIcon> TrayIcon;
+    std::unique_ptr<std::vector<std::string>> InfoLines;  // ANSI text, each at most 48 characters
+    TVariant AppObject;  // the host's application object, read on first use
+};
