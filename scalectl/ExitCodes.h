@@ -1,6 +1,8 @@
 // The exit codes of scalectl: each failure a technician (or a script around the tool) must tell
 // apart gets a number of its own. The help text and README.md list the same numbers.
 #pragma once
+#include <stdexcept>
+#include <string>
 
 enum class TExitCode : int {
     Ok = 0,
@@ -19,3 +21,10 @@ enum class TExitCode : int {
 };
 
 inline int ExitValue(TExitCode code) { return static_cast<int>(code); }
+
+// A failure for the technician: its exit code and the message that says what to check.
+class EScaleCtl : public std::runtime_error {
+public:
+    EScaleCtl(TExitCode code, const std::string& message) : std::runtime_error(message), Code(code) {}
+    TExitCode Code;
+};

@@ -18,12 +18,6 @@
 #include "Host.h"
 #include "Variants.h"
 
-class EScaleCtl : public std::runtime_error {
-public:
-    EScaleCtl(TExitCode code, const std::string& message) : std::runtime_error(message), Code(code) {}
-    TExitCode Code;
-};
-
 class TTraceWriter;
 
 class TScaleSession {

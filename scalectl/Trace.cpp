@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "Console.h"
 #include "Diagnosis.h"
-#include "ScaleSession.h"
+#include "ExitCodes.h"
 #include "Texts.h"
 
 namespace {
