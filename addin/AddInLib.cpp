@@ -57,8 +57,8 @@ IDispatch* TargetObject(const VARIANT& target) {
 // Frees what the host put into an EXCEPINFO and keeps its description for the error.
 std::string TakeExcepInfo(EXCEPINFO& info) {
     if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
-    std::string text = info.bstrDescription ? WideToAnsi(info.bstrDescription, SysStringLen(info.bstrDescription))
-                                            : std::string();
+    std::string text =
+        info.bstrDescription ? WideToAnsi(info.bstrDescription, SysStringLen(info.bstrDescription)) : std::string();
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrDescription);
     SysFreeString(info.bstrHelpFile);

@@ -10,7 +10,7 @@
 #include "HostInterfaces.h"
 #include "../base/Owners.h"
 
-extern const char* const SourceName;       // "Ponderant"
+extern const char* const SourceName;  // "Ponderant"
 constexpr uint16_t ComponentErrorCode = 1006;
 
 // A late-bound call on a host object failed (unknown name, failing Invoke, not an object).

@@ -143,8 +143,7 @@ HRESULT TBilanco::Done() {
         std::shared_ptr<TScaleComPort> port = Session->Port;
         try {
             port->SetActive(false);
-        } catch (...) {
-        }
+        } catch (...) {}
         EndOrphanedOperation();
         // A thread that outlives this close (closed from inside its own handler) runs no
         // handler of a component that is gone.

@@ -27,7 +27,7 @@ class TScaleComPort;
 class TProgressTrayIcon;
 
 constexpr UINT WM_SAVEHOSTWINDOW = WM_USER + 133;  // 1157
-extern HWND SavedHostWindow;                        // process-wide, main thread only
+extern HWND SavedHostWindow;                       // process-wide, main thread only
 LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Parameters of a method call, already converted to 32-bit integers.
@@ -71,10 +71,9 @@ public:
     // IDispatch: every operation answers E_NOTIMPL.
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
-                                            DISPID* ids) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* excep, UINT* argErr) override;
 
     // IBilancoDiagnostics (addin/Diagnostics.cpp): the project's own, for tools; no host asks.
     HRESULT STDMETHODCALLTYPE GetLastExchange(TBilancoExchangeEnd* end) override;
@@ -85,23 +84,23 @@ public:
 
     // ---- Methods of the extension (index order of the method table). Each answers its value
     // (1/0 outcome, or the goods number for MethGetKeyNumber); methods without one answer 0.
-    int32_t MethOpenPort(const TMethodParams& p);         // ОткрытьПорт
-    int32_t MethClosePort(const TMethodParams& p);        // ЗакрытьПорт
-    int32_t MethReceiveGoods(const TMethodParams& p);     // ПринятьТовары
-    int32_t MethSelectGoods(const TMethodParams& p);      // ВыбратьТовары
-    int32_t MethGetGoods(const TMethodParams& p);         // ПолучитьТовар
-    int32_t MethClearGoods(const TMethodParams& p);       // Очистить
-    int32_t MethWriteGoods(const TMethodParams& p);       // ЗаписатьТовар
-    int32_t MethSendGoods(const TMethodParams& p);        // ОтправитьТовары
-    int32_t MethGetKeys(const TMethodParams& p);          // ПолучитьПараметрыКлавиатуры
-    int32_t MethSetKeys(const TMethodParams& p);          // УстановитьПараметрыКлавиатуры
-    int32_t MethGetKeyNumber(const TMethodParams& p);     // ПолучитьНомерНаКлавише
-    int32_t MethSetKeyNumber(const TMethodParams& p);     // УстановитьНомерНаКлавише
-    int32_t MethGetLabelFormat(const TMethodParams& p);   // ПолучитьФорматЭтикетки
-    int32_t MethSetLabelFormat(const TMethodParams& p);   // УстановитьФорматЭтикетки
-    int32_t MethGetLabelParams(const TMethodParams& p);   // ПолучитьПараметрыЭтикетки
-    int32_t MethSetLabelParams(const TMethodParams& p);   // УстановитьПараметрыЭтикетки
-    int32_t MethGetCurrentWeight(const TMethodParams& p); // ПолучитьТекущийВес
+    int32_t MethOpenPort(const TMethodParams& p);          // ОткрытьПорт
+    int32_t MethClosePort(const TMethodParams& p);         // ЗакрытьПорт
+    int32_t MethReceiveGoods(const TMethodParams& p);      // ПринятьТовары
+    int32_t MethSelectGoods(const TMethodParams& p);       // ВыбратьТовары
+    int32_t MethGetGoods(const TMethodParams& p);          // ПолучитьТовар
+    int32_t MethClearGoods(const TMethodParams& p);        // Очистить
+    int32_t MethWriteGoods(const TMethodParams& p);        // ЗаписатьТовар
+    int32_t MethSendGoods(const TMethodParams& p);         // ОтправитьТовары
+    int32_t MethGetKeys(const TMethodParams& p);           // ПолучитьПараметрыКлавиатуры
+    int32_t MethSetKeys(const TMethodParams& p);           // УстановитьПараметрыКлавиатуры
+    int32_t MethGetKeyNumber(const TMethodParams& p);      // ПолучитьНомерНаКлавише
+    int32_t MethSetKeyNumber(const TMethodParams& p);      // УстановитьНомерНаКлавише
+    int32_t MethGetLabelFormat(const TMethodParams& p);    // ПолучитьФорматЭтикетки
+    int32_t MethSetLabelFormat(const TMethodParams& p);    // УстановитьФорматЭтикетки
+    int32_t MethGetLabelParams(const TMethodParams& p);    // ПолучитьПараметрыЭтикетки
+    int32_t MethSetLabelParams(const TMethodParams& p);    // УстановитьПараметрыЭтикетки
+    int32_t MethGetCurrentWeight(const TMethodParams& p);  // ПолучитьТекущийВес
 
     // ---- Properties (scale_data/Properties.cpp). Answer 0 for success, 1 for failure; never throw.
     int GetProperty(long index, VARIANT* value);
@@ -115,7 +114,7 @@ public:
 
     // ---- Host services (addin/AddInLib.cpp).
     void ReportError(const std::string& message);  // code 1006, source "Ponderant"
-    VARIANT GetAppObject();                       // a copy the caller must clear
+    VARIANT GetAppObject();                        // a copy the caller must clear
 
     // ---- Operation framework (operations/).
     bool CheckPortOpen();
@@ -194,6 +193,7 @@ public:
     ~TKeepAlive() { Component.Release(); }  // may be the last reference: nothing is touched after
     TKeepAlive(const TKeepAlive&) = delete;
     TKeepAlive& operator=(const TKeepAlive&) = delete;
+
 private:
     TBilanco& Component;
 };

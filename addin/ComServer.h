@@ -5,9 +5,9 @@
 
 namespace ComServer {
 extern HINSTANCE Module;
-extern const char* const ServerName;    // "AddIn"
-extern const char* const ClassName;     // "Bilanco"
-extern const char* const Description;   // "V7 AddIn 2.0"
+extern const char* const ServerName;   // "AddIn"
+extern const char* const ClassName;    // "Bilanco"
+extern const char* const Description;  // "V7 AddIn 2.0"
 void ObjectCreated();
 void ObjectDestroyed();
 void Lock(bool lock);

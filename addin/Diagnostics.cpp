@@ -34,7 +34,7 @@ HRESULT TBilanco::GetLastExchange(TBilancoExchangeEnd* end) {
         if (!end) return E_POINTER;
         if (end->Size != sizeof(*end)) return E_INVALIDARG;
         *end = Session ? ExchangeEndRecord(Session->Port->LastExchange, Session->Port->ExchangesEnded)
-                    : ExchangeEndRecord(TExchangeEnd(), 0);
+                       : ExchangeEndRecord(TExchangeEnd(), 0);
         return S_OK;
     });
 }

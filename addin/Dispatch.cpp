@@ -42,7 +42,8 @@ bool ValidMeth(long index) { return index >= 0 && index < MethCount; }
 // are something else (a DECIMAL is VARIANT-sized too, and would be read as what it is not).
 bool ParamsAreVariants(SAFEARRAY* array) {
     if (SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != sizeof(VARIANT)) return false;
-    constexpr USHORT OtherTypes = FADF_HAVEVARTYPE | FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_RECORD | FADF_HAVEIID;
+    constexpr USHORT OtherTypes =
+        FADF_HAVEVARTYPE | FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_RECORD | FADF_HAVEIID;
     if ((array->fFeatures & FADF_VARIANT) != 0) return true;
     if ((array->fFeatures & OtherTypes) == 0) return true;
     VARTYPE type = VT_EMPTY;

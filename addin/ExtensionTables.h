@@ -37,9 +37,32 @@ extern const TParamDefault ParamDefaults[ParamDefaultCount];
 
 // Property indices that other code names.
 enum TPropIndex : int {
-    propPortNumber = 0, propScaleNumber, propGoodsNumber, propKind, propGroupCode, propCode, propPrice,
-    propTare, propShelfLife, propName1, propName2, propIconStyle, propLabelFormat, propDepartment,
-    propPieceDepartment, propBarcodeType, propPrintDate, propPrintPrice, propPrintMark, propMarkText,
-    propAdvert1, propAdvert2, propEmptyName1, propEmptyName2, propInformation, propTotal,
-    propCurrentWeight, propTip
+    propPortNumber = 0,
+    propScaleNumber,
+    propGoodsNumber,
+    propKind,
+    propGroupCode,
+    propCode,
+    propPrice,
+    propTare,
+    propShelfLife,
+    propName1,
+    propName2,
+    propIconStyle,
+    propLabelFormat,
+    propDepartment,
+    propPieceDepartment,
+    propBarcodeType,
+    propPrintDate,
+    propPrintPrice,
+    propPrintMark,
+    propMarkText,
+    propAdvert1,
+    propAdvert2,
+    propEmptyName1,
+    propEmptyName2,
+    propInformation,
+    propTotal,
+    propCurrentWeight,
+    propTip
 };

@@ -48,7 +48,6 @@ struct IAsyncEvent : IUnknown {
 struct IExtWndsSupport : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetAppMainFrame(HWND* window) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetAppMDIFrame(HWND* window) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateAddInWindow(BSTR progId, BSTR name, long style, long exStyle,
-                                                        RECT* rect, long flags, HWND* window,
-                                                        IDispatch** object) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateAddInWindow(BSTR progId, BSTR name, long style, long exStyle, RECT* rect,
+                                                        long flags, HWND* window, IDispatch** object) = 0;
 };

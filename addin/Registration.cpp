@@ -38,8 +38,8 @@ std::string ServerPath() {
 
 bool SetValue(HKEY root, const std::string& key, const char* name, const std::string& value) {
     TRegKey handle;
-    if (RegCreateKeyExA(root, (ClassesPath + key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.Put(),
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(root, (ClassesPath + key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.Put(), nullptr) !=
+        ERROR_SUCCESS)
         return false;
     return RegSetValueExA(handle.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           DWORD(value.size() + 1)) == ERROR_SUCCESS;
@@ -60,8 +60,8 @@ bool WriteKeys(HKEY root) {
 bool DeleteKeys(HKEY root) {
     const std::string classKey = ClassKey(), progId = ProgId();
     bool removed = true;
-    for (const std::string& key : {classKey + "\\InprocServer32", classKey + "\\ProgID", classKey,
-                                   progId + "\\Clsid", progId}) {
+    for (const std::string& key :
+         {classKey + "\\InprocServer32", classKey + "\\ProgID", classKey, progId + "\\Clsid", progId}) {
         const std::string path = ClassesPath + key;
         TRegKey probe;
         if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, probe.Put()) != ERROR_SUCCESS) continue;

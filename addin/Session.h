@@ -26,5 +26,5 @@ struct TSession {
     std::unique_ptr<TGoodsList> GoodsList;
     std::unique_ptr<TProgressTrayIcon> TrayIcon;
     std::unique_ptr<std::vector<std::string>> InfoLines;  // ANSI text, each at most 48 characters
-    TVariant AppObject;  // the host's application object, read on first use
+    TVariant AppObject;                                   // the host's application object, read on first use
 };

@@ -46,7 +46,9 @@ HRESULT VariantToInt32(const VARIANT& source, int32_t& value) {
     case VT_R8: return RoundedDouble(v.dblVal, value);
     case VT_CY: value = RoundCurrencyHalfEven(v.cyVal.int64); return S_OK;
     // The variant library turns a date that is no number into the largest integer.
-    case VT_DATE: if (!std::isfinite(v.date)) return DISP_E_OVERFLOW; break;
+    case VT_DATE:
+        if (!std::isfinite(v.date)) return DISP_E_OVERFLOW;
+        break;
     default: break;
     }
     TVariant converted;

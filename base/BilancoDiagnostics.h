@@ -31,34 +31,34 @@ enum TBilancoStep : uint8_t {
 
 // How an exchange ended.
 enum TBilancoCause : uint8_t {
-    bcNone = 0,           // no exchange yet
-    bcComplete = 1,       // the scale sent its end byte
-    bcSilence = 2,        // no byte came within the silence limit at Step
-    bcWrongByte = 3,      // Came arrived where Expected was due
-    bcCutRecord = 4,      // the read record stopped after Received of Length bytes
-    bcNoByte = 5,         // the driver announced a byte and the read gave none
-    bcDeviceVanished = 6, // the device stopped answering (adapter pulled, cable of a USB line)
-    bcWriteFailed = 7,    // a write to the device failed (SystemError)
-    bcNoRecord = 8,       // the exchange had no record buffer to send from
+    bcNone = 0,            // no exchange yet
+    bcComplete = 1,        // the scale sent its end byte
+    bcSilence = 2,         // no byte came within the silence limit at Step
+    bcWrongByte = 3,       // Came arrived where Expected was due
+    bcCutRecord = 4,       // the read record stopped after Received of Length bytes
+    bcNoByte = 5,          // the driver announced a byte and the read gave none
+    bcDeviceVanished = 6,  // the device stopped answering (adapter pulled, cable of a USB line)
+    bcWriteFailed = 7,     // a write to the device failed (SystemError)
+    bcNoRecord = 8,        // the exchange had no record buffer to send from
 };
 
 // Line errors that ClearCommError reported during the exchange (its CE_ flags, or-ed).
-constexpr uint32_t BilancoLineFraming = 0x0008;   // CE_FRAME
-constexpr uint32_t BilancoLineParity = 0x0004;    // CE_RXPARITY
-constexpr uint32_t BilancoLineOverrun = 0x0002;   // CE_OVERRUN
-constexpr uint32_t BilancoLineQueueFull = 0x0001; // CE_RXOVER
+constexpr uint32_t BilancoLineFraming = 0x0008;    // CE_FRAME
+constexpr uint32_t BilancoLineParity = 0x0004;     // CE_RXPARITY
+constexpr uint32_t BilancoLineOverrun = 0x0002;    // CE_OVERRUN
+constexpr uint32_t BilancoLineQueueFull = 0x0001;  // CE_RXOVER
 
 #pragma pack(push, 4)
 struct TBilancoExchangeEnd {
-    uint32_t Size;         // sizeof(TBilancoExchangeEnd), set by the caller
-    uint32_t Sequence;     // counts the exchanges that ended since the component was created
-    uint8_t Cause;         // TBilancoCause
-    uint8_t Step;          // TBilancoStep at which it ended
-    uint8_t Expected;      // bcWrongByte: the byte that was due
-    uint8_t Came;          // bcWrongByte: the byte that came
-    uint8_t ScaleNumber;   // the exchange's address
+    uint32_t Size;        // sizeof(TBilancoExchangeEnd), set by the caller
+    uint32_t Sequence;    // counts the exchanges that ended since the component was created
+    uint8_t Cause;        // TBilancoCause
+    uint8_t Step;         // TBilancoStep at which it ended
+    uint8_t Expected;     // bcWrongByte: the byte that was due
+    uint8_t Came;         // bcWrongByte: the byte that came
+    uint8_t ScaleNumber;  // the exchange's address
     uint8_t Command;
-    uint8_t SubCode;       // goods commands: the sub-record (33 main, 32 total, 1..12 a line)
+    uint8_t SubCode;  // goods commands: the sub-record (33 main, 32 total, 1..12 a line)
     uint8_t Reserved;
     uint16_t GoodsNumber;  // goods commands: the header's goods number
     uint16_t Length;       // the data phase's record length (0: none)
@@ -78,12 +78,12 @@ enum TBilancoOperation : uint8_t {
 };
 
 struct TBilancoFailure {
-    uint32_t Size;          // sizeof(TBilancoFailure), set by the caller
-    uint32_t Sequence;      // counts the failed operations since the component was created
-    char EventName[24];     // the ending event's name, "SendGoodsEnd"; zero-terminated
-    uint8_t Operation;      // TBilancoOperation
-    uint8_t PortClosed;     // 1: the port was closed while the operation was pending
-    uint8_t EntryParts;     // transfers: parts of the stopped entry that had ended (1 main, 2 lines)
+    uint32_t Size;       // sizeof(TBilancoFailure), set by the caller
+    uint32_t Sequence;   // counts the failed operations since the component was created
+    char EventName[24];  // the ending event's name, "SendGoodsEnd"; zero-terminated
+    uint8_t Operation;   // TBilancoOperation
+    uint8_t PortClosed;  // 1: the port was closed while the operation was pending
+    uint8_t EntryParts;  // transfers: parts of the stopped entry that had ended (1 main, 2 lines)
     uint8_t Reserved;
     uint32_t EntriesDone;   // transfers: entries that had ended whole before the failure
     uint32_t EntriesTotal;  // transfers: entries the operation was to move
@@ -96,22 +96,22 @@ struct TBilancoFailure {
 
 // One event of the wire trace.
 enum TBilancoTraceKind : uint8_t {
-    btSent = 1,           // a byte the component sent (Parity: its parity bit's setting)
-    btReceived = 2,       // a byte the component received (parity not examined)
-    btExchangeBegins = 3, // Byte = command, Parity unused; ScaleNumber, SubCode, GoodsNumber set
-    btExchangeEnds = 4,   // Byte = TBilancoCause, Parity = TBilancoStep
-    btLost = 5,           // GoodsNumber: events dropped because the caller did not take them in time
+    btSent = 1,            // a byte the component sent (Parity: its parity bit's setting)
+    btReceived = 2,        // a byte the component received (parity not examined)
+    btExchangeBegins = 3,  // Byte = command, Parity unused; ScaleNumber, SubCode, GoodsNumber set
+    btExchangeEnds = 4,    // Byte = TBilancoCause, Parity = TBilancoStep
+    btLost = 5,            // GoodsNumber: events dropped because the caller did not take them in time
 };
 
 enum TBilancoParity : uint8_t { bpNone = 0, bpMark = 3, bpSpace = 4, bpOther = 9 };  // DCB codes
 
 struct TBilancoTraceEvent {
-    uint64_t TimeUs;       // microseconds since the trace was switched on
-    uint8_t Kind;          // TBilancoTraceKind
+    uint64_t TimeUs;  // microseconds since the trace was switched on
+    uint8_t Kind;     // TBilancoTraceKind
     uint8_t Byte;
-    uint8_t Parity;        // TBilancoParity of a sent byte
-    uint8_t ScaleNumber;   // btExchangeBegins
-    uint8_t SubCode;       // btExchangeBegins
+    uint8_t Parity;       // TBilancoParity of a sent byte
+    uint8_t ScaleNumber;  // btExchangeBegins
+    uint8_t SubCode;      // btExchangeBegins
     uint8_t Reserved;
     uint16_t GoodsNumber;  // btExchangeBegins; btLost: the count lost (at most 65535 per event)
 };

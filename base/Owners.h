@@ -12,13 +12,24 @@ public:
     explicit TUniqueHandle(HANDLE h) : H(h) {}
     ~TUniqueHandle() { Reset(); }
     TUniqueHandle(TUniqueHandle&& o) noexcept : H(o.Release()) {}
-    TUniqueHandle& operator=(TUniqueHandle&& o) noexcept { Reset(o.Release()); return *this; }
+    TUniqueHandle& operator=(TUniqueHandle&& o) noexcept {
+        Reset(o.Release());
+        return *this;
+    }
     TUniqueHandle(const TUniqueHandle&) = delete;
     TUniqueHandle& operator=(const TUniqueHandle&) = delete;
     HANDLE Get() const { return H; }
     explicit operator bool() const { return H != nullptr; }
-    HANDLE Release() { HANDLE h = H; H = nullptr; return h; }
-    void Reset(HANDLE h = nullptr) { if (H) CloseHandle(H); H = h; }
+    HANDLE Release() {
+        HANDLE h = H;
+        H = nullptr;
+        return h;
+    }
+    void Reset(HANDLE h = nullptr) {
+        if (H) CloseHandle(H);
+        H = h;
+    }
+
 private:
     HANDLE H = nullptr;
 };
@@ -30,13 +41,24 @@ public:
     explicit TFileHandle(HANDLE h) : H(h) {}
     ~TFileHandle() { Reset(); }
     TFileHandle(TFileHandle&& o) noexcept : H(o.Release()) {}
-    TFileHandle& operator=(TFileHandle&& o) noexcept { Reset(o.Release()); return *this; }
+    TFileHandle& operator=(TFileHandle&& o) noexcept {
+        Reset(o.Release());
+        return *this;
+    }
     TFileHandle(const TFileHandle&) = delete;
     TFileHandle& operator=(const TFileHandle&) = delete;
     HANDLE Get() const { return H; }
     explicit operator bool() const { return H != INVALID_HANDLE_VALUE; }
-    HANDLE Release() { HANDLE h = H; H = INVALID_HANDLE_VALUE; return h; }
-    void Reset(HANDLE h = INVALID_HANDLE_VALUE) { if (H != INVALID_HANDLE_VALUE) CloseHandle(H); H = h; }
+    HANDLE Release() {
+        HANDLE h = H;
+        H = INVALID_HANDLE_VALUE;
+        return h;
+    }
+    void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
+        if (H != INVALID_HANDLE_VALUE) CloseHandle(H);
+        H = h;
+    }
+
 private:
     HANDLE H = INVALID_HANDLE_VALUE;
 };
@@ -47,14 +69,28 @@ public:
     TRegKey() = default;
     ~TRegKey() { Reset(); }
     TRegKey(TRegKey&& o) noexcept : K(o.K) { o.K = nullptr; }
-    TRegKey& operator=(TRegKey&& o) noexcept { if (this != &o) { Reset(); K = o.K; o.K = nullptr; } return *this; }
+    TRegKey& operator=(TRegKey&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            K = o.K;
+            o.K = nullptr;
+        }
+        return *this;
+    }
     TRegKey(const TRegKey&) = delete;
     TRegKey& operator=(const TRegKey&) = delete;
     HKEY Get() const { return K; }
     explicit operator bool() const { return K != nullptr; }
     // Out-parameter slot: closes what is held first.
-    HKEY* Put() { Reset(); return &K; }
-    void Reset() { if (K) RegCloseKey(K); K = nullptr; }
+    HKEY* Put() {
+        Reset();
+        return &K;
+    }
+    void Reset() {
+        if (K) RegCloseKey(K);
+        K = nullptr;
+    }
+
 private:
     HKEY K = nullptr;
 };
@@ -66,23 +102,43 @@ public:
     TComPtr() = default;
     TComPtr(std::nullptr_t) {}
     ~TComPtr() { Reset(); }
-    TComPtr(const TComPtr& o) : P(o.P) { if (P) P->AddRef(); }
+    TComPtr(const TComPtr& o) : P(o.P) {
+        if (P) P->AddRef();
+    }
     TComPtr(TComPtr&& o) noexcept : P(o.P) { o.P = nullptr; }
-    TComPtr& operator=(TComPtr o) noexcept { std::swap(P, o.P); return *this; }
+    TComPtr& operator=(TComPtr o) noexcept {
+        std::swap(P, o.P);
+        return *this;
+    }
     // Takes a new reference of its own on p.
-    static TComPtr AddRefOf(T* p) { TComPtr r; r.P = p; if (p) p->AddRef(); return r; }
+    static TComPtr AddRefOf(T* p) {
+        TComPtr r;
+        r.P = p;
+        if (p) p->AddRef();
+        return r;
+    }
     T* Get() const { return P; }
     T* operator->() const { return P; }
     explicit operator bool() const { return P != nullptr; }
     // Out-parameter slot: releases what is held first.
-    T** Put() { Reset(); return &P; }
-    void Reset() { if (P) { T* p = P; P = nullptr; p->Release(); } }
+    T** Put() {
+        Reset();
+        return &P;
+    }
+    void Reset() {
+        if (P) {
+            T* p = P;
+            P = nullptr;
+            p->Release();
+        }
+    }
     template <class U>
     TComPtr<U> Query(REFIID iid) const {
         TComPtr<U> r;
         if (P) P->QueryInterface(iid, reinterpret_cast<void**>(r.Put()));
         return r;
     }
+
 private:
     T* P = nullptr;
 };
@@ -95,13 +151,28 @@ public:
     TBstr(const wchar_t* s, UINT len) : B(SysAllocStringLen(s, len)) {}
     ~TBstr() { SysFreeString(B); }
     TBstr(TBstr&& o) noexcept : B(o.Detach()) {}
-    TBstr& operator=(TBstr&& o) noexcept { if (this != &o) { SysFreeString(B); B = o.Detach(); } return *this; }
+    TBstr& operator=(TBstr&& o) noexcept {
+        if (this != &o) {
+            SysFreeString(B);
+            B = o.Detach();
+        }
+        return *this;
+    }
     TBstr(const TBstr&) = delete;
     TBstr& operator=(const TBstr&) = delete;
     BSTR Get() const { return B; }
     UINT Length() const { return SysStringLen(B); }
-    BSTR Detach() { BSTR b = B; B = nullptr; return b; }
-    BSTR* Put() { SysFreeString(B); B = nullptr; return &B; }
+    BSTR Detach() {
+        BSTR b = B;
+        B = nullptr;
+        return b;
+    }
+    BSTR* Put() {
+        SysFreeString(B);
+        B = nullptr;
+        return &B;
+    }
+
 private:
     BSTR B = nullptr;
 };
@@ -111,9 +182,15 @@ class TVariant {
 public:
     TVariant() { VariantInit(&V); }
     ~TVariant() { VariantClear(&V); }
-    TVariant(const TVariant& o) { VariantInit(&V); VariantCopy(&V, const_cast<VARIANT*>(&o.V)); }
+    TVariant(const TVariant& o) {
+        VariantInit(&V);
+        VariantCopy(&V, const_cast<VARIANT*>(&o.V));
+    }
     TVariant& operator=(const TVariant& o) {
-        if (this != &o) { VariantClear(&V); VariantCopy(&V, const_cast<VARIANT*>(&o.V)); }
+        if (this != &o) {
+            VariantClear(&V);
+            VariantCopy(&V, const_cast<VARIANT*>(&o.V));
+        }
         return *this;
     }
     VARIANT* operator&() { return &V; }
@@ -121,6 +198,7 @@ public:
     VARIANT& Ref() { return V; }
     VARTYPE Type() const { return V.vt; }
     void Clear() { VariantClear(&V); }
+
 private:
     VARIANT V;
 };
@@ -131,11 +209,14 @@ class TGdiObject {
 public:
     TGdiObject() = default;
     explicit TGdiObject(H h) : Obj(h) {}
-    ~TGdiObject() { if (Obj) DeleteObject(Obj); }
+    ~TGdiObject() {
+        if (Obj) DeleteObject(Obj);
+    }
     TGdiObject(const TGdiObject&) = delete;
     TGdiObject& operator=(const TGdiObject&) = delete;
     H Get() const { return Obj; }
     explicit operator bool() const { return Obj != nullptr; }
+
 private:
     H Obj = nullptr;
 };
@@ -148,10 +229,13 @@ using TFont = TGdiObject<HFONT>;
 class TMemoryDc {
 public:
     explicit TMemoryDc(HDC compatible = nullptr) : Dc(CreateCompatibleDC(compatible)) {}
-    ~TMemoryDc() { if (Dc) DeleteDC(Dc); }
+    ~TMemoryDc() {
+        if (Dc) DeleteDC(Dc);
+    }
     TMemoryDc(const TMemoryDc&) = delete;
     TMemoryDc& operator=(const TMemoryDc&) = delete;
     HDC Get() const { return Dc; }
+
 private:
     HDC Dc;
 };
@@ -160,10 +244,13 @@ private:
 class TScreenDc {
 public:
     TScreenDc() : Dc(GetDC(nullptr)) {}
-    ~TScreenDc() { if (Dc) ReleaseDC(nullptr, Dc); }
+    ~TScreenDc() {
+        if (Dc) ReleaseDC(nullptr, Dc);
+    }
     TScreenDc(const TScreenDc&) = delete;
     TScreenDc& operator=(const TScreenDc&) = delete;
     HDC Get() const { return Dc; }
+
 private:
     HDC Dc;
 };
@@ -172,9 +259,12 @@ private:
 class TSelectGuard {
 public:
     TSelectGuard(HDC dc, HGDIOBJ obj) : Dc(dc), Old(SelectObject(dc, obj)) {}
-    ~TSelectGuard() { if (Old) SelectObject(Dc, Old); }
+    ~TSelectGuard() {
+        if (Old) SelectObject(Dc, Old);
+    }
     TSelectGuard(const TSelectGuard&) = delete;
     TSelectGuard& operator=(const TSelectGuard&) = delete;
+
 private:
     HDC Dc;
     HGDIOBJ Old;
@@ -189,7 +279,11 @@ public:
     TIconHandle& operator=(const TIconHandle&) = delete;
     HICON Get() const { return Icon; }
     // Takes ownership of h and destroys the icon held before.
-    void Reset(HICON h = nullptr) { if (Icon) DestroyIcon(Icon); Icon = h; }
+    void Reset(HICON h = nullptr) {
+        if (Icon) DestroyIcon(Icon);
+        Icon = h;
+    }
+
 private:
     HICON Icon = nullptr;
 };
@@ -203,6 +297,7 @@ public:
     TCriticalSection& operator=(const TCriticalSection&) = delete;
     void Enter() { EnterCriticalSection(&Cs); }
     void Leave() { LeaveCriticalSection(&Cs); }
+
 private:
     CRITICAL_SECTION Cs;
 };
@@ -213,6 +308,7 @@ public:
     ~TLock() { Cs.Leave(); }
     TLock(const TLock&) = delete;
     TLock& operator=(const TLock&) = delete;
+
 private:
     TCriticalSection& Cs;
 };

@@ -27,7 +27,8 @@ void PumpUntil(HWND, std::size_t count) {
     const DWORD start = GetTickCount();
     while (HandOver->size() < count && GetTickCount() - start < 10000) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
         if (HandOver->size() >= count) break;
         MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
@@ -159,25 +160,28 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
         Time(rounds, [&] { WaitForSingleObject(startEvent.Get(), 0); }),
         Time(rounds, [&] { (void)startSignalled.load(); }), 1, 0);
     add("purge of both queues (PurgeComm)",
-        Time(rounds, [&] {
-            PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR);
-            PurgeComm(h, PURGE_TXABORT | PURGE_TXCLEAR);
-        }),
+        Time(rounds,
+             [&] {
+                 PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR);
+                 PurgeComm(h, PURGE_TXABORT | PURGE_TXCLEAR);
+             }),
         Time(rounds, [&] { PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR); }), 2, 1);
     DCB kept = dcb;
     bool mark = false;
     add("mark parity (GetCommState and SetCommState; now SetCommState of the kept settings)",
-        Time(rounds, [&] {
-            DCB current{};
-            current.DCBlength = sizeof current;
-            GetCommState(h, &current);
-            current.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
-            SetCommState(h, &current);
-        }),
-        Time(rounds, [&] {
-            kept.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
-            SetCommState(h, &kept);
-        }),
+        Time(rounds,
+             [&] {
+                 DCB current{};
+                 current.DCBlength = sizeof current;
+                 GetCommState(h, &current);
+                 current.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
+                 SetCommState(h, &current);
+             }),
+        Time(rounds,
+             [&] {
+                 kept.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
+                 SetCommState(h, &kept);
+             }),
         2, 1);
     kept.Parity = SPACEPARITY;
     SetCommState(h, &kept);

@@ -14,7 +14,8 @@ std::string ReadSmallFile(const std::string& path) {
     if (!file) return text;
     char buffer[4096];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
     std::fclose(file);
     return text;
 }

@@ -22,7 +22,8 @@ public:
 
     // One whole exchange: address, command, for commands 5 and 6 the header (goods number,
     // sub-record), then `length` bytes written from or read into `data`, then the end byte.
-    bool Exchange(std::uint8_t scale, std::uint8_t command, int goods, int sub, std::uint8_t* data, int length, bool write);
+    bool Exchange(std::uint8_t scale, std::uint8_t command, int goods, int sub, std::uint8_t* data, int length,
+                  bool write);
 
     // A weight read whose address round trip is timed: sentUs just before the address byte is
     // written, ackUs just after its ack has been read (spinning, no sleep).

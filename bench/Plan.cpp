@@ -29,8 +29,8 @@ constexpr int SlowShellMs = 200;
 
 // The component's transfers run with the icon shown (the default) and then with it off, side by
 // side; with slowShell a third time, icon shown, behind a shell that takes SlowShellMs a call.
-void AddTransfers(std::vector<TPlanItem>& items, TClient client, bool instant, int count, const std::vector<int>& sendParts,
-                  const std::vector<int>& receiveParts, bool slowShell = false) {
+void AddTransfers(std::vector<TPlanItem>& items, TClient client, bool instant, int count,
+                  const std::vector<int>& sendParts, const std::vector<int>& receiveParts, bool slowShell = false) {
     auto add = [&](TOperation operation, int n, int parts) {
         TPlanItem item = Item(client, instant, operation, n, parts);
         if (client == TClient::Naive) {
@@ -46,8 +46,10 @@ void AddTransfers(std::vector<TPlanItem>& items, TClient client, bool instant, i
             items.push_back(item);
         }
     };
-    for (int parts : sendParts) add(TOperation::Send, std::min(count, LargestList), parts);
-    for (int parts : receiveParts) add(TOperation::Receive, count, parts);
+    for (int parts : sendParts)
+        add(TOperation::Send, std::min(count, LargestList), parts);
+    for (int parts : receiveParts)
+        add(TOperation::Receive, count, parts);
 }
 
 }  // namespace
@@ -58,56 +60,64 @@ TPlan MakePlan(TMatrix matrix) {
     const TClient component = TClient::Component, naive = TClient::Naive;
     const bool line = false, instant = true;
     switch (matrix) {
-        case TMatrix::Quick:
-            plan.Description =
-                "quick: line rate: 100 weight reads, parts 1 at N = 10 and 100, parts 3 send at N = 10 (and at N = 10 behind a "
-                "shell of 200 ms a call), naive 50 weight reads and parts 1 at N = 10; instant: 200 weight reads, parts 1, 3 "
-                "and 7 at N = 100, naive 50 weight reads; every transfer of the component with the icon on and off";
-            plan.IdleSeconds = 2;
-            items.push_back(Item(component, line, TOperation::Weight, 100));
-            AddTransfers(items, component, line, 10, {1, 3}, {1}, true);
-            AddTransfers(items, component, line, 100, {1}, {1});
-            items.push_back(Item(naive, line, TOperation::Weight, 50));
-            AddTransfers(items, naive, line, 10, {1}, {1});
-            items.push_back(Item(component, instant, TOperation::Weight, 200));
-            AddTransfers(items, component, instant, 100, {1, 3}, {1, 3, 7});
-            items.push_back(Item(naive, instant, TOperation::Weight, 50));
-            return plan;
-        case TMatrix::Default:
-        case TMatrix::Full: {
-            const bool full = matrix == TMatrix::Full;
-            if (full) plan.ReceivedMemoryEntries = 65535;
-            plan.Description =
-                full ? "full: line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (also behind a shell of 200 ms a "
-                       "call), parts 3 and 7 at N = 100 and 1,000 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10, 100 and "
-                       "1,000; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 and 1,000, naive 1,000 weight reads "
-                       "and parts 1 at N = 100 and 1,000; every transfer of the component with the icon on and off"
-                     : "default (about 12 minutes): line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (at N = 10 "
-                       "and 100 also behind a shell of 200 ms a call), parts "
-                       "3 and 7 at N = 30 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10 "
-                       "and 100; instant: 1,000 weight reads, parts 1 at N = 100 and 1,000, parts 3 and 7 at N = 100, naive "
-                       "1,000 weight reads and parts 1 at N = 100; every transfer of the component with the icon on and off. --full adds parts 3 and 7 at N = 100 and 1,000 at line "
-                       "rate and at N = 1,000 instant, naive N = 1,000, and the memory of a received list of 65,535 entries";
-            items.push_back(Item(component, line, TOperation::Weight, 1000));
-            AddTransfers(items, component, line, 10, {1}, {1}, true);
-            if (!full) AddTransfers(items, component, line, 30, {3}, {3, 7});  // full has them at N = 100
-            AddTransfers(items, component, line, 100, {1}, {1}, true);
-            if (full) AddTransfers(items, component, line, 100, {3}, {3, 7});
-            AddTransfers(items, component, line, 1000, {1}, {1}, full);
-            if (full) AddTransfers(items, component, line, 1000, {3}, {3, 7});
-            items.push_back(Item(naive, line, TOperation::Weight, 1000));
-            AddTransfers(items, naive, line, 10, {1}, {1});
-            AddTransfers(items, naive, line, 100, {1}, {1});
-            if (full) AddTransfers(items, naive, line, 1000, {1}, {1});
-            items.push_back(Item(component, instant, TOperation::Weight, 1000));
-            AddTransfers(items, component, instant, 100, {1, 3}, {1, 3, 7});
-            AddTransfers(items, component, instant, 1000, full ? std::vector<int>{1, 3} : std::vector<int>{1},
-                         full ? std::vector<int>{1, 3, 7} : std::vector<int>{1});
-            items.push_back(Item(naive, instant, TOperation::Weight, 1000));
-            AddTransfers(items, naive, instant, 100, {1}, {1});
-            if (full) AddTransfers(items, naive, instant, 1000, {1}, {1});
-            return plan;
-        }
+    case TMatrix::Quick:
+        plan.Description =
+            "quick: line rate: 100 weight reads, parts 1 at N = 10 and 100, parts 3 send at N = 10 (and at N = 10 "
+            "behind a "
+            "shell of 200 ms a call), naive 50 weight reads and parts 1 at N = 10; instant: 200 weight reads, parts 1, "
+            "3 "
+            "and 7 at N = 100, naive 50 weight reads; every transfer of the component with the icon on and off";
+        plan.IdleSeconds = 2;
+        items.push_back(Item(component, line, TOperation::Weight, 100));
+        AddTransfers(items, component, line, 10, {1, 3}, {1}, true);
+        AddTransfers(items, component, line, 100, {1}, {1});
+        items.push_back(Item(naive, line, TOperation::Weight, 50));
+        AddTransfers(items, naive, line, 10, {1}, {1});
+        items.push_back(Item(component, instant, TOperation::Weight, 200));
+        AddTransfers(items, component, instant, 100, {1, 3}, {1, 3, 7});
+        items.push_back(Item(naive, instant, TOperation::Weight, 50));
+        return plan;
+    case TMatrix::Default:
+    case TMatrix::Full: {
+        const bool full = matrix == TMatrix::Full;
+        if (full) plan.ReceivedMemoryEntries = 65535;
+        plan.Description =
+            full
+                ? "full: line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (also behind a shell of 200 "
+                  "ms a "
+                  "call), parts 3 and 7 at N = 100 and 1,000 (a send moves parts 1 and 2 only, and at most the 999 "
+                  "entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10, 100 and "
+                  "1,000; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 and 1,000, naive 1,000 weight reads "
+                  "and parts 1 at N = 100 and 1,000; every transfer of the component with the icon on and off"
+                : "default (about 12 minutes): line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (at N = "
+                  "10 "
+                  "and 100 also behind a shell of 200 ms a call), parts "
+                  "3 and 7 at N = 30 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), "
+                  "naive 1,000 weight reads and parts 1 at N = 10 "
+                  "and 100; instant: 1,000 weight reads, parts 1 at N = 100 and 1,000, parts 3 and 7 at N = 100, naive "
+                  "1,000 weight reads and parts 1 at N = 100; every transfer of the component with the icon on and "
+                  "off. --full adds parts 3 and 7 at N = 100 and 1,000 at line "
+                  "rate and at N = 1,000 instant, naive N = 1,000, and the memory of a received list of 65,535 entries";
+        items.push_back(Item(component, line, TOperation::Weight, 1000));
+        AddTransfers(items, component, line, 10, {1}, {1}, true);
+        if (!full) AddTransfers(items, component, line, 30, {3}, {3, 7});  // full has them at N = 100
+        AddTransfers(items, component, line, 100, {1}, {1}, true);
+        if (full) AddTransfers(items, component, line, 100, {3}, {3, 7});
+        AddTransfers(items, component, line, 1000, {1}, {1}, full);
+        if (full) AddTransfers(items, component, line, 1000, {3}, {3, 7});
+        items.push_back(Item(naive, line, TOperation::Weight, 1000));
+        AddTransfers(items, naive, line, 10, {1}, {1});
+        AddTransfers(items, naive, line, 100, {1}, {1});
+        if (full) AddTransfers(items, naive, line, 1000, {1}, {1});
+        items.push_back(Item(component, instant, TOperation::Weight, 1000));
+        AddTransfers(items, component, instant, 100, {1, 3}, {1, 3, 7});
+        AddTransfers(items, component, instant, 1000, full ? std::vector<int>{1, 3} : std::vector<int>{1},
+                     full ? std::vector<int>{1, 3, 7} : std::vector<int>{1});
+        items.push_back(Item(naive, instant, TOperation::Weight, 1000));
+        AddTransfers(items, naive, instant, 100, {1}, {1});
+        if (full) AddTransfers(items, naive, instant, 1000, {1}, {1});
+        return plan;
+    }
     }
     return plan;  // unreachable
 }

@@ -13,8 +13,8 @@ struct TPlan {
     std::vector<TPlanItem> Items;
     std::string Description;
     double IdleSeconds = 10;
-    int MemoryEntries = 999;          // entries ЗаписатьТовар can hold (numbers 1..999), 12 lines each
-    int ReceivedMemoryEntries = 0;    // a receive of this many entries (parts 1, instant) for memory; 0: none
+    int MemoryEntries = 999;        // entries ЗаписатьТовар can hold (numbers 1..999), 12 lines each
+    int ReceivedMemoryEntries = 0;  // a receive of this many entries (parts 1, instant) for memory; 0: none
 };
 
 TPlan MakePlan(TMatrix matrix);

@@ -13,8 +13,10 @@ const TColour White{255, 255, 255}, Black{0, 0, 0}, Grid{225, 225, 225}, Grey{11
 
 std::string NumberLabel(double value) {
     char text[32];
-    if (value >= 1) std::snprintf(text, sizeof text, "%.0f", value);
-    else std::snprintf(text, sizeof text, "%g", value);
+    if (value >= 1)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
@@ -34,7 +36,8 @@ bool Overlap(const TSeries& a, const TSeries& b) {
 
 TRaster PlotTimeAgainstN(const std::string& title, const std::vector<TSeries>& series) {
     int shown = 0;
-    for (const TSeries& s : series) shown += s.Points.empty() ? 0 : 1;
+    for (const TSeries& s : series)
+        shown += s.Points.empty() ? 0 : 1;
     const int Height = Top + PlotHeight + AxisBelow + shown * LegendRow + 10;
     TRaster image(Width, Height, White);
     double xMin = 1e30, xMax = 0, yMin = 1e30, yMax = 0;
@@ -92,13 +95,14 @@ TRaster PlotTimeAgainstN(const std::string& title, const std::vector<TSeries>& s
         const TSeries& s = series[i];
         if (s.Points.empty()) continue;
         for (std::size_t p = 0; p + 1 < s.Points.size(); ++p)
-            image.Line(px(s.Points[p].first), py(s.Points[p].second), px(s.Points[p + 1].first), py(s.Points[p + 1].second),
-                       s.Colour, s.Width, s.Dashed ? 8 : 0);
+            image.Line(px(s.Points[p].first), py(s.Points[p].second), px(s.Points[p + 1].first),
+                       py(s.Points[p + 1].second), s.Colour, s.Width, s.Dashed ? 8 : 0);
         const int mark = std::max(3, s.Width / 2 + 2);
         for (const auto& [x, y] : s.Points)
             image.FillRect(int(px(x)) - mark, int(py(y)) - mark, int(px(x)) + mark, int(py(y)) + mark, s.Colour);
         bool under = false;
-        for (std::size_t j = 0; j < i; ++j) under = under || (!series[j].Points.empty() && Overlap(series[j], s));
+        for (std::size_t j = 0; j < i; ++j)
+            under = under || (!series[j].Points.empty() && Overlap(series[j], s));
         image.Line(Left + 10, legendY + 6, Left + 60, legendY + 6, s.Colour, s.Width, s.Dashed ? 8 : 0);
         image.Text(Left + 75, legendY, s.Name + (under ? s.OverlapNote : std::string()), Grey, 2);
         legendY += LegendRow;

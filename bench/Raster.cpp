@@ -21,7 +21,8 @@ void TRaster::Pixel(int x, int y, TColour colour) {
 
 void TRaster::FillRect(int x0, int y0, int x1, int y1, TColour colour) {
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) Pixel(x, y, colour);
+        for (int x = x0; x <= x1; ++x)
+            Pixel(x, y, colour);
 }
 
 void TRaster::Line(double x0, double y0, double x1, double y1, TColour colour, int thickness, int dash) {
@@ -54,13 +55,15 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
         std::vector<std::uint32_t> t(256);
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[n] = c;
         }
         return t;
     }();
     crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -76,7 +79,8 @@ std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
 namespace {
 
 void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(value >> shift));
 }
 
 void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body) {
@@ -86,7 +90,6 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
     out.insert(out.end(), body.begin(), body.end());
     PutBig32(out, Crc32(&out[start], out.size() - start));
 }
-
 
 // Deflate with the fixed Huffman codes (RFC 1951, 3.2.6) and only the matches a plot is made of:
 // runs of one byte (distance 1) and repeats of the row above (distance `stride`). Small, exact,
@@ -103,7 +106,8 @@ public:
             for (std::size_t distance : {std::size_t(1), stride}) {
                 if (distance == 0 || distance > at || distance > 32768) continue;
                 std::size_t length = 0;
-                while (length < 258 && at + length < data.size() && data[at + length] == data[at + length - distance]) ++length;
+                while (length < 258 && at + length < data.size() && data[at + length] == data[at + length - distance])
+                    ++length;
                 if (length > bestLength) {
                     bestLength = length;
                     bestDistance = distance;
@@ -134,27 +138,37 @@ private:
     }
     // A Huffman code goes most significant bit first.
     void Code(std::uint32_t code, int length) {
-        for (int i = length - 1; i >= 0; --i) Bits((code >> i) & 1, 1);
+        for (int i = length - 1; i >= 0; --i)
+            Bits((code >> i) & 1, 1);
     }
     void Symbol(int symbol) {
-        if (symbol < 144) Code(0x30 + symbol, 8);
-        else if (symbol < 256) Code(0x190 + symbol - 144, 9);
-        else if (symbol < 280) Code(symbol - 256, 7);
-        else Code(0xC0 + symbol - 280, 8);
+        if (symbol < 144)
+            Code(0x30 + symbol, 8);
+        else if (symbol < 256)
+            Code(0x190 + symbol - 144, 9);
+        else if (symbol < 280)
+            Code(symbol - 256, 7);
+        else
+            Code(0xC0 + symbol - 280, 8);
     }
     void Match(std::size_t length, std::size_t distance) {
         static const int lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        static const int distanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                           193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-        static const int distanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static const int distanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                           33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                           1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static const int distanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
         int l = 28;
-        while (lengthBase[l] > int(length)) --l;
+        while (lengthBase[l] > int(length))
+            --l;
         Symbol(257 + l);
         Bits(std::uint32_t(int(length) - lengthBase[l]), lengthExtra[l]);
         int d = 29;
-        while (distanceBase[d] > int(distance)) --d;
+        while (distanceBase[d] > int(distance))
+            --d;
         Code(std::uint32_t(d), 5);
         Bits(std::uint32_t(int(distance) - distanceBase[d]), distanceExtra[d]);
     }
@@ -206,7 +220,8 @@ std::vector<std::uint8_t> TRaster::Png() const {
     if (indexed) {
         std::vector<std::uint8_t> entries;
         for (std::uint32_t colour : palette)
-            entries.insert(entries.end(), {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+            entries.insert(entries.end(),
+                           {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
         PutChunk(png, "PLTE", entries);
     }
     PutChunk(png, "IDAT", zlib);

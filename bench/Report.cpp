@@ -65,16 +65,20 @@ std::string IconComparison(const std::vector<TRunResult>& runs) {
         const TRunResult* slow = nullptr;
         for (const TRunResult& r : runs) {
             if (!r.Ok || !SameTransfer(r, on)) continue;
-            if (r.Item.Icon == 0) off = &r;
-            else if (r.Item.ShellDelayMs > 0) slow = &r;
+            if (r.Item.Icon == 0)
+                off = &r;
+            else if (r.Item.ShellDelayMs > 0)
+                slow = &r;
         }
         if (!off) continue;
         if (out.empty())
-            out = "The icon's cost, each transfer with the icon on against the same transfer with it off (wall time; the "
-                  "machine is shared, so a few ms either way are noise):\n";
-        out += Format("  %-7s %-10s N = %-5d on %8.3f s, off %8.3f s: %+7.1f ms (%+.2f %%)", on.Item.Instant ? "instant" : "line",
-                      OperationName(s).c_str(), s.Count, on.WallSeconds, off->WallSeconds,
-                      (on.WallSeconds - off->WallSeconds) * 1000, (on.WallSeconds / off->WallSeconds - 1) * 100);
+            out =
+                "The icon's cost, each transfer with the icon on against the same transfer with it off (wall time; the "
+                "machine is shared, so a few ms either way are noise):\n";
+        out += Format("  %-7s %-10s N = %-5d on %8.3f s, off %8.3f s: %+7.1f ms (%+.2f %%)",
+                      on.Item.Instant ? "instant" : "line", OperationName(s).c_str(), s.Count, on.WallSeconds,
+                      off->WallSeconds, (on.WallSeconds - off->WallSeconds) * 1000,
+                      (on.WallSeconds / off->WallSeconds - 1) * 100);
         if (slow)
             out += Format("; behind a shell of %d ms a call %8.3f s: %+7.1f ms against off, %llu icon calls",
                           slow->Item.ShellDelayMs, slow->WallSeconds, (slow->WallSeconds - off->WallSeconds) * 1000,
@@ -89,15 +93,17 @@ std::string HopStepTable(const std::vector<TRunResult>& runs, const TExtras& ext
     if (extras.HopSteps.empty()) return "";
     std::vector<std::int64_t> medians;
     for (const TRunResult& r : runs)
-        if (r.Ok && !r.Item.Instant && r.Item.Client == TClient::Component && r.Item.Shape.Operation != TOperation::Weight &&
-            r.Item.Shape.Parts == 1 && r.Item.ShellDelayMs == 0 && r.Hops.Count > 0)
+        if (r.Ok && !r.Item.Instant && r.Item.Client == TClient::Component &&
+            r.Item.Shape.Operation != TOperation::Weight && r.Item.Shape.Parts == 1 && r.Item.ShellDelayMs == 0 &&
+            r.Hops.Count > 0)
             medians.push_back(r.Hops.Median);
     const double hop = medians.empty() ? 0 : double(Summarise(medians).Median);
-    std::string out = Format("The hop between two exchanges, step by step: each step timed %d times on its own on the same "
-                             "port with the component's settings (median/p99 us), the calls as the component made them "
-                             "before and as it makes them now; share = now against the median hop of the line-rate parts-1 "
-                             "transfers (%.0f us):\n",
-                             extras.HopStepRounds, hop);
+    std::string out = Format(
+        "The hop between two exchanges, step by step: each step timed %d times on its own on the same "
+        "port with the component's settings (median/p99 us), the calls as the component made them "
+        "before and as it makes them now; share = now against the median hop of the line-rate parts-1 "
+        "transfers (%.0f us):\n",
+        extras.HopStepRounds, hop);
     double sum = 0;
     for (const THopStep& step : extras.HopSteps) {
         sum += double(step.Now.Median);
@@ -106,9 +112,10 @@ std::string HopStepTable(const std::vector<TRunResult>& runs, const TExtras& ext
         out += hop > 0 ? Format(" %5.1f %%\n", double(step.Now.Median) / hop * 100) : std::string("\n");
     }
     if (hop > 0)
-        out += Format("  %-86s %37.0f %5.1f %%\n",
-                      "the rest: the end byte's pending read waking the exchange thread, the handler's own work, scheduling",
-                      hop - sum, (hop - sum) / hop * 100);
+        out += Format(
+            "  %-86s %37.0f %5.1f %%\n",
+            "the rest: the end byte's pending read waking the exchange thread, the handler's own work, scheduling",
+            hop - sum, (hop - sum) / hop * 100);
     return out + "\n";
 }
 
@@ -116,9 +123,9 @@ std::string HopStepTable(const std::vector<TRunResult>& runs, const TExtras& ext
 
 std::string OperationName(const TShape& shape) {
     switch (shape.Operation) {
-        case TOperation::Send: return "send p" + std::to_string(shape.Parts);
-        case TOperation::Receive: return "receive p" + std::to_string(shape.Parts);
-        case TOperation::Weight: return "weight";
+    case TOperation::Send: return "send p" + std::to_string(shape.Parts);
+    case TOperation::Receive: return "receive p" + std::to_string(shape.Parts);
+    case TOperation::Weight: return "weight";
     }
     return "?";  // unreachable
 }
@@ -128,33 +135,34 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
     out += "Bilanco benchmark: the component's cost on top of the 9600-baud line\n";
     out += "Taken " + extras.Taken + " on " + extras.Machine + "\n";
     out += "Matrix: " + extras.Matrix + "\n";
-    out += "Lines: 12 information lines per entry (label format B9). Times: wall clock of the script's call to its\n"
-           "event; limit = wire bytes x 11/9600 s; ratio = limit / wall; turnaround = the scale's last byte to the\n"
-           "host's next byte inside an exchange (virtual scale's clock); hop = an exchange's end byte to the next\n"
-           "address byte; event = end byte to the event in the host (clocks paired by round trips); ms as\n"
-           "median/p99/max; own % = the sum of all turnarounds and hops against the line time of the same bytes (wire\n"
-           "log); CPU = on-CPU time of this process (host, component, Wine's threads in it) per exchange, and \"server\"\n"
-           "that of the prefix's wineserver, both as Linux counts them; icon = ОтображатьИконку 2 (on), 0 (off), or on\n"
-           "behind a shell stand-in that makes every icon call take 200 ms longer (slow); shell calls = the component's\n"
-           "Shell_NotifyIconA calls over the run and the mean time of one (the stand-in's delay included).\n\n";
+    out +=
+        "Lines: 12 information lines per entry (label format B9). Times: wall clock of the script's call to its\n"
+        "event; limit = wire bytes x 11/9600 s; ratio = limit / wall; turnaround = the scale's last byte to the\n"
+        "host's next byte inside an exchange (virtual scale's clock); hop = an exchange's end byte to the next\n"
+        "address byte; event = end byte to the event in the host (clocks paired by round trips); ms as\n"
+        "median/p99/max; own % = the sum of all turnarounds and hops against the line time of the same bytes (wire\n"
+        "log); CPU = on-CPU time of this process (host, component, Wine's threads in it) per exchange, and \"server\"\n"
+        "that of the prefix's wineserver, both as Linux counts them; icon = ОтображатьИконку 2 (on), 0 (off), or on\n"
+        "behind a shell stand-in that makes every icon call take 200 ms longer (slow); shell calls = the component's\n"
+        "Shell_NotifyIconA calls over the run and the mean time of one (the stand-in's delay included).\n\n";
     const char* header = "%-8s %-10s %-5s %-11s %5s %6s %8s %8s %8s %6s %8s %-20s %-20s %-23s %6s %7s %7s %-14s %s\n";
-    out += Format(header, "timing", "client", "icon", "operation", "N", "exch", "bytes", "wall s", "limit s", "ratio", "exch/s",
-                  "turnaround ms", "hop ms", "event ms", "own %", "CPU ms", "server", "shell calls", "");
+    out += Format(header, "timing", "client", "icon", "operation", "N", "exch", "bytes", "wall s", "limit s", "ratio",
+                  "exch/s", "turnaround ms", "hop ms", "event ms", "own %", "CPU ms", "server", "shell calls", "");
     for (const TRunResult& r : runs) {
         const TShape& s = r.Item.Shape;
         std::string note = r.Ok ? "" : "FAILED: " + r.Problem;
         if (r.Ok && !r.WireComplete && s.Exchanges() > 0) note = "(hops from the last 200,000 wire events)";
-        out += Format(header, r.Item.Instant ? "instant" : "line", ClientName(r.Item.Client).c_str(), IconName(r.Item).c_str(),
-                      OperationName(s).c_str(),
-                      std::to_string(s.Count).c_str(), std::to_string(s.Exchanges()).c_str(),
-                      std::to_string(s.WireBytes()).c_str(), Format("%.3f", r.WallSeconds).c_str(),
-                      r.Item.Instant ? "-" : Format("%.3f", r.LimitSeconds()).c_str(),
-                      r.Item.Instant ? "-" : Format("%.3f", r.Ratio()).c_str(), Format("%.1f", r.ExchangesPerSecond()).c_str(),
-                      Triple(r.Turnaround).c_str(), Triple(r.Hops).c_str(), Triple(r.EventLatency).c_str(),
-                      r.Item.Instant || r.Own.LineUs <= 0 ? "-" : Format("%.2f", r.Own.Share() * 100).c_str(),
-                      Format("%.3f", r.CpuUsPerExchange() / 1000).c_str(),
-                      r.ServerUsPerExchange() < 0 ? "-" : Format("%.3f", r.ServerUsPerExchange() / 1000).c_str(),
-                      ShellText(r).c_str(), note.c_str());
+        out += Format(
+            header, r.Item.Instant ? "instant" : "line", ClientName(r.Item.Client).c_str(), IconName(r.Item).c_str(),
+            OperationName(s).c_str(), std::to_string(s.Count).c_str(), std::to_string(s.Exchanges()).c_str(),
+            std::to_string(s.WireBytes()).c_str(), Format("%.3f", r.WallSeconds).c_str(),
+            r.Item.Instant ? "-" : Format("%.3f", r.LimitSeconds()).c_str(),
+            r.Item.Instant ? "-" : Format("%.3f", r.Ratio()).c_str(), Format("%.1f", r.ExchangesPerSecond()).c_str(),
+            Triple(r.Turnaround).c_str(), Triple(r.Hops).c_str(), Triple(r.EventLatency).c_str(),
+            r.Item.Instant || r.Own.LineUs <= 0 ? "-" : Format("%.2f", r.Own.Share() * 100).c_str(),
+            Format("%.3f", r.CpuUsPerExchange() / 1000).c_str(),
+            r.ServerUsPerExchange() < 0 ? "-" : Format("%.3f", r.ServerUsPerExchange() / 1000).c_str(),
+            ShellText(r).c_str(), note.c_str());
     }
     out += "\n";
     out += IconComparison(runs);
@@ -169,47 +177,55 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
             ++opens;
         }
     }
-    out += Format("Clock pairing: worst uncertainty %.0f us, largest drift between the clocks %.1f ppm.\n", clockError, drift);
-    if (opens > 0) out += Format("ОткрытьПорт takes %.1f ms on average (not part of the runs' wall time).\n", open / opens * 1000);
+    out += Format("Clock pairing: worst uncertainty %.0f us, largest drift between the clocks %.1f ppm.\n", clockError,
+                  drift);
+    if (opens > 0)
+        out += Format("ОткрытьПорт takes %.1f ms on average (not part of the runs' wall time).\n", open / opens * 1000);
     auto idle = [](const TBenchRig::TIdle& i) {
         std::string text = i.ProcessPercent < 0 ? std::string("-") : Format("%.3f %%", i.ProcessPercent);
         if (i.ServerPercent >= 0) text += Format(" (wineserver %.3f %%)", i.ServerPercent);
         return text;
     };
-    out += Format("Idle CPU of one core over %.0f s: port closed %s; port open, nothing running %s; the same after one "
-                  "weight read %s.\n",
-                  extras.IdleSeconds, idle(extras.IdleClosed).c_str(), idle(extras.IdleOpen).c_str(),
-                  idle(extras.IdleAfterExchange).c_str());
+    out += Format(
+        "Idle CPU of one core over %.0f s: port closed %s; port open, nothing running %s; the same after one "
+        "weight read %s.\n",
+        extras.IdleSeconds, idle(extras.IdleClosed).c_str(), idle(extras.IdleOpen).c_str(),
+        idle(extras.IdleAfterExchange).c_str());
     if (extras.Tray.HideMs >= 0)
-        out += Format("This machine's shell, with an icon of the benchmark's own: showing it takes %.1f ms, changing it "
-                      "%.1f ms, hiding it after 0.5 s %.1f ms.\n",
-                      extras.Tray.ShowMs, extras.Tray.ModifyMs, extras.Tray.HideMs);
+        out += Format(
+            "This machine's shell, with an icon of the benchmark's own: showing it takes %.1f ms, changing it "
+            "%.1f ms, hiding it after 0.5 s %.1f ms.\n",
+            extras.Tray.ShowMs, extras.Tray.ModifyMs, extras.Tray.HideMs);
     if (extras.MemoryEntries > 0) {
-        const double perEntry =
-            (double(extras.Full.Private) - double(extras.Empty.Private)) / extras.MemoryEntries;
-        out += Format("Memory (private bytes / working set): 0 entries %s / %s; %d entries with 12 lines %s / %s (%.0f bytes "
-                      "per entry, filled in %.1f s); after Очистить %s / %s; filled again %s / %s; at the end %s / %s; "
-                      "peak %s / %s.\n",
-                      Mb(extras.Empty.Private).c_str(), Mb(extras.Empty.WorkingSet).c_str(), extras.MemoryEntries,
-                      Mb(extras.Full.Private).c_str(), Mb(extras.Full.WorkingSet).c_str(), perEntry, extras.FillSeconds,
-                      Mb(extras.Cleared.Private).c_str(), Mb(extras.Cleared.WorkingSet).c_str(),
-                      Mb(extras.Refilled.Private).c_str(), Mb(extras.Refilled.WorkingSet).c_str(),
-                      Mb(extras.End.Private).c_str(), Mb(extras.End.WorkingSet).c_str(),
-                      Mb(extras.End.PeakPrivate).c_str(), Mb(extras.End.PeakWorkingSet).c_str());
+        const double perEntry = (double(extras.Full.Private) - double(extras.Empty.Private)) / extras.MemoryEntries;
+        out += Format(
+            "Memory (private bytes / working set): 0 entries %s / %s; %d entries with 12 lines %s / %s (%.0f bytes "
+            "per entry, filled in %.1f s); after Очистить %s / %s; filled again %s / %s; at the end %s / %s; "
+            "peak %s / %s.\n",
+            Mb(extras.Empty.Private).c_str(), Mb(extras.Empty.WorkingSet).c_str(), extras.MemoryEntries,
+            Mb(extras.Full.Private).c_str(), Mb(extras.Full.WorkingSet).c_str(), perEntry, extras.FillSeconds,
+            Mb(extras.Cleared.Private).c_str(), Mb(extras.Cleared.WorkingSet).c_str(),
+            Mb(extras.Refilled.Private).c_str(), Mb(extras.Refilled.WorkingSet).c_str(), Mb(extras.End.Private).c_str(),
+            Mb(extras.End.WorkingSet).c_str(), Mb(extras.End.PeakPrivate).c_str(),
+            Mb(extras.End.PeakWorkingSet).c_str());
     }
     if (extras.MemoryEntries > 0) {
         const double perEntry = (double(extras.Full.Private) - double(extras.Empty.Private)) / extras.MemoryEntries;
-        out += Format("So a list of 65,535 entries with 12 lines each would hold about %.1f MB on top of the empty component%s.\n",
-                      perEntry * 65535 / 1048576.0,
-                      extras.ReceivedEntries > 0 ? "" : " (drawn from the figure above; --full receives such a list)");
+        out += Format(
+            "So a list of 65,535 entries with 12 lines each would hold about %.1f MB on top of the empty "
+            "component%s.\n",
+            perEntry * 65535 / 1048576.0,
+            extras.ReceivedEntries > 0 ? "" : " (drawn from the figure above; --full receives such a list)");
     }
     if (extras.ReceivedEntries > 0)
-        out += Format("Received list (ПринятьТовары, parts 1, instant answers): %d entries in %.1f s; private bytes %s before, %s "
-                      "with the list (%.0f bytes per entry), %s after Очистить; peak working set %s.\n",
-                      extras.ReceivedEntries, extras.ReceiveSeconds, Mb(extras.BeforeReceive.Private).c_str(),
-                      Mb(extras.Received.Private).c_str(),
-                      (double(extras.Received.Private) - double(extras.BeforeReceive.Private)) / extras.ReceivedEntries,
-                      Mb(extras.ReceivedCleared.Private).c_str(), Mb(extras.Received.PeakWorkingSet).c_str());
+        out += Format(
+            "Received list (ПринятьТовары, parts 1, instant answers): %d entries in %.1f s; private bytes %s before, "
+            "%s "
+            "with the list (%.0f bytes per entry), %s after Очистить; peak working set %s.\n",
+            extras.ReceivedEntries, extras.ReceiveSeconds, Mb(extras.BeforeReceive.Private).c_str(),
+            Mb(extras.Received.Private).c_str(),
+            (double(extras.Received.Private) - double(extras.BeforeReceive.Private)) / extras.ReceivedEntries,
+            Mb(extras.ReceivedCleared.Private).c_str(), Mb(extras.Received.PeakWorkingSet).c_str());
     out += Format("Total run time %.0f s.\n", extras.TotalSeconds);
     return out;
 }
@@ -218,25 +234,27 @@ std::string Csv(const std::vector<TRunResult>& runs) {
     std::string out =
         "timing,client,operation,parts,lines,n,exchanges,wire_bytes,wall_s,limit_s,ratio,exchanges_per_s,"
         "turn_median_us,turn_p99_us,turn_max_us,hop_median_us,hop_p99_us,hop_max_us,event_median_us,event_p99_us,"
-        "event_max_us,cpu_us_per_exchange,server_us_per_exchange,getprocesstimes_us,open_s,clock_error_us,wire_complete,ok,"
+        "event_max_us,cpu_us_per_exchange,server_us_per_exchange,getprocesstimes_us,open_s,clock_error_us,wire_"
+        "complete,ok,"
         "icon,shell_delay_ms,own_turnaround_us,own_hop_us,own_line_us,shell_calls,shell_mean_ms,shell_max_ms\n";
     for (const TRunResult& r : runs) {
         const TShape& s = r.Item.Shape;
-        const char* operation = s.Operation == TOperation::Send ? "send" : s.Operation == TOperation::Receive ? "receive" : "weight";
+        const char* operation = s.Operation == TOperation::Send      ? "send"
+                                : s.Operation == TOperation::Receive ? "receive"
+                                                                     : "weight";
         out += Format("%s,%s,%s,%d,%d,%d,%d,%lld,%.6f,%.6f,%.4f,%.2f,", r.Item.Instant ? "instant" : "line",
-                      ClientName(r.Item.Client).c_str(), operation, s.Parts, s.Lines, s.Count, s.Exchanges(), s.WireBytes(),
-                      r.WallSeconds, s.LimitSeconds(), r.Ratio(), r.ExchangesPerSecond());
+                      ClientName(r.Item.Client).c_str(), operation, s.Parts, s.Lines, s.Count, s.Exchanges(),
+                      s.WireBytes(), r.WallSeconds, s.LimitSeconds(), r.Ratio(), r.ExchangesPerSecond());
         auto summary = [&](const TSummary& m) {
             if (m.Count == 0) return std::string(",,,");
             return Format("%lld,%lld,%lld,", (long long)m.Median, (long long)m.P99, (long long)m.Max);
         };
         out += summary(r.Turnaround) + summary(r.Hops) + summary(r.EventLatency);
-        out += Format("%.1f,%.1f,%lld,%.4f,%.0f,%d,%d,", r.CpuUsPerExchange(), r.ServerUsPerExchange(), (long long)r.CpuUs,
-                      r.OpenSeconds, r.ClockErrorUs, r.WireComplete ? 1 : 0,
-                      r.Ok ? 1 : 0);
+        out += Format("%.1f,%.1f,%lld,%.4f,%.0f,%d,%d,", r.CpuUsPerExchange(), r.ServerUsPerExchange(),
+                      (long long)r.CpuUs, r.OpenSeconds, r.ClockErrorUs, r.WireComplete ? 1 : 0, r.Ok ? 1 : 0);
         out += Format("%d,%d,%.0f,%.0f,%.0f,%llu,%.3f,%.3f\n", r.Item.Client == TClient::Naive ? -1 : r.Item.Icon,
-                      r.Item.ShellDelayMs, r.Own.TurnaroundUs, r.Own.HopUs, r.Own.LineUs, (unsigned long long)r.Shell.Calls,
-                      r.Shell.MeanMs(), r.Shell.MaxMs);
+                      r.Item.ShellDelayMs, r.Own.TurnaroundUs, r.Own.HopUs, r.Own.LineUs,
+                      (unsigned long long)r.Shell.Calls, r.Shell.MeanMs(), r.Shell.MaxMs);
     }
     return out;
 }
@@ -249,8 +267,10 @@ std::vector<TRunResult> RunsFromCsv(const std::string& csv) {
         if (end == std::string::npos) end = csv.size();
         std::vector<std::string> cells(1);
         for (std::size_t i = at; i < end; ++i) {
-            if (csv[i] == ',') cells.emplace_back();
-            else if (csv[i] != '\r') cells.back().push_back(csv[i]);
+            if (csv[i] == ',')
+                cells.emplace_back();
+            else if (csv[i] != '\r')
+                cells.back().push_back(csv[i]);
         }
         rows.push_back(cells);
         at = end + 1;
@@ -258,7 +278,8 @@ std::vector<TRunResult> RunsFromCsv(const std::string& csv) {
     std::vector<TRunResult> runs;
     if (rows.empty()) return runs;
     std::map<std::string, std::size_t> column;
-    for (std::size_t i = 0; i < rows[0].size(); ++i) column[rows[0][i]] = i;
+    for (std::size_t i = 0; i < rows[0].size(); ++i)
+        column[rows[0][i]] = i;
     for (const char* name : {"timing", "client", "operation", "parts", "lines", "n", "wall_s", "ok"})
         if (!column.count(name)) return runs;
     for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -269,7 +290,9 @@ std::vector<TRunResult> RunsFromCsv(const std::string& csv) {
         run.Item.Instant = cell("timing") == "instant";
         run.Item.Client = cell("client") == "naive" ? TClient::Naive : TClient::Component;
         const std::string operation = cell("operation");
-        run.Item.Shape.Operation = operation == "send" ? TOperation::Send : operation == "receive" ? TOperation::Receive : TOperation::Weight;
+        run.Item.Shape.Operation = operation == "send"      ? TOperation::Send
+                                   : operation == "receive" ? TOperation::Receive
+                                                            : TOperation::Weight;
         run.Item.Shape.Parts = std::atoi(cell("parts").c_str());
         run.Item.Shape.Lines = std::atoi(cell("lines").c_str());
         run.Item.Shape.Count = std::atoi(cell("n").c_str());
@@ -296,14 +319,17 @@ std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs) {
     for (const TRunResult& r : runs) {
         const TShape& s = r.Item.Shape;
         if (!r.Ok || r.Item.Instant || s.Operation == TOperation::Weight || s.Parts != 1) continue;
-        if (r.Item.Client == TClient::Component && (r.Item.Icon == 0 || r.Item.ShellDelayMs > 0)) continue;  // icon on only
+        if (r.Item.Client == TClient::Component && (r.Item.Icon == 0 || r.Item.ShellDelayMs > 0))
+            continue;  // icon on only
         limits[s.Count] = s.LimitSeconds();
         const bool send = s.Operation == TOperation::Send;
         const int index = (r.Item.Client == TClient::Component ? 0 : 2) + (send ? 0 : 1);
         series[std::size_t(index)].Points.push_back({double(s.Count), r.WallSeconds});
     }
-    for (const auto& [n, limit] : limits) series[4].Points.push_back({double(n), limit});
-    for (TSeries& s : series) std::sort(s.Points.begin(), s.Points.end());
+    for (const auto& [n, limit] : limits)
+        series[4].Points.push_back({double(n), limit});
+    for (TSeries& s : series)
+        std::sort(s.Points.begin(), s.Points.end());
     return series;
 }
 

@@ -11,13 +11,13 @@
 namespace NBench {
 
 struct TExtras {
-    std::string Machine;   // what the figures were taken on
-    std::string Taken;     // date and time
-    std::string Matrix;    // which matrix ran, in words
+    std::string Machine;  // what the figures were taken on
+    std::string Taken;    // date and time
+    std::string Matrix;   // which matrix ran, in words
     double TotalSeconds = 0;
     double IdleSeconds = 0;
     TBenchRig::TIdle IdleClosed, IdleOpen, IdleAfterExchange;
-    TTrayCost Tray;  // the shell's own cost of an icon, on this machine
+    TTrayCost Tray;                  // the shell's own cost of an icon, on this machine
     std::vector<THopStep> HopSteps;  // the hop's steps, each timed on its own
     int HopStepRounds = 0;
     int MemoryEntries = 0;

@@ -18,18 +18,18 @@ constexpr std::size_t WireLogLimit = 200000;  // the virtual scale keeps the new
 
 const wchar_t* MethodOf(TOperation operation) {
     switch (operation) {
-        case TOperation::Send: return L"ОтправитьТовары";
-        case TOperation::Receive: return L"ПринятьТовары";
-        case TOperation::Weight: return L"ПолучитьТекущийВес";
+    case TOperation::Send: return L"ОтправитьТовары";
+    case TOperation::Receive: return L"ПринятьТовары";
+    case TOperation::Weight: return L"ПолучитьТекущийВес";
     }
     return L"";  // unreachable
 }
 
 const wchar_t* EventOf(TOperation operation) {
     switch (operation) {
-        case TOperation::Send: return L"SendGoodsEnd";
-        case TOperation::Receive: return L"ReceiveGoodsEnd";
-        case TOperation::Weight: return L"GetCurrentWeightEnd";
+    case TOperation::Send: return L"SendGoodsEnd";
+    case TOperation::Receive: return L"ReceiveGoodsEnd";
+    case TOperation::Weight: return L"GetCurrentWeightEnd";
     }
     return L"";  // unreachable
 }
@@ -55,7 +55,8 @@ double TBenchRig::FillGoods(int count) {
     Component.CallProc(L"Очистить");
     // One host list serves every entry: the component copies the lines when Информация is set.
     THostValueList& lines = Host.NewValueList();
-    for (int line = 1; line <= 12; ++line) lines.Add(*VText(InfoLine(line)).Ptr());
+    for (int line = 1; line <= 12; ++line)
+        lines.Add(*VText(InfoLine(line)).Ptr());
     TVariant list = VDispatch(&lines);
     for (int n = 1; n <= count; ++n) {
         Component.Set(L"НомерТовара", VInt(n));
@@ -225,15 +226,17 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         }
     } else {
         std::vector<TVariant> args;
-        if (shape.Operation == TOperation::Receive) args = {VInt(1), VInt(shape.Count), VInt(shape.Parts)};
-        else args = {VInt(shape.Parts)};
+        if (shape.Operation == TOperation::Receive)
+            args = {VInt(1), VInt(shape.Count), VInt(shape.Parts)};
+        else
+            args = {VInt(shape.Parts)};
         const LONG started = Component.Call(MethodOf(shape.Operation), args).Int(0);
         auto event = started == 1 ? Host.WaitForEvent(EventOf(shape.Operation), timeoutMs) : std::nullopt;
         ok = event && event->Data == std::to_wstring(shape.Count);
         if (!ok) {
             result.Problem = started != 1 ? "the start answered " + std::to_string(started)
-                             : !event    ? std::string("no event in time")
-                                         : "the event's data was " + std::string(event->Data.begin(), event->Data.end());
+                             : !event     ? std::string("no event in time")
+                                      : "the event's data was " + std::string(event->Data.begin(), event->Data.end());
         }
     }
     result.WallSeconds = double(NowUs() - start) / 1e6;
@@ -269,12 +272,12 @@ bool TBenchRig::RunNaive(const TPlanItem& item, TRunResult& result) {
     bool ok = true;
     for (int i = 0; i < shape.Count && ok; ++i) {
         switch (shape.Operation) {
-            case TOperation::Weight: ok = port.Exchange(ScaleNumber, 9, 0, 0, weight, 3, false); break;
-            case TOperation::Send:
-                record[0] = std::uint8_t(i);
-                ok = port.Exchange(ScaleNumber, 5, i + 1, 33, record, 61, true);
-                break;
-            case TOperation::Receive: ok = port.Exchange(ScaleNumber, 6, i + 1, 33, record, 61, false); break;
+        case TOperation::Weight: ok = port.Exchange(ScaleNumber, 9, 0, 0, weight, 3, false); break;
+        case TOperation::Send:
+            record[0] = std::uint8_t(i);
+            ok = port.Exchange(ScaleNumber, 5, i + 1, 33, record, 61, true);
+            break;
+        case TOperation::Receive: ok = port.Exchange(ScaleNumber, 6, i + 1, 33, record, 61, false); break;
         }
     }
     result.WallSeconds = double(NowUs() - start) / 1e6;
@@ -290,7 +293,8 @@ void TBenchRig::SetScaleGoods(int count) {
     for (int n = GoodsOnScale + 1; n <= count; ++n) {
         TBytes main(61, 0);
         main[0] = std::uint8_t(n % 2);
-        for (int i = 0; i < 28; ++i) main[size_t(18 + i)] = std::uint8_t('A' + (n + i) % 26);
+        for (int i = 0; i < 28; ++i)
+            main[size_t(18 + i)] = std::uint8_t('A' + (n + i) % 26);
         Scale.SetGoodsMain(n, main);
     }
     GoodsOnScale = count;
@@ -310,7 +314,8 @@ TBenchRig::TIdle Shares(std::int64_t cpu, std::int64_t linux, std::int64_t serve
 
 TBenchRig::TIdle TBenchRig::ClosedCpu(double seconds) {
     Host.Pump(200);
-    const std::int64_t cpu = ProcessCpuUs(), linux = LinuxCpu.ProcessUs(), server = LinuxCpu.ServerUs(), start = NowUs();
+    const std::int64_t cpu = ProcessCpuUs(), linux = LinuxCpu.ProcessUs(), server = LinuxCpu.ServerUs(),
+                       start = NowUs();
     Host.Pump(DWORD(seconds * 1000));
     return Shares(ProcessCpuUs() - cpu, linux >= 0 ? LinuxCpu.ProcessUs() - linux : -1,
                   server >= 0 ? LinuxCpu.ServerUs() - server : -1, NowUs() - start);

@@ -31,19 +31,19 @@ struct TRunResult {
     bool Ok = false;
     std::string Problem;
     double WallSeconds = 0;
-    double OpenSeconds = 0;      // ОткрытьПорт (or the naive open), not part of WallSeconds
-    std::int64_t CpuUs = 0;      // this process, over WallSeconds (GetProcessTimes: 10 ms steps)
-    std::int64_t LinuxCpuUs = -1;   // the same as Linux counts it (schedstat), -1: not known
-    std::int64_t ServerCpuUs = -1;  // the wineserver over the same time, -1: not known
-    TSummary Turnaround;         // the scale's last byte to the host's next byte, in an exchange
-    TSummary Hops;               // an exchange's end byte to the next address byte
-    TSummary EventLatency;       // end byte to the event in the host (component only)
-    bool WireComplete = false;   // the wire log held the whole run
-    double ClockErrorUs = 0;     // uncertainty of the clock pairing (half the best round trip)
-    double ClockDriftPpm = 0;    // how the scale's clock moved against the host's over the run
+    double OpenSeconds = 0;            // ОткрытьПорт (or the naive open), not part of WallSeconds
+    std::int64_t CpuUs = 0;            // this process, over WallSeconds (GetProcessTimes: 10 ms steps)
+    std::int64_t LinuxCpuUs = -1;      // the same as Linux counts it (schedstat), -1: not known
+    std::int64_t ServerCpuUs = -1;     // the wineserver over the same time, -1: not known
+    TSummary Turnaround;               // the scale's last byte to the host's next byte, in an exchange
+    TSummary Hops;                     // an exchange's end byte to the next address byte
+    TSummary EventLatency;             // end byte to the event in the host (component only)
+    bool WireComplete = false;         // the wire log held the whole run
+    double ClockErrorUs = 0;           // uncertainty of the clock pairing (half the best round trip)
+    double ClockDriftPpm = 0;          // how the scale's clock moved against the host's over the run
     std::uint64_t ScaleExchanges = 0;  // completed exchanges the scale counted
-    TOwnTime Own;                // turnarounds and hops against the line time (wire log)
-    TShellCallStats Shell;       // the component's icon calls during the run
+    TOwnTime Own;                      // turnarounds and hops against the line time (wire log)
+    TShellCallStats Shell;             // the component's icon calls during the run
 
     double LimitSeconds() const { return Item.Shape.LimitSeconds(); }
     double Ratio() const { return WallSeconds > 0 ? LimitSeconds() / WallSeconds : 0; }

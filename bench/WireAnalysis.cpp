@@ -30,9 +30,11 @@ std::vector<std::int64_t> HopsBetweenExchanges(const std::vector<TExchangeTimes>
 TOwnTime OwnTimeOnTheLine(const TWire& wire) {
     TOwnTime own;
     std::size_t first = 0;
-    while (first < wire.size() && !(wire[first].FromHost && wire[first].Parity == 'm')) ++first;
+    while (first < wire.size() && !(wire[first].FromHost && wire[first].Parity == 'm'))
+        ++first;
     std::size_t last = wire.size();
-    while (last > first && wire[last - 1].FromHost) --last;
+    while (last > first && wire[last - 1].FromHost)
+        --last;
     if (last <= first) return own;
     for (std::size_t i = first + 1; i < last; ++i) {
         const auto& byte = wire[i];
@@ -48,7 +50,8 @@ TOwnTime OwnTimeOnTheLine(const TWire& wire) {
     return own;
 }
 
-TClockOffset OffsetFromRoundTrips(const std::vector<TExchangeTimes>& exchanges, const std::vector<std::int64_t>& hostSentUs,
+TClockOffset OffsetFromRoundTrips(const std::vector<TExchangeTimes>& exchanges,
+                                  const std::vector<std::int64_t>& hostSentUs,
                                   const std::vector<std::int64_t>& hostAckUs) {
     TClockOffset best;
     const std::size_t n = std::min({exchanges.size(), hostSentUs.size(), hostAckUs.size()});

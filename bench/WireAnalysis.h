@@ -10,7 +10,7 @@ namespace NBench {
 using TWire = std::vector<NVirtualScaleClient::TWireEvent>;
 
 struct TExchangeTimes {
-    std::int64_t AddressUs = 0;  // the host's address byte (mark parity) arrived
+    std::int64_t AddressUs = 0;       // the host's address byte (mark parity) arrived
     std::int64_t FirstAnswerUs = -1;  // the scale's first byte after it (the address ack); -1: none
     std::int64_t EndUs = -1;          // the scale's last byte before the next address; -1: none
 };
@@ -43,7 +43,8 @@ struct TClockOffset {
     double ErrorUs = 0;
     double HostAtUs = 0;  // host time of the round trip used
 };
-TClockOffset OffsetFromRoundTrips(const std::vector<TExchangeTimes>& exchanges, const std::vector<std::int64_t>& hostSentUs,
+TClockOffset OffsetFromRoundTrips(const std::vector<TExchangeTimes>& exchanges,
+                                  const std::vector<std::int64_t>& hostSentUs,
                                   const std::vector<std::int64_t>& hostAckUs);
 
 // The offset at host time t, drawn linearly between two measurements (taken before and after a

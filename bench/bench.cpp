@@ -32,10 +32,11 @@ struct TOptions {
     TMatrix Matrix = TMatrix::Default;
     bool Publish = false;
     bool Replot = false;
-    std::string Only;     // run only the plan's rows whose label holds this text  // only draw bench.png again from the bench.csv in the output folder
+    std::string Only;    // run only the plan's rows whose label holds this text  // only draw bench.png again from the
+                         // bench.csv in the output folder
     std::string OutDir;  // "" = <repository>/build/bench, else the folder of the executable
     int ComPort = 31;
-    int Icon = -1;       // ОтображатьИконку of the rows with the icon on; -1: the default (2)
+    int Icon = -1;  // ОтображатьИконку of the rows with the icon on; -1: the default (2)
 };
 
 void Say(const std::string& line) {
@@ -72,15 +73,24 @@ bool ParseOptions(int argc, wchar_t** argv, TOptions& options) {
             const std::wstring value = argv[++i];
             return std::string(value.begin(), value.end());
         };
-        if (arg == L"--quick") options.Matrix = TMatrix::Quick;
-        else if (arg == L"--full") options.Matrix = TMatrix::Full;
-        else if (arg == L"--publish") options.Publish = true;
-        else if (arg == L"--replot") options.Replot = true;
-        else if (arg == L"--only") options.Only = next();
-        else if (arg == L"--out") options.OutDir = WindowsPath(next());
-        else if (arg == L"--com") options.ComPort = std::atoi(next().c_str());
-        else if (arg == L"--icon") options.Icon = std::atoi(next().c_str());
-        else return false;
+        if (arg == L"--quick")
+            options.Matrix = TMatrix::Quick;
+        else if (arg == L"--full")
+            options.Matrix = TMatrix::Full;
+        else if (arg == L"--publish")
+            options.Publish = true;
+        else if (arg == L"--replot")
+            options.Replot = true;
+        else if (arg == L"--only")
+            options.Only = next();
+        else if (arg == L"--out")
+            options.OutDir = WindowsPath(next());
+        else if (arg == L"--com")
+            options.ComPort = std::atoi(next().c_str());
+        else if (arg == L"--icon")
+            options.Icon = std::atoi(next().c_str());
+        else
+            return false;
     }
     return options.ComPort > 0 && options.ComPort < 256;
 }
@@ -97,11 +107,13 @@ std::string MachineText() {
         ERROR_SUCCESS) {
         char name[256] = {};
         DWORD size = sizeof name - 1;
-        if (RegQueryValueExA(key, "ProcessorNameString", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size) == ERROR_SUCCESS)
+        if (RegQueryValueExA(key, "ProcessorNameString", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size) ==
+            ERROR_SUCCESS)
             cpu = name;
         RegCloseKey(key);
     }
-    while (!cpu.empty() && cpu.back() == ' ') cpu.pop_back();
+    while (!cpu.empty() && cpu.back() == ' ')
+        cpu.pop_back();
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     MEMORYSTATUSEX memory{};
@@ -112,7 +124,8 @@ std::string MachineText() {
     using TVersion = const char*(CDECL*)();
     using THostVersion = void(CDECL*)(const char**, const char**);
     auto version = reinterpret_cast<TVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
-    auto hostVersion = reinterpret_cast<THostVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_host_version")));
+    auto hostVersion =
+        reinterpret_cast<THostVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_host_version")));
     if (version) {
         wine = std::string("Wine ") + version();
         if (hostVersion) {
@@ -122,8 +135,8 @@ std::string MachineText() {
         }
     }
     char text[512];
-    std::snprintf(text, sizeof text, "%s, %lu logical processors, %.0f GiB, %s", cpu.c_str(), system.dwNumberOfProcessors,
-                  memory.ullTotalPhys / 1073741824.0, wine.c_str());
+    std::snprintf(text, sizeof text, "%s, %lu logical processors, %.0f GiB, %s", cpu.c_str(),
+                  system.dwNumberOfProcessors, memory.ullTotalPhys / 1073741824.0, wine.c_str());
     return text;
 }
 
@@ -147,8 +160,8 @@ std::string RowText(const TRunResult& r) {
 // "line component send p1 1000 icon off": what --only matches against.
 std::string Label(const TPlanItem& item) {
     std::string label = std::string(item.Instant ? "instant" : "line") + " " +
-                        (item.Client == TClient::Component ? "component" : "naive") + " " + OperationName(item.Shape) + " " +
-                        std::to_string(item.Shape.Count);
+                        (item.Client == TClient::Component ? "component" : "naive") + " " + OperationName(item.Shape) +
+                        " " + std::to_string(item.Shape.Count);
     if (item.Client == TClient::Component && item.Shape.Operation != TOperation::Weight)
         label += item.Icon == 0 ? " icon off" : item.ShellDelayMs > 0 ? " icon slow" : " icon on";
     return label;
@@ -168,7 +181,8 @@ int Replot(const TOptions& options) {
     if (std::FILE* file = std::fopen((out + "\\bench.csv").c_str(), "rb")) {
         char buffer[4096];
         std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) csv.append(buffer, got);
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            csv.append(buffer, got);
         std::fclose(file);
     }
     const std::vector<TRunResult> runs = RunsFromCsv(csv);
@@ -189,7 +203,8 @@ int Replot(const TOptions& options) {
 int wmain(int argc, wchar_t** argv) {
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only TEXT]");
+        Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only "
+            "TEXT]");
         return 2;
     }
     if (options.Replot) return Replot(options);

@@ -40,8 +40,10 @@ TOperationResult TDemoScript::Run(const std::wstring& method, const std::wstring
     while (result.Started && !result.Ended && elapsed() * 1000 < timeoutMs) {
         auto delivered = Host.WaitForEvent(event, tick ? SliceMs : timeoutMs);
         result.Ended = delivered.has_value();
-        if (delivered) result.Data = delivered->Data;
-        else if (tick) tick(elapsed());
+        if (delivered)
+            result.Data = delivered->Data;
+        else if (tick)
+            tick(elapsed());
     }
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
@@ -49,7 +51,8 @@ TOperationResult TDemoScript::Run(const std::wstring& method, const std::wstring
 
 void TDemoScript::SetInfoLines(const std::vector<std::wstring>& lines) {
     THostValueList& list = Host.NewValueList();
-    for (const std::wstring& line : lines) list.Add(*VText(line).Ptr());
+    for (const std::wstring& line : lines)
+        list.Add(*VText(line).Ptr());
     Set(L"Информация", VDispatch(&list));
 }
 

@@ -83,7 +83,8 @@ std::string TimingLine(const TOperationResult& r, int bytes) {
 // Characters of UTF-8 text, for lining up columns.
 size_t Characters(const std::string& utf8) {
     size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
     return n;
 }
 
@@ -96,9 +97,11 @@ void SayInColumns(const std::vector<std::string>& items) {
     for (size_t tryColumns = 1; tryColumns <= items.size() && tryColumns <= 6; ++tryColumns) {
         const size_t rows = (items.size() + tryColumns - 1) / tryColumns;
         std::vector<size_t> w(tryColumns, 0);
-        for (size_t i = 0; i < items.size(); ++i) w[i / rows] = std::max(w[i / rows], Characters(items[i]));
+        for (size_t i = 0; i < items.size(); ++i)
+            w[i / rows] = std::max(w[i / rows], Characters(items[i]));
         size_t total = Indent;
-        for (size_t c : w) total += c + Gap;
+        for (size_t c : w)
+            total += c + Gap;
         if (tryColumns > 1 && total - Gap > LineWidth) break;
         columns = tryColumns;
         widths = w;
@@ -200,7 +203,8 @@ int wmain() {
         scale.SetWeight(12345);
         scale.SetLabelFormat({1, 40});  // B40: two information lines per entry
         TBytes keys(126, 0);
-        for (int k = 0; k < 63; ++k) keys[size_t(2 * k)] = uint8_t(k + 1);
+        for (int k = 0; k < 63; ++k)
+            keys[size_t(2 * k)] = uint8_t(k + 1);
         scale.SetKeyTable(keys);
 
         THost& host = THost::Shared();
@@ -215,7 +219,8 @@ int wmain() {
             return 3;
         }
         TDemoScript script(host, *component);
-        Say("Loaded \"" + Utf8(component->ExtensionName()) + "\", version " + Utf8(VariantText(*component->Info().Ptr())));
+        Say("Loaded \"" + Utf8(component->ExtensionName()) + "\", version " +
+            Utf8(VariantText(*component->Info().Ptr())));
         ListExtension(*component);
 
         script.Set(L"НомерВесов", VInt(DemoScale));
@@ -231,7 +236,8 @@ int wmain() {
                      "ПолучитьФорматЭтикетки: " + Utf8(script.Text(L"ФорматЭтикетки")));
         script.Set(L"ФорматЭтикетки", VText(L"B4"));
         TOperationResult setFormat = script.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, 5000);
-        report.Check(setFormat.Ok() && scale.LabelFormat() == TBytes({1, 40}), "УстановитьФорматЭтикетки: B40 on the scale");
+        report.Check(setFormat.Ok() && scale.LabelFormat() == TBytes({1, 40}),
+                     "УстановитьФорматЭтикетки: B40 on the scale");
 
         TOperationResult params = script.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, 5000);
         report.Check(params.Ok(), "ПолучитьПараметрыЭтикетки");
@@ -249,7 +255,8 @@ int wmain() {
 
         TOperationResult getKeys = script.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, 5000);
         LONG key63 = script.Call(L"ПолучитьНомерНаКлавише", {VInt(63)});
-        report.Check(getKeys.Ok() && key63 == 63, "ПолучитьПараметрыКлавиатуры: key 63 holds goods " + std::to_string(key63));
+        report.Check(getKeys.Ok() && key63 == 63,
+                     "ПолучитьПараметрыКлавиатуры: key 63 holds goods " + std::to_string(key63));
         script.Proc(L"УстановитьНомерНаКлавише", {VInt(1), VInt(150)});
         TOperationResult setKeys = script.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, 5000);
         TBytes keysOnScale = scale.KeyTable();
@@ -285,7 +292,8 @@ int wmain() {
                      "the scale holds " + std::to_string(scale.GoodsWrittenCount()) + " goods entries");
 
         // Totals the scale accumulated, so the receive has something to bring back.
-        for (int n = 1; n <= GoodsCount; ++n) scale.SetGoodsTotal(n, {uint8_t(n), 1, 0});
+        for (int n = 1; n <= GoodsCount; ++n)
+            scale.SetGoodsTotal(n, {uint8_t(n), 1, 0});
 
         script.Proc(L"Очистить");
         Say("Receiving them back (main record, information lines and total weight)...");
@@ -295,10 +303,11 @@ int wmain() {
             receive = script.Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(GoodsCount), VInt(7)}, 600000,
                                  std::ref(progress));
         }
-        int receiveBytes = GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true) + ExchangeBytes(3, true));
+        int receiveBytes =
+            GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true) + ExchangeBytes(3, true));
         report.Check(receive.Ok() && receive.Data == std::to_wstring(GoodsCount),
-                     "ПринятьТовары(1, " + std::to_string(GoodsCount) + ", 7): event data " + Utf8(receive.Data) + ", " +
-                         TimingLine(receive, receiveBytes));
+                     "ПринятьТовары(1, " + std::to_string(GoodsCount) + ", 7): event data " + Utf8(receive.Data) +
+                         ", " + TimingLine(receive, receiveBytes));
 
         // Compare what came back with what was sent and with the scale's own bytes.
         int matching = 0;
@@ -325,9 +334,10 @@ int wmain() {
                     shown.push_back(std::string(i == 0 ? "  Информация     " : "                 ") + Utf8(lines[i]));
             }
         }
-        report.Check(matching == GoodsCount, "received entries equal to the sent ones: " + std::to_string(matching) + " of " +
-                                                 std::to_string(GoodsCount));
-        for (const std::string& line : shown) Say(line);
+        report.Check(matching == GoodsCount, "received entries equal to the sent ones: " + std::to_string(matching) +
+                                                 " of " + std::to_string(GoodsCount));
+        for (const std::string& line : shown)
+            Say(line);
 
         script.Proc(L"ЗакрытьПорт");
         TStats stats = scale.Stats();
@@ -339,13 +349,16 @@ int wmain() {
         for (const THostEvent& e : host.Events())
             Say("  " + Utf8(e.Source) + " " + Utf8(e.Name) + " " + Utf8(e.Data));
         Say("Error reports: " + std::to_string(host.Errors().size()));
-        for (const THostError& e : host.Errors()) Say("  " + Utf8(e.Description));
-        for (const std::wstring& p : script.Problems) report.Check(false, Utf8(p));
+        for (const THostError& e : host.Errors())
+            Say("  " + Utf8(e.Description));
+        for (const std::wstring& p : script.Problems)
+            report.Check(false, Utf8(p));
         component->Done();
     } catch (const std::exception& e) {
         report.Check(false, std::string("stopped: ") + e.what());
     }
     Say("");
-    Say(report.Failures == 0 ? "Demo passed: every check matched." : "Demo FAILED: " + std::to_string(report.Failures) + " check(s) did not match.");
+    Say(report.Failures == 0 ? "Demo passed: every check matched."
+                             : "Demo FAILED: " + std::to_string(report.Failures) + " check(s) did not match.");
     return report.Failures == 0 ? 0 : 1;
 }

@@ -5,8 +5,7 @@
 
 // What the component makes of a format text that a script writes: false when it refuses it;
 // otherwise the text it reads back and the information lines the format allows.
-bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& lines)
-{
+bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& lines) {
     const auto format = ParseLabelFormat(text);
     if (!format) return false;
     readBack = FormatLabelFormat(*format);
@@ -16,8 +15,7 @@ bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& l
 
 // What the component reads back from a scale that holds the empty format (both bytes 0), which
 // the tool sends without writing the property.
-bool ComponentEmptyFormat(std::string& readBack, int& lines)
-{
+bool ComponentEmptyFormat(std::string& readBack, int& lines) {
     const TLabelFormat empty{};
     readBack = FormatLabelFormat(empty);
     // A number the table lacks leaves the count as it was: 0 in a component just started.

@@ -23,18 +23,16 @@
 
 namespace {
 
-#define CHECK(cond)                                                               \
-    do {                                                                          \
-        if (!(cond)) {                                                            \
-            std::fprintf(stderr, "fuzz_csv: check failed: %s (line %d)\n", #cond, \
-                         __LINE__);                                               \
-            std::abort();                                                         \
-        }                                                                         \
+#define CHECK(cond)                                                                          \
+    do {                                                                                     \
+        if (!(cond)) {                                                                       \
+            std::fprintf(stderr, "fuzz_csv: check failed: %s (line %d)\n", #cond, __LINE__); \
+            std::abort();                                                                    \
+        }                                                                                    \
     } while (0)
 
 // The lines of a text: every CRLF, LF or CR ends one; the last need not be ended.
-int LineCount(const std::string& text)
-{
+int LineCount(const std::string& text) {
     int lines = 1;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -43,15 +41,13 @@ int LineCount(const std::string& text)
     return lines;
 }
 
-bool SameRow(const TGoodsRow& a, const TGoodsRow& b)
-{
-    return a.Number == b.Number && a.Kind == b.Kind && a.Group == b.Group && a.Code == b.Code &&
-           a.Price == b.Price && a.Tare == b.Tare && a.ShelfLife == b.ShelfLife && a.Name1 == b.Name1 &&
-           a.Name2 == b.Name2 && a.Info == b.Info && a.HasTotal == b.HasTotal && a.Total == b.Total;
+bool SameRow(const TGoodsRow& a, const TGoodsRow& b) {
+    return a.Number == b.Number && a.Kind == b.Kind && a.Group == b.Group && a.Code == b.Code && a.Price == b.Price &&
+           a.Tare == b.Tare && a.ShelfLife == b.ShelfLife && a.Name1 == b.Name1 && a.Name2 == b.Name2 &&
+           a.Info == b.Info && a.HasTotal == b.HasTotal && a.Total == b.Total;
 }
 
-void CheckProblems(const std::vector<TCsvProblem>& problems, int lines)
-{
+void CheckProblems(const std::vector<TCsvProblem>& problems, int lines) {
     CHECK(problems.size() <= MaxProblems);
     for (const TCsvProblem& p : problems) {
         CHECK(p.Line >= 1 && p.Line <= lines);
@@ -62,11 +58,11 @@ void CheckProblems(const std::vector<TCsvProblem>& problems, int lines)
 
 // UTF-8 text as code page 1251 bytes, as Excel's plain "CSV" saves it; false when a character has
 // no byte there.
-bool ToCp1251(const std::string& utf8, std::string& out)
-{
+bool ToCp1251(const std::string& utf8, std::string& out) {
     static const std::map<char32_t, char> bytes = [] {
         std::map<char32_t, char> m;
-        for (int b = 0; b < 256; ++b) m[Cp1251Char(static_cast<unsigned char>(b))] = char(b);
+        for (int b = 0; b < 256; ++b)
+            m[Cp1251Char(static_cast<unsigned char>(b))] = char(b);
         return m;
     }();
     std::u32string chars;
@@ -81,24 +77,24 @@ bool ToCp1251(const std::string& utf8, std::string& out)
 }
 
 // The writer's file in this style reads back as the same rows, and is written the same again.
-void Rewritten(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style, bool asCp1251)
-{
+void Rewritten(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style, bool asCp1251) {
     const std::string written = WriteGoodsCsv(rows, style);
     std::string file = written;
     if (asCp1251 && !ToCp1251(written.substr(style.ByteOrderMark ? 3 : 0), file)) CHECK(false);
     std::vector<TGoodsRow> again;
     std::vector<TCsvProblem> againProblems;
     if (!ParseGoodsFile(file, TTextEncoding::Auto, again, againProblems)) {
-        for (const TCsvProblem& p : againProblems) std::fprintf(stderr, "rewritten: %s\n", ProblemText(p).c_str());
+        for (const TCsvProblem& p : againProblems)
+            std::fprintf(stderr, "rewritten: %s\n", ProblemText(p).c_str());
         CHECK(false);
     }
     CHECK(again.size() == rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) CHECK(SameRow(rows[i], again[i]));
+    for (size_t i = 0; i < rows.size(); ++i)
+        CHECK(SameRow(rows[i], again[i]));
     CHECK(WriteGoodsCsv(again, style) == written);
 }
 
-void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding)
-{
+void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding) {
     std::vector<TGoodsRow> rows;
     std::vector<TCsvProblem> problems;
     TGoodsFileForm form;
@@ -108,7 +104,8 @@ void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding)
     const int lines = LineCount(text);
     if (std::getenv("BILANCO_FUZZ_TRACE")) {
         std::fprintf(stderr, "goods file: %s, %zu rows\n", ok ? "taken" : "refused", rows.size());
-        for (const TCsvProblem& p : problems) std::fprintf(stderr, "  %s\n", ProblemText(p).c_str());
+        for (const TCsvProblem& p : problems)
+            std::fprintf(stderr, "  %s\n", ProblemText(p).c_str());
     }
     CheckProblems(problems, lines);
     if (!ok) {
@@ -126,8 +123,10 @@ void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding)
         CHECK(row.HasTotal || row.Total == 0);
         CHECK(ScaleTextProblem(row.Name1, GoodsNameWidth).empty());
         CHECK(ScaleTextProblem(row.Name2, GoodsNameWidth).empty());
-        for (const std::string& line : row.Info) CHECK(ScaleTextProblem(line, GoodsInfoWidth).empty());
-        for (const TGoodsRow& other : rows) CHECK(&other == &row || other.Number != row.Number);
+        for (const std::string& line : row.Info)
+            CHECK(ScaleTextProblem(line, GoodsInfoWidth).empty());
+        for (const TGoodsRow& other : rows)
+            CHECK(&other == &row || other.Number != row.Number);
     }
 
     // Every text the scale can hold has a byte in code page 1251, so Excel's save keeps it.
@@ -141,8 +140,7 @@ void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding)
 }
 
 // Records written by the record writer split back into the same fields.
-void Records(const std::string& text, char separator)
-{
+void Records(const std::string& text, char separator) {
     std::vector<TCsvRecord> records;
     TCsvProblem problem;
     const bool ok = SplitCsv(text, records, problem, separator);
@@ -169,28 +167,29 @@ void Records(const std::string& text, char separator)
     CHECK(again.size() == expected.size());
     for (size_t r = 0; r < again.size(); ++r) {
         CHECK(again[r].Fields.size() == expected[r].size());
-        for (size_t f = 0; f < expected[r].size(); ++f) CHECK(again[r].Fields[f].Text == expected[r][f]);
+        for (size_t f = 0; f < expected[r].size(); ++f)
+            CHECK(again[r].Fields[f].Text == expected[r][f]);
     }
 }
 
 // The fields of one row under a full header, the row written by the record writer: the fuzzer's
 // bytes go straight into the values, where the range checks are.
-void OneRow(const std::string& text, int allowed)
-{
+void OneRow(const std::string& text, int allowed) {
     std::vector<std::string> header, values;
-    for (const TGoodsColumn& column : GoodsColumns()) header.push_back(column.Name);
+    for (const TGoodsColumn& column : GoodsColumns())
+        header.push_back(column.Name);
     size_t from = 0;
     while (values.size() < header.size()) {
         const size_t end = text.find('\x1F', from);
-        values.push_back(from <= text.size() ? text.substr(from, end == std::string::npos ? std::string::npos : end - from)
-                                             : std::string());
+        values.push_back(from <= text.size()
+                             ? text.substr(from, end == std::string::npos ? std::string::npos : end - from)
+                             : std::string());
         from = end == std::string::npos ? text.size() + 1 : end + 1;
     }
     GoodsFile(CsvLine(header) + CsvLine(values), allowed, TTextEncoding::Auto);
 }
 
-void ShelfLifeTexts(const std::string& text)
-{
+void ShelfLifeTexts(const std::string& text) {
     TShelfLife value{};
     std::string why;
     if (ParseShelfLifeText(text, value, why)) {
@@ -222,8 +221,7 @@ void ShelfLifeTexts(const std::string& text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const int allowed = int(data[1] % 16) - 2;  // -2..13
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);

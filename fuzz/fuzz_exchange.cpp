@@ -26,13 +26,12 @@
 
 namespace {
 
-#define CHECK(cond)                                                                   \
-    do {                                                                              \
-        if (!(cond)) {                                                                \
-            std::fprintf(stderr, "fuzz_exchange: check failed: %s (line %d)\n", #cond, \
-                         __LINE__);                                                   \
-            std::abort();                                                             \
-        }                                                                             \
+#define CHECK(cond)                                                                               \
+    do {                                                                                          \
+        if (!(cond)) {                                                                            \
+            std::fprintf(stderr, "fuzz_exchange: check failed: %s (line %d)\n", #cond, __LINE__); \
+            std::abort();                                                                         \
+        }                                                                                         \
     } while (0)
 
 // The data phase of a command and sub-record, from the protocol and the record sizes, kept apart
@@ -44,8 +43,7 @@ struct TExpectedPhase {
     uint32_t Length = 0;
 };
 
-TExpectedPhase ExpectedPhase(uint8_t command, uint8_t sub)
-{
+TExpectedPhase ExpectedPhase(uint8_t command, uint8_t sub) {
     auto phase = [](bool header, bool write, uint32_t length) {
         TExpectedPhase p;
         p.Known = true;
@@ -79,8 +77,7 @@ TExpectedPhase ExpectedPhase(uint8_t command, uint8_t sub)
     return none;
 }
 
-void CheckCommandTable(uint8_t command, uint8_t sub)
-{
+void CheckCommandTable(uint8_t command, uint8_t sub) {
     const TExpectedPhase expected = ExpectedPhase(command, sub);
     const TCommandRow* row = FindCommand(command, sub);
     CHECK((row != nullptr) == expected.Known);
@@ -94,8 +91,7 @@ void CheckCommandTable(uint8_t command, uint8_t sub)
 }
 
 // BILANCO_FUZZ_TRACE=1 prints each exchange's outcome (to look at what a seed reaches).
-bool Trace()
-{
+bool Trace() {
     static const bool trace = std::getenv("BILANCO_FUZZ_TRACE") != nullptr;
     return trace;
 }
@@ -105,10 +101,10 @@ public:
     TInput(const uint8_t* data, size_t size) : Data(data), Size(size) {}
     bool Empty() const { return Pos >= Size; }
     uint8_t Byte() { return Pos < Size ? Data[Pos++] : 0; }
-    uint32_t Word32()
-    {
+    uint32_t Word32() {
         uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t(Byte()) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(Byte()) << (8 * i);
         return v;
     }
 
@@ -132,15 +128,15 @@ struct TModel {
     bool Ended = false;
     std::vector<uint8_t> ExpectedRecord;
 
-    void Begin(const TExchangeRequest& request, uint32_t writeDelay, uint32_t now)
-    {
+    void Begin(const TExchangeRequest& request, uint32_t writeDelay, uint32_t now) {
         Request = request;
         Phase = ExpectedPhase(request.Command, request.SubCode);
         WriteDelay = writeDelay;
         Due = {ackAddress, ackCommand};
         if (Phase.Header) Due.push_back(ackCommand);
         if (Phase.Known && !Phase.Write)
-            for (uint32_t i = 0; i < Phase.Length; ++i) Due.push_back(-1);
+            for (uint32_t i = 0; i < Phase.Length; ++i)
+                Due.push_back(-1);
         Due.push_back(endExchange);
         Pos = 0;
         Copied = 0;
@@ -154,8 +150,7 @@ struct TModel {
     size_t AcksBeforeData() const { return Phase.Header ? 3 : 2; }
     bool InReadData() const { return Phase.Known && !Phase.Write && Pos >= AcksBeforeData() && Due[Pos] == -1; }
 
-    TExchangeState ExpectedState() const
-    {
+    TExchangeState ExpectedState() const {
         if (Ended) return TExchangeState::Idle;
         if (Pos == 0) return TExchangeState::AwaitAddressAck;
         if (Pos == 1) return TExchangeState::AwaitCommandAck;
@@ -169,8 +164,7 @@ class THarness {
 public:
     explicit THarness(uint32_t startTime) : Now(startTime) {}
 
-    void StartExchange(TInput& in)
-    {
+    void StartExchange(TInput& in) {
         TExchangeRequest request;
         request.ScaleNumber = in.Byte();
         request.Command = in.Byte();
@@ -186,7 +180,8 @@ public:
         Record.reset(request.HasData ? new uint8_t[RecordLength] : nullptr);
         DataOffset = 0;
         if (Record)
-            for (uint32_t i = 0; i < RecordLength; ++i) Record[i] = uint8_t(0xA0 + i);
+            for (uint32_t i = 0; i < RecordLength; ++i)
+                Record[i] = uint8_t(0xA0 + i);
         Queue.clear();  // StartExchange drops both driver queues first
 
         CHECK(Machine.State() == TExchangeState::Idle);
@@ -202,8 +197,7 @@ public:
     }
 
     // A start while an exchange runs is refused without a trace.
-    void StartWhileBusy(TInput& in)
-    {
+    void StartWhileBusy(TInput& in) {
         TExchangeRequest request;
         request.ScaleNumber = in.Byte();
         request.Command = in.Byte();
@@ -215,15 +209,14 @@ public:
         CHECK(Machine.State() == before && Machine.Remaining() == remaining);
     }
 
-    void ScaleSends(TInput& in, uint32_t count)
-    {
-        for (uint32_t i = 0; i < count && !in.Empty(); ++i) Queue.push_back(in.Byte());
+    void ScaleSends(TInput& in, uint32_t count) {
+        for (uint32_t i = 0; i < count && !in.Empty(); ++i)
+            Queue.push_back(in.Byte());
         ReceiveEvent(UINT32_MAX);
     }
 
     // One receive event: the thread reads what the machine wants of the queue, at most readLimit.
-    void ReceiveEvent(uint32_t readLimit)
-    {
+    void ReceiveEvent(uint32_t readLimit) {
         if (!Running || Queue.empty()) return;  // no receive event while idle or without a byte
         const uint32_t available = uint32_t(Queue.size());
         const uint32_t wanted = Machine.BytesWanted(available);
@@ -243,8 +236,7 @@ public:
     }
 
     // Time passes. A busy thread waits at most WaitLimit: if that runs out first, it wakes then.
-    void TimePasses(uint32_t ms)
-    {
+    void TimePasses(uint32_t ms) {
         if (Running) {
             const uint32_t limit = Machine.WaitLimit(Now);
             CHECK(limit <= TExchangeMachine::SilenceLimit);
@@ -274,8 +266,7 @@ public:
     }
 
     // The input is over: a running exchange must still end, by the silence limit.
-    void Finish()
-    {
+    void Finish() {
         if (Running) TimePasses(TExchangeMachine::SilenceLimit);
         CHECK(!Running);
         CHECK(Machine.State() == TExchangeState::Idle);
@@ -284,8 +275,7 @@ public:
     bool Busy() const { return Running; }
 
 private:
-    void CheckWanted(uint32_t available, uint32_t wanted)
-    {
+    void CheckWanted(uint32_t available, uint32_t wanted) {
         if (!Model.Exact()) return;
         if (Model.InReadData()) {
             const uint32_t due = Model.Phase.Length - Model.Copied;
@@ -296,8 +286,7 @@ private:
     }
 
     // Steps the model over the bytes read and compares what the machine decided.
-    void CheckReceive(const TExchangeAction& action, const uint8_t* bytes, uint32_t count)
-    {
+    void CheckReceive(const TExchangeAction& action, const uint8_t* bytes, uint32_t count) {
         if (!Model.Exact()) {
             if (!Model.Request.HasData) CHECK(action.CopyCount == 0 && action.SendRecord == 0);
             CHECK(action.CopyCount <= count);
@@ -352,16 +341,14 @@ private:
         if (outcome != TExchangeOutcome::Running) Model.Ended = true;
     }
 
-    uint32_t ExpectedWaitLimit() const
-    {
+    uint32_t ExpectedWaitLimit() const {
         const uint32_t elapsed = Now - Model.LastActivity;
         return elapsed >= TExchangeMachine::SilenceLimit ? 0 : TExchangeMachine::SilenceLimit - elapsed;
     }
 
     // What the exchange thread does with an action, in its order, with the record pointer
     // advancing over the heap buffer as the thread advances the port's Data.
-    void Perform(const TExchangeAction& action, const uint8_t* received, uint32_t count)
-    {
+    void Perform(const TExchangeAction& action, const uint8_t* received, uint32_t count) {
         CHECK(action.CopyCount <= count);
         CHECK(action.SendCount <= 3);
         CHECK(action.Purge == (action.Outcome == TExchangeOutcome::Failure));
@@ -394,8 +381,7 @@ private:
         if (action.Purge) Queue.clear();
         if (action.Outcome != TExchangeOutcome::Running) {
             if (Trace())
-                std::fprintf(stderr, "exchange command %u sub %u: %s\n", Model.Request.Command,
-                             Model.Request.SubCode,
+                std::fprintf(stderr, "exchange command %u sub %u: %s\n", Model.Request.Command, Model.Request.SubCode,
                              action.Outcome == TExchangeOutcome::Complete ? "complete" : "failure");
             CHECK(Running);  // one outcome per exchange
             Running = false;
@@ -406,8 +392,7 @@ private:
                 CHECK(DataOffset == 0 || std::memcmp(Record.get(), Model.ExpectedRecord.data(), DataOffset) == 0);
             }
             // Without a buffer no record moves, so an exchange with a data phase cannot succeed.
-            if (action.Outcome == TExchangeOutcome::Complete && !Model.Request.HasData)
-                CHECK(!Model.Phase.Known);
+            if (action.Outcome == TExchangeOutcome::Complete && !Model.Request.HasData) CHECK(!Model.Phase.Known);
             // The note of the end agrees with the outcome, and a record never counts more bytes
             // than it has.
             const TExchangeEnd& end = Machine.LastEnd();
@@ -415,13 +400,13 @@ private:
             CHECK(end.Cause != TExchangeCause::None);
             CHECK(end.Step != TExchangeState::Idle);
             CHECK(end.Received <= end.Length);
-            if (end.Cause == TExchangeCause::CutRecord) CHECK(end.Received > 0 && end.Step == TExchangeState::ReceivingData);
+            if (end.Cause == TExchangeCause::CutRecord)
+                CHECK(end.Received > 0 && end.Step == TExchangeState::ReceivingData);
             if (end.Cause == TExchangeCause::WrongByte) CHECK(end.Came != end.Expected);
         }
     }
 
-    void CheckState()
-    {
+    void CheckState() {
         const TExchangeState state = Machine.State();
         CHECK((state == TExchangeState::Idle) == !Running);  // never idle without an outcome
         CHECK(uint8_t(state) <= 5);
@@ -453,12 +438,12 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first exchange's parameters come from the head of the input, the start time after them.
     TInput first(data, size < 6 ? size : 6);
     TInput in(data, size);
-    for (int i = 0; i < 6; ++i) in.Byte();
+    for (int i = 0; i < 6; ++i)
+        in.Byte();
     THarness harness(in.Word32());
     harness.StartExchange(first);
     int operations = 0;

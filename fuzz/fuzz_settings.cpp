@@ -16,23 +16,21 @@
 #include "scalectl/Settings.h"
 
 bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& lines);  // ComponentFormat.cpp
-bool ComponentEmptyFormat(std::string& readBack, int& lines);                          // ComponentFormat.cpp
+bool ComponentEmptyFormat(std::string& readBack, int& lines);                           // ComponentFormat.cpp
 
 namespace {
 
-#define CHECK(cond)                                                                    \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            std::fprintf(stderr, "fuzz_settings: check failed: %s (line %d)\n", #cond, \
-                         __LINE__);                                                    \
-            std::abort();                                                              \
-        }                                                                              \
+#define CHECK(cond)                                                                               \
+    do {                                                                                          \
+        if (!(cond)) {                                                                            \
+            std::fprintf(stderr, "fuzz_settings: check failed: %s (line %d)\n", #cond, __LINE__); \
+            std::abort();                                                                         \
+        }                                                                                         \
     } while (0)
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-void CheckFormat(const std::string& text)
-{
+void CheckFormat(const std::string& text) {
     std::string canonical;
     const int toolLines = InfoLinesOfFormat(text);
     CHECK(toolLines >= 0 && toolLines <= 12 && toolLines % 2 == 0);
@@ -46,8 +44,7 @@ void CheckFormat(const std::string& text)
     CHECK(CanonicalLabelFormat(canonical, again) && again == canonical);
 }
 
-void CheckItems(const std::vector<TAssignment>& items, bool keysNotLabel)
-{
+void CheckItems(const std::vector<TAssignment>& items, bool keysNotLabel) {
     if (keysNotLabel) {
         std::map<int, unsigned> keys;
         std::string why;
@@ -56,7 +53,8 @@ void CheckItems(const std::vector<TAssignment>& items, bool keysNotLabel)
             return;
         }
         CHECK(keys.size() == items.size());
-        for (const auto& [key, goods] : keys) CHECK(key >= 1 && key <= KeyCount && goods <= 65535);
+        for (const auto& [key, goods] : keys)
+            CHECK(key >= 1 && key <= KeyCount && goods <= 65535);
         return;
     }
     std::vector<TLabelChange> changes;
@@ -80,17 +78,14 @@ void CheckItems(const std::vector<TAssignment>& items, bool keysNotLabel)
             CHECK(!change.Value.empty() && change.Value.size() <= 3);
             CHECK(std::to_string(std::stoul(change.Value)) == change.Value && std::stoul(change.Value) <= 255);
             break;
-        case TLabelValueKind::Text:
-            CHECK(ScaleTextProblem(change.Value, change.Setting->Width).empty());
-            break;
+        case TLabelValueKind::Text: CHECK(ScaleTextProblem(change.Value, change.Setting->Width).empty()); break;
         }
     }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const int part = data[0] % 4;

@@ -16,31 +16,31 @@
 
 namespace {
 
-#define CHECK(cond)                                                                 \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "fuzz_values: check failed: %s (line %d)\n", #cond, \
-                         __LINE__);                                                 \
-            std::abort();                                                           \
-        }                                                                           \
+#define CHECK(cond)                                                                             \
+    do {                                                                                        \
+        if (!(cond)) {                                                                          \
+            std::fprintf(stderr, "fuzz_values: check failed: %s (line %d)\n", #cond, __LINE__); \
+            std::abort();                                                                       \
+        }                                                                                       \
     } while (0)
 
 class TInput {
 public:
     TInput(const uint8_t* data, size_t size) : Data(data), Size(size) {}
     uint8_t Byte() { return Pos < Size ? Data[Pos++] : 0; }
-    template <typename T> T Raw()
-    {
+    template <typename T>
+    T Raw() {
         uint8_t bytes[sizeof(T)] = {};
-        for (uint8_t& b : bytes) b = Byte();
+        for (uint8_t& b : bytes)
+            b = Byte();
         T value;
         std::memcpy(&value, bytes, sizeof value);
         return value;
     }
-    std::string Text(size_t maxLength)
-    {
+    std::string Text(size_t maxLength) {
         std::string text;
-        while (Pos < Size && text.size() < maxLength) text += char(Data[Pos++]);
+        while (Pos < Size && text.size() < maxLength)
+            text += char(Data[Pos++]);
         return text;
     }
     std::string Rest() { return Text(SIZE_MAX); }
@@ -54,8 +54,7 @@ private:
 int32_t Low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 
 // Nearest integer with halves to even, by the floating-point unit's own rounding, then low 32 bits.
-int32_t ReferenceRound(double value)
-{
+int32_t ReferenceRound(double value) {
     const double r = std::nearbyint(value);
     if (std::fabs(r) < 9.2e18) return Low32(int64_t(r));
     double low = std::fmod(r, 4294967296.0);
@@ -64,8 +63,7 @@ int32_t ReferenceRound(double value)
 }
 
 // value / divisor to the nearest, halves to even, on magnitudes (the rule is symmetric).
-int32_t ReferenceDivideRound(int64_t value, int64_t divisor)
-{
+int32_t ReferenceDivideRound(int64_t value, int64_t divisor) {
     const bool negative = value < 0;
     const unsigned __int128 magnitude = negative ? -static_cast<__int128>(value) : static_cast<__int128>(value);
     unsigned __int128 q = magnitude / divisor;
@@ -77,15 +75,13 @@ int32_t ReferenceDivideRound(int64_t value, int64_t divisor)
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-int DaysIn(int y, int m)
-{
+int DaysIn(int y, int m) {
     static const int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : Days[m - 1];
 }
 
 // A one- or two-digit year in the hundred years that begin 50 years before the current year.
-int WindowedYear(int twoDigits, int currentYear)
-{
+int WindowedYear(int twoDigits, int currentYear) {
     const int start = currentYear - 50;
     int lowest = start - ((start % 100) + 100) % 100;  // the hundred that holds the window's start
     int y = lowest + twoDigits;
@@ -93,8 +89,7 @@ int WindowedYear(int twoDigits, int currentYear)
     return y;
 }
 
-std::optional<TShelfLife> StoredDate(int y, int m, int d)
-{
+std::optional<TShelfLife> StoredDate(int y, int m, int d) {
     if (y < 1 || m < 1 || m > 12 || d < 1 || d > DaysIn(y, m)) return std::nullopt;
     if (y > 99) y -= 2000;
     TShelfLife life;
@@ -104,8 +99,7 @@ std::optional<TShelfLife> StoredDate(int y, int m, int d)
     return life;
 }
 
-bool Same(const std::optional<TShelfLife>& a, const std::optional<TShelfLife>& b)
-{
+bool Same(const std::optional<TShelfLife>& a, const std::optional<TShelfLife>& b) {
     if (a.has_value() != b.has_value()) return false;
     return !a || std::memcmp(a->Bytes, b->Bytes, 3) == 0;
 }
@@ -113,10 +107,11 @@ bool Same(const std::optional<TShelfLife>& a, const std::optional<TShelfLife>& b
 // Realistic current years: what the system clock can give, kept to four-digit years.
 int CurrentYearFrom(TInput& in) { return 1601 + in.Raw<uint16_t>() % (9999 - 1601 + 1); }
 
-TDateOrder OrderFrom(uint8_t b) { return b % 3 == 0 ? TDateOrder::DMY : b % 3 == 1 ? TDateOrder::MDY : TDateOrder::YMD; }
+TDateOrder OrderFrom(uint8_t b) {
+    return b % 3 == 0 ? TDateOrder::DMY : b % 3 == 1 ? TDateOrder::MDY : TDateOrder::YMD;
+}
 
-void Numbers(TInput& in)
-{
+void Numbers(TInput& in) {
     const double value = in.Raw<double>();
     const auto rounded = RoundHalfEven(value);
     CHECK(rounded.has_value() == std::isfinite(value));
@@ -151,10 +146,10 @@ void Numbers(TInput& in)
     CHECK(!reading.IsDate && reading.Number == (uint32_t(integer) & 0xFFFF));
 }
 
-void ShelfLifeRead(TInput& in)
-{
+void ShelfLifeRead(TInput& in) {
     TShelfLife life;
-    for (uint8_t& b : life.Bytes) b = in.Byte();
+    for (uint8_t& b : life.Bytes)
+        b = in.Byte();
     const int currentYear = CurrentYearFrom(in);
     const TShelfLifeReading reading = ReadShelfLife(life);
     if (life.Bytes[2] == 0) {
@@ -177,8 +172,7 @@ void ShelfLifeRead(TInput& in)
     if (parsed && year >= 2000 && year <= 2099) CHECK(Same(parsed, life));
 }
 
-void DateFromAnyText(TInput& in)
-{
+void DateFromAnyText(TInput& in) {
     TShortDateLocale locale;
     locale.Order = OrderFrom(in.Byte());
     locale.Separator = in.Text(in.Byte() % 5);
@@ -195,8 +189,7 @@ void DateFromAnyText(TInput& in)
 
 // A date written from its parts, with leading zeros, blanks and any separator without digits or
 // blanks, parses to exactly the parts' date, or to none when the parts are no date.
-void DateFromParts(TInput& in)
-{
+void DateFromParts(TInput& in) {
     TShortDateLocale locale;
     locale.Order = OrderFrom(in.Byte());
     static const char* const Separators[] = {".", "/", "-", "'", ". ", "x"};
@@ -222,7 +215,8 @@ void DateFromParts(TInput& in)
         std::string digitsText = std::to_string(value);
         // Leading zeros up to the year's digit count, or up to four digits for day and month.
         const size_t width = slot == 2 ? size_t(digits) : size_t(1 + ((zeros >> (2 * slot)) & 3));
-        while (digitsText.size() < width) digitsText = "0" + digitsText;
+        while (digitsText.size() < width)
+            digitsText = "0" + digitsText;
         const char* blank = (blanks >> (2 * slot)) & 1 ? " " : "";
         const char* after = (blanks >> (2 * slot)) & 2 ? "\t " : "";
         return std::string(blank) + digitsText + after;
@@ -242,14 +236,13 @@ void DateFromParts(TInput& in)
     const auto parsed = ParseShelfLifeDate(text, locale, currentYear);
     if (year > 9999) return;  // beyond four-digit years the outcome is the converter's choice
     if (!Same(parsed, StoredDate(year, month, day))) {
-        std::fprintf(stderr, "date text \"%s\" separator \"%s\" current year %d\n", text.c_str(),
-                     sep.c_str(), currentYear);
+        std::fprintf(stderr, "date text \"%s\" separator \"%s\" current year %d\n", text.c_str(), sep.c_str(),
+                     currentYear);
         CHECK(false);
     }
 }
 
-void LabelFormats(TInput& in)
-{
+void LabelFormats(TInput& in) {
     TLabelFormat raw;
     raw.FormatLetter = in.Byte();
     raw.FormatNumber = in.Byte();
@@ -293,22 +286,29 @@ void LabelFormats(TInput& in)
     CHECK(InfoLineCountFor(*parsed).has_value());
 }
 
-void DateOrders(TInput& in)
-{
+void DateOrders(TInput& in) {
     const std::string format = in.Rest();
     TDateOrder expected = TDateOrder::DMY;
     for (char c : format) {
-        if (c == 'd' || c == 'D') { expected = TDateOrder::DMY; break; }
-        if (c == 'm' || c == 'M') { expected = TDateOrder::MDY; break; }
-        if (c == 'y' || c == 'Y') { expected = TDateOrder::YMD; break; }
+        if (c == 'd' || c == 'D') {
+            expected = TDateOrder::DMY;
+            break;
+        }
+        if (c == 'm' || c == 'M') {
+            expected = TDateOrder::MDY;
+            break;
+        }
+        if (c == 'y' || c == 'Y') {
+            expected = TDateOrder::YMD;
+            break;
+        }
     }
     CHECK(DateOrderOf(format) == expected);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     TInput in(data + 1, size - 1);
     switch (data[0] % 6) {

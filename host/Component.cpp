@@ -3,9 +3,7 @@
 
 namespace {
 
-TBstr NameBstr(const std::wstring& name) {
-    return TBstr(name.data(), static_cast<UINT>(name.size()));
-}
+TBstr NameBstr(const std::wstring& name) { return TBstr(name.data(), static_cast<UINT>(name.size())); }
 
 }  // namespace
 
@@ -57,9 +55,15 @@ long TComponent::FindMethod(const std::wstring& name) const {
 
 TCallResult TComponent::Get(const std::wstring& name) const {
     TCallResult r;
-    if (!Extender) { r.Hr = E_UNEXPECTED; return r; }
+    if (!Extender) {
+        r.Hr = E_UNEXPECTED;
+        return r;
+    }
     long index = FindProp(name);
-    if (index < 0) { r.Hr = DISP_E_MEMBERNOTFOUND; return r; }
+    if (index < 0) {
+        r.Hr = DISP_E_MEMBERNOTFOUND;
+        return r;
+    }
     r.Hr = Extender->GetPropVal(index, &r.Value);
     return r;
 }
@@ -88,9 +92,15 @@ HRESULT TComponent::CompleteArgs(long index, const std::vector<TVariant>& args, 
 
 TCallResult TComponent::Call(const std::wstring& name, const std::vector<TVariant>& args) const {
     TCallResult r;
-    if (!Extender) { r.Hr = E_UNEXPECTED; return r; }
+    if (!Extender) {
+        r.Hr = E_UNEXPECTED;
+        return r;
+    }
     long index = FindMethod(name);
-    if (index < 0) { r.Hr = DISP_E_MEMBERNOTFOUND; return r; }
+    if (index < 0) {
+        r.Hr = DISP_E_MEMBERNOTFOUND;
+        return r;
+    }
     std::vector<TVariant> full;
     r.Hr = CompleteArgs(index, args, full);
     if (FAILED(r.Hr)) return r;
@@ -109,7 +119,10 @@ HRESULT TComponent::CallProc(const std::wstring& name, const std::vector<TVarian
 
 TCallResult TComponent::CallAt(long index, const std::vector<TVariant>& args) const {
     TCallResult r;
-    if (!Extender) { r.Hr = E_UNEXPECTED; return r; }
+    if (!Extender) {
+        r.Hr = E_UNEXPECTED;
+        return r;
+    }
     TSafeArray params = TSafeArray::OfVariants(args);
     r.Hr = Extender->CallAsFunc(index, &r.Value, params.Slot());
     return r;

@@ -49,8 +49,8 @@ THost::THost() {
     frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     frameClass.lpszClassName = FrameClass;
     RegisterClassA(&frameClass);
-    Frame = CreateWindowExA(0, FrameClass, "Bilanco host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                            640, 480, nullptr, nullptr, instance, this);
+    Frame = CreateWindowExA(0, FrameClass, "Bilanco host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
+                            nullptr, nullptr, instance, this);
 
     WNDCLASSA serviceClass{};
     serviceClass.lpfnWndProc = ServiceProc;
@@ -66,8 +66,10 @@ THost::~THost() {
     // The component's window procedure may still sit on the frame: the module stays loaded.
     if (Frame) DestroyWindow(Frame);
     if (Service) DestroyWindow(Service);
-    for (THostValueList* list : Lists) list->Release();
-    for (THostConnection* c : ConnectionObjects) c->Release();
+    for (THostValueList* list : Lists)
+        list->Release();
+    for (THostConnection* c : ConnectionObjects)
+        c->Release();
     if (AppObject) AppObject->Release();
     if (ComInitialized) CoUninitialize();
 }
@@ -123,11 +125,14 @@ std::unique_ptr<TComponent> THost::CreateComponent() {
     CreateResult = CLSIDFromProgID(L"AddIn.Bilanco", &clsid);
     if (FAILED(CreateResult)) return nullptr;
     TComPtr<IUnknown> object;
-    CreateResult = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                    reinterpret_cast<void**>(object.Put()));
+    CreateResult =
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(object.Put()));
     if (FAILED(CreateResult)) return nullptr;
     TComPtr<IInitDone> initDone = object.Query<IInitDone>(IID_IInitDone);
-    if (!initDone) { CreateResult = E_NOINTERFACE; return nullptr; }
+    if (!initDone) {
+        CreateResult = E_NOINTERFACE;
+        return nullptr;
+    }
 
     auto* connection = new THostConnection(*this);
     ConnectionObjects.push_back(connection);
@@ -139,7 +144,11 @@ std::unique_ptr<TComponent> THost::CreateComponent() {
     TVariant infoValue = info.Element(0);
 
     TComPtr<ILanguageExtender> extender = object.Query<ILanguageExtender>(IID_ILanguageExtender);
-    if (!extender) { CreateResult = E_NOINTERFACE; initDone->Done(); return nullptr; }
+    if (!extender) {
+        CreateResult = E_NOINTERFACE;
+        initDone->Done();
+        return nullptr;
+    }
     TBstr name;
     CreateResult = extender->RegisterExtensionAs(name.Put());
     return std::make_unique<TComponent>(*this, initDone, extender, connection, infoValue, BstrText(name.Get()));
@@ -234,8 +243,10 @@ THostValueList* THost::FindValueList(IDispatch* object) const {
 
 LONG THost::OutsideReferences() const {
     LONG n = AppObject ? AppObject->Refs().Outside() : 0;
-    for (const THostValueList* list : Lists) n += list->Refs().Outside();
-    for (const THostConnection* c : ConnectionObjects) n += c->Refs().Outside();
+    for (const THostValueList* list : Lists)
+        n += list->Refs().Outside();
+    for (const THostConnection* c : ConnectionObjects)
+        n += c->Refs().Outside();
     return n;
 }
 
@@ -289,7 +300,8 @@ void THost::Deliver(const THostEvent& event) {
 void THost::DeliverPosted() {
     std::vector<THostEvent> due;
     due.swap(Posted);
-    for (const THostEvent& e : due) Deliver(e);
+    for (const THostEvent& e : due)
+        Deliver(e);
 }
 
 LRESULT CALLBACK THost::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -301,8 +313,7 @@ LRESULT CALLBACK THost::FrameProc(HWND window, UINT message, WPARAM wParam, LPAR
     if (host) {
         try {
             host->Messages.push_back({message, wParam, lParam});
-        } catch (...) {
-        }
+        } catch (...) {}
         auto answer = host->FrameAnswers.find(message);
         if (answer != host->FrameAnswers.end()) return answer->second;
         if (message == WM_NCDESTROY) SetWindowLongPtrA(window, GWLP_USERDATA, 0);

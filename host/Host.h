@@ -41,8 +41,8 @@ struct THostEventCall {
 
 // One error report received through IErrorLog::AddError, its texts copied out.
 struct THostError {
-    WORD Code = 0;          // wCode
-    WORD Reserved = 0;      // wReserved
+    WORD Code = 0;      // wCode
+    WORD Reserved = 0;  // wReserved
     SCODE Scode = 0;
     std::wstring Source;
     std::wstring Description;

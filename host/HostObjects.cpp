@@ -65,7 +65,8 @@ HRESULT THostDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 HRESULT THostDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
     if (!names || !ids) return E_POINTER;
     if (count == 0) return S_OK;
-    for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    for (UINT i = 0; i < count; ++i)
+        ids[i] = DISPID_UNKNOWN;
     if (count > 1 || !names[0]) return DISP_E_UNKNOWNNAME;  // no named arguments anywhere
     for (const TMember& m : Members()) {
         if (SameNameIgnoringCase(names[0], m.Name)) {
@@ -95,7 +96,8 @@ std::vector<THostDispatch::TMember> THostValueList::Members() const {
 
 std::vector<std::wstring> THostValueList::Texts() const {
     std::vector<std::wstring> r;
-    for (const TVariant& v : Items) r.push_back(VariantText(*v.Ptr()));
+    for (const TVariant& v : Items)
+        r.push_back(VariantText(*v.Ptr()));
     return r;
 }
 
@@ -123,7 +125,10 @@ HRESULT THostValueList::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
             if (n != 0) return DISP_E_BADPARAMCOUNT;
             ++SizeCallCount;
             if (Failing) return Raise(excep, L"Список значений недоступен.");
-            if (result) { result->vt = VT_I4; result->lVal = static_cast<LONG>(Items.size()); }
+            if (result) {
+                result->vt = VT_I4;
+                result->lVal = static_cast<LONG>(Items.size());
+            }
             return S_OK;
         case IdGetValue: {
             if (n != 1) return DISP_E_BADPARAMCOUNT;
@@ -137,8 +142,7 @@ HRESULT THostValueList::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
             if (result) VariantCopy(result, const_cast<VARIANT*>(Items[at - 1].Ptr()));
             return S_OK;
         }
-        default:
-            return DISP_E_MEMBERNOTFOUND;
+        default: return DISP_E_MEMBERNOTFOUND;
         }
     });
 }
@@ -147,8 +151,8 @@ HRESULT THostValueList::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
 
 std::vector<THostDispatch::TMember> THostApp::Members() const { return {{L"EvalExpr", IdEvalExpr}}; }
 
-HRESULT THostApp::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                         EXCEPINFO* excep, UINT*) {
+HRESULT THostApp::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                         UINT*) {
     return ComFirewall([&]() -> HRESULT {
         if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
         if (id != IdEvalExpr) return DISP_E_MEMBERNOTFOUND;

@@ -57,11 +57,13 @@ public:
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
-                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
 
 protected:
-    struct TMember { const wchar_t* Name; DISPID Id; };
+    struct TMember {
+        const wchar_t* Name;
+        DISPID Id;
+    };
     // The members that GetIDsOfNames knows; identifiers start at 1 (never DISPID_VALUE).
     virtual std::vector<TMember> Members() const = 0;
     // The other interfaces this object answers besides IUnknown and IDispatch (null if none).
@@ -79,8 +81,8 @@ private:
 class THostValueList : public THostDispatch {
 public:
     explicit THostValueList(bool failing) : Failing(failing) {}
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* excep, UINT* argErr) override;
 
     const std::vector<TVariant>& Values() const { return Items; }
     std::vector<std::wstring> Texts() const;  // every value converted to text
@@ -105,8 +107,8 @@ private:
 class THostApp : public THostDispatch {
 public:
     explicit THostApp(THostServices& host) : Host(host) {}
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* excep, UINT* argErr) override;
     LONG EvalExprRuns() const { return EvalRuns; }
     const std::vector<std::wstring>& Expressions() const { return Texts; }  // every text given
     void ForgetExpressions() { Texts.clear(); }  // THost::ClearRecords: a long run keeps none
@@ -126,11 +128,13 @@ class THostConnection : public THostDispatch, public IAsyncEvent, public IExtWnd
 public:
     explicit THostConnection(THostServices& host) : Host(host) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return THostDispatch::QueryInterface(iid, object); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        return THostDispatch::QueryInterface(iid, object);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return THostDispatch::AddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return THostDispatch::Release(); }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* excep, UINT* argErr) override;
 
     // IAsyncEvent
     HRESULT STDMETHODCALLTYPE SetEventBufferDepth(long depth) override;

@@ -55,7 +55,8 @@ bool InstallShellStandIn(HMODULE component) {
     if (imports.VirtualAddress == 0) return false;
     bool patched = false;
     for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0; ++d) {
-        for (auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); thunk->u1.Function != 0; ++thunk) {
+        for (auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); thunk->u1.Function != 0;
+             ++thunk) {
             if (reinterpret_cast<void*>(thunk->u1.Function) != reinterpret_cast<void*>(RealNotify)) continue;
             DWORD old = 0;
             if (!VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, PAGE_READWRITE, &old)) continue;

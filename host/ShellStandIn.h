@@ -18,7 +18,7 @@ void SetShellDelay(DWORD ms);
 struct TShellCallStats {
     std::uint64_t Calls = 0;
     std::vector<DWORD> Messages;  // NIM_ADD, NIM_MODIFY, NIM_DELETE in the order the shell got them
-    double TotalMs = 0;  // the calls' own time, the delay included
+    double TotalMs = 0;           // the calls' own time, the delay included
     double MaxMs = 0;
     double MeanMs() const { return Calls > 0 ? TotalMs / double(Calls) : 0; }
 };

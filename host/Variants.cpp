@@ -28,24 +28,53 @@ LONG TSafeArray::Count() const {
     return upper - lower + 1;
 }
 
-TVariant VInt(LONG value) { TVariant v; v.Ref().vt = VT_I4; v.Ref().lVal = value; return v; }
-TVariant VDouble(double value) { TVariant v; v.Ref().vt = VT_R8; v.Ref().dblVal = value; return v; }
+TVariant VInt(LONG value) {
+    TVariant v;
+    v.Ref().vt = VT_I4;
+    v.Ref().lVal = value;
+    return v;
+}
+TVariant VDouble(double value) {
+    TVariant v;
+    v.Ref().vt = VT_R8;
+    v.Ref().dblVal = value;
+    return v;
+}
 TVariant VCurrency(double value) {
     TVariant v;
     v.Ref().vt = VT_CY;
     VarCyFromR8(value, &v.Ref().cyVal);
     return v;
 }
-TVariant VI8(LONGLONG value) { TVariant v; v.Ref().vt = VT_I8; v.Ref().llVal = value; return v; }
+TVariant VI8(LONGLONG value) {
+    TVariant v;
+    v.Ref().vt = VT_I8;
+    v.Ref().llVal = value;
+    return v;
+}
 TVariant VText(const std::wstring& text) {
     TVariant v;
     v.Ref().vt = VT_BSTR;
     v.Ref().bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return v;
 }
-TVariant VDate(DATE value) { TVariant v; v.Ref().vt = VT_DATE; v.Ref().date = value; return v; }
-TVariant VBool(bool value) { TVariant v; v.Ref().vt = VT_BOOL; v.Ref().boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; return v; }
-TVariant VNull() { TVariant v; v.Ref().vt = VT_NULL; return v; }
+TVariant VDate(DATE value) {
+    TVariant v;
+    v.Ref().vt = VT_DATE;
+    v.Ref().date = value;
+    return v;
+}
+TVariant VBool(bool value) {
+    TVariant v;
+    v.Ref().vt = VT_BOOL;
+    v.Ref().boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+TVariant VNull() {
+    TVariant v;
+    v.Ref().vt = VT_NULL;
+    return v;
+}
 TVariant VEmpty() { return TVariant(); }
 TVariant VDispatch(IDispatch* object) {
     TVariant v;

@@ -15,18 +15,29 @@ public:
     explicit TSafeArray(SAFEARRAY* a) : A(a) {}
     ~TSafeArray() { Reset(); }
     TSafeArray(TSafeArray&& o) noexcept : A(o.A) { o.A = nullptr; }
-    TSafeArray& operator=(TSafeArray&& o) noexcept { if (this != &o) { Reset(); A = o.A; o.A = nullptr; } return *this; }
+    TSafeArray& operator=(TSafeArray&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            A = o.A;
+            o.A = nullptr;
+        }
+        return *this;
+    }
     TSafeArray(const TSafeArray&) = delete;
     TSafeArray& operator=(const TSafeArray&) = delete;
     SAFEARRAY* Get() const { return A; }
     // The slot a call that takes SAFEARRAY** writes through (the component may replace it).
     SAFEARRAY** Slot() { return &A; }
-    void Reset() { if (A) SafeArrayDestroy(A); A = nullptr; }
+    void Reset() {
+        if (A) SafeArrayDestroy(A);
+        A = nullptr;
+    }
     // A one-dimensional array of variants with lower bound 0; element 0 is values[0].
     static TSafeArray OfVariants(const std::vector<TVariant>& values);
     // Element i copied out (VT_EMPTY when the array has no such element).
     TVariant Element(LONG i) const;
     LONG Count() const;
+
 private:
     SAFEARRAY* A = nullptr;
 };

@@ -25,6 +25,7 @@ public:
     }
     TFinishingScope(const TFinishingScope&) = delete;
     TFinishingScope& operator=(const TFinishingScope&) = delete;
+
 private:
     TBilanco& Component;
 };

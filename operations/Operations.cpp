@@ -15,7 +15,15 @@ const char* const PortNotOpen = " Не открыт порт.";
 const char* const BadKeyNumber = " Недопустимый номер клавиши весов.";
 
 // The single exchanges: the command each sends and the event that ends it.
-enum TSingle { sgGetKeys, sgSetKeys, sgGetLabelFormat, sgSetLabelFormat, sgGetLabelParams, sgSetLabelParams, sgGetWeight };
+enum TSingle {
+    sgGetKeys,
+    sgSetKeys,
+    sgGetLabelFormat,
+    sgSetLabelFormat,
+    sgGetLabelParams,
+    sgSetLabelParams,
+    sgGetWeight
+};
 struct TSingleRow {
     uint8_t Command;
     const char* EventName;
@@ -102,8 +110,7 @@ int32_t TBilanco::MethClosePort(const TMethodParams&) {
     std::shared_ptr<TScaleComPort> port = Session->Port;
     try {
         port->SetActive(false);
-    } catch (...) {
-    }
+    } catch (...) {}
     EndOrphanedOperation();
     return 0;
 }
@@ -120,10 +127,18 @@ int32_t StartSingle(TBilanco& c, TSingle which, void* record) {
 
 int32_t TBilanco::MethGetKeys(const TMethodParams&) { return StartSingle(*this, sgGetKeys, &KeyTable); }
 int32_t TBilanco::MethSetKeys(const TMethodParams&) { return StartSingle(*this, sgSetKeys, &KeyTable); }
-int32_t TBilanco::MethGetLabelFormat(const TMethodParams&) { return StartSingle(*this, sgGetLabelFormat, &LabelFormat); }
-int32_t TBilanco::MethSetLabelFormat(const TMethodParams&) { return StartSingle(*this, sgSetLabelFormat, &LabelFormat); }
-int32_t TBilanco::MethGetLabelParams(const TMethodParams&) { return StartSingle(*this, sgGetLabelParams, &LabelParams); }
-int32_t TBilanco::MethSetLabelParams(const TMethodParams&) { return StartSingle(*this, sgSetLabelParams, &LabelParams); }
+int32_t TBilanco::MethGetLabelFormat(const TMethodParams&) {
+    return StartSingle(*this, sgGetLabelFormat, &LabelFormat);
+}
+int32_t TBilanco::MethSetLabelFormat(const TMethodParams&) {
+    return StartSingle(*this, sgSetLabelFormat, &LabelFormat);
+}
+int32_t TBilanco::MethGetLabelParams(const TMethodParams&) {
+    return StartSingle(*this, sgGetLabelParams, &LabelParams);
+}
+int32_t TBilanco::MethSetLabelParams(const TMethodParams&) {
+    return StartSingle(*this, sgSetLabelParams, &LabelParams);
+}
 int32_t TBilanco::MethGetCurrentWeight(const TMethodParams&) { return StartSingle(*this, sgGetWeight, &CurrentWeight); }
 
 int32_t TBilanco::MethGetKeyNumber(const TMethodParams& p) {

@@ -10,8 +10,7 @@ namespace {
 
 // The component's goods-list fields for one call, with the system's code page and the port's
 // DataLock.
-TGoodsListData GoodsData(TBilanco& c)
-{
+TGoodsListData GoodsData(TBilanco& c) {
     return TGoodsListData{
         c.Session->GoodsList.get(),
         c.GoodsCursor,
@@ -31,34 +30,29 @@ TGoodsListData GoodsData(TBilanco& c)
 
 void TBilanco::ClearGoodsList() { ::ClearGoodsList(Session->GoodsList.get()); }
 
-void TBilanco::ClearCurrentGoods()
-{
+void TBilanco::ClearCurrentGoods() {
     TGoodsListData data = GoodsData(*this);
     ::ClearCurrentGoods(data);
 }
 
 TGoodsRec* TBilanco::FindGoods(uint16_t number) { return ::FindGoods(Session->GoodsList.get(), number); }
 
-int32_t TBilanco::MethSelectGoods(const TMethodParams&)
-{
+int32_t TBilanco::MethSelectGoods(const TMethodParams&) {
     TGoodsListData data = GoodsData(*this);
     return SelectGoods(data);
 }
 
-int32_t TBilanco::MethGetGoods(const TMethodParams& p)
-{
+int32_t TBilanco::MethGetGoods(const TMethodParams& p) {
     TGoodsListData data = GoodsData(*this);
     return GetGoods(data, p.Values[0]);
 }
 
-int32_t TBilanco::MethClearGoods(const TMethodParams&)
-{
+int32_t TBilanco::MethClearGoods(const TMethodParams&) {
     TGoodsListData data = GoodsData(*this);
     return ClearGoods(data, TransferPending());
 }
 
-int32_t TBilanco::MethWriteGoods(const TMethodParams&)
-{
+int32_t TBilanco::MethWriteGoods(const TMethodParams&) {
     TGoodsListData data = GoodsData(*this);
     return WriteGoods(data, TransferPending());
 }

@@ -12,14 +12,11 @@ uint32_t WithLow24(uint32_t wide, const TUInt24& field) { return (wide & 0xFF000
 
 }  // namespace
 
-void ClearGoodsList(TGoodsList* list)
-{
-    if (list)
-        list->clear();  // first to last; each entry takes its lines with it
+void ClearGoodsList(TGoodsList* list) {
+    if (list) list->clear();  // first to last; each entry takes its lines with it
 }
 
-void ClearCurrentGoods(TGoodsListData& data)
-{
+void ClearCurrentGoods(TGoodsListData& data) {
     TCurrentGoods& cur = data.Current;
     cur.Number = 0;
     cur.Kind = 0;
@@ -31,33 +28,25 @@ void ClearCurrentGoods(TGoodsListData& data)
     std::memset(cur.Name1, 0, sizeof cur.Name1);
     std::memset(cur.Name2, 0, sizeof cur.Name2);
     cur.Total = TGoodsTotal{};
-    if (data.InfoLines)
-        data.InfoLines->clear();
+    if (data.InfoLines) data.InfoLines->clear();
 }
 
-TGoodsRec* FindGoods(TGoodsList* list, uint16_t number)
-{
-    if (!list)
-        return nullptr;
+TGoodsRec* FindGoods(TGoodsList* list, uint16_t number) {
+    if (!list) return nullptr;
     for (const auto& entry : *list)
-        if (entry->Number == number)
-            return entry.get();
+        if (entry->Number == number) return entry.get();
     return nullptr;
 }
 
-int32_t SelectGoods(TGoodsListData& data)
-{
-    if (!data.List || data.List->empty())
-        return 0;
+int32_t SelectGoods(TGoodsListData& data) {
+    if (!data.List || data.List->empty()) return 0;
     data.Cursor = -1;
     ClearCurrentGoods(data);
     return 1;
 }
 
-int32_t GetGoods(TGoodsListData& data, int32_t number)
-{
-    if (!data.List)
-        return 0;
+int32_t GetGoods(TGoodsListData& data, int32_t number) {
+    if (!data.List) return 0;
     TGoodsList& list = *data.List;
     const uint16_t wanted = uint16_t(number);
     TGoodsRec* entry = nullptr;
@@ -97,11 +86,9 @@ int32_t GetGoods(TGoodsListData& data, int32_t number)
     return 1;
 }
 
-int32_t WriteGoods(TGoodsListData& data, bool transferPending)
-{
+int32_t WriteGoods(TGoodsListData& data, bool transferPending) {
     const TCurrentGoods& cur = data.Current;
-    if (cur.Number == 0 || !data.List || transferPending)
-        return 0;
+    if (cur.Number == 0 || !data.List || transferPending) return 0;
     TGoodsRec* entry = FindGoods(data.List, cur.Number);
     if (!entry) {
         data.List->push_back(std::make_unique<TGoodsRec>());
@@ -126,9 +113,7 @@ int32_t WriteGoods(TGoodsListData& data, bool transferPending)
     return 1;
 }
 
-int32_t ClearGoods(TGoodsListData& data, bool transferPending)
-{
-    if (!transferPending)
-        ClearGoodsList(data.List);
+int32_t ClearGoods(TGoodsListData& data, bool transferPending) {
+    if (!transferPending) ClearGoodsList(data.List);
     return 0;
 }

@@ -30,10 +30,10 @@ struct TCurrentGoods {
 };
 
 struct TGoodsListData {
-    TGoodsList* List;                      // null before Init: every routine then refuses
-    int32_t& Cursor;                       // GoodsCursor
+    TGoodsList* List;  // null before Init: every routine then refuses
+    int32_t& Cursor;   // GoodsCursor
     TCurrentGoods Current;
-    std::vector<std::string>* InfoLines;   // ANSI text; null before Init
+    std::vector<std::string>* InfoLines;  // ANSI text; null before Init
     TCodePageStep OemToAnsi;
     TCodePageStep AnsiToOem;
     // Runs the copy of an entry's records under the lock that the exchange thread fills them under.

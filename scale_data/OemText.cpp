@@ -4,13 +4,12 @@
 
 namespace {
 
-constexpr int WorkSize = 49;     // one 48-byte line and its terminating zero
+constexpr int WorkSize = 49;  // one 48-byte line and its terminating zero
 constexpr int MaxTextWidth = 48;
 
 }  // namespace
 
-std::string OemFieldToText(const char* field, int width, TCodePageStep oemToAnsi)
-{
+std::string OemFieldToText(const char* field, int width, TCodePageStep oemToAnsi) {
     const int n = std::min(width, MaxTextWidth);
     char work[WorkSize] = {};
     for (int i = 0; i < n && field[i] != 0; ++i)
@@ -20,10 +19,8 @@ std::string OemFieldToText(const char* field, int width, TCodePageStep oemToAnsi
     return std::string(work, strnlen(work, std::max(n, 0)));
 }
 
-void TextToOemField(const std::string& text, char* field, int width, TCodePageStep ansiToOem)
-{
-    if (width <= 0)
-        return;
+void TextToOemField(const std::string& text, char* field, int width, TCodePageStep ansiToOem) {
+    if (width <= 0) return;
     std::memset(field, 0, width);
     const int n = std::min(width, MaxTextWidth);
     char work[WorkSize] = {};
@@ -43,13 +40,9 @@ void TextToOemField(const std::string& text, char* field, int width, TCodePageSt
 void SystemOemToAnsi(char* text) { OemToCharA(text, text); }
 void SystemAnsiToOem(char* text) { CharToOemA(text, text); }
 
-std::string OemFieldToText(const char* field, int width)
-{
-    return OemFieldToText(field, width, SystemOemToAnsi);
-}
+std::string OemFieldToText(const char* field, int width) { return OemFieldToText(field, width, SystemOemToAnsi); }
 
-void TextToOemField(const std::string& text, char* field, int width)
-{
+void TextToOemField(const std::string& text, char* field, int width) {
     TextToOemField(text, field, width, SystemAnsiToOem);
 }
 #endif

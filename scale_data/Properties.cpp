@@ -32,86 +32,73 @@ const char* const NotAValueList = "В это свойство необходим
 // The value a script handed over, read through one level of reference. False for what no
 // conversion should touch: a reference to nothing or to another reference, an array, a record,
 // an object (converting one would call into it), a floating-point value with no nearest integer.
-bool TakeScalar(const VARIANT& value, TVariant& direct)
-{
-    if (FAILED(CheckReference(value)))
-        return false;
+bool TakeScalar(const VARIANT& value, TVariant& direct) {
+    if (FAILED(CheckReference(value))) return false;
     const VARIANT& shown = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
-    if ((shown.vt & VT_ARRAY) != 0)
-        return false;
+    if ((shown.vt & VT_ARRAY) != 0) return false;
     switch (shown.vt & VT_TYPEMASK) {
     case VT_DISPATCH:
     case VT_UNKNOWN:
-    case VT_RECORD:
-        return false;
-    default:
-        break;
+    case VT_RECORD: return false;
+    default: break;
     }
-    if (FAILED(VariantCopyInd(&direct, const_cast<VARIANT*>(&value))))
-        return false;
+    if (FAILED(VariantCopyInd(&direct, const_cast<VARIANT*>(&value)))) return false;
     const VARIANT& v = *direct.Ptr();
     switch (v.vt) {
-    case VT_R4:
-        return std::isfinite(v.fltVal);
-    case VT_R8:
-        return std::isfinite(v.dblVal);
-    case VT_DATE:
-        return std::isfinite(v.date);
-    default:
-        return (v.vt & (VT_BYREF | VT_ARRAY)) == 0;
+    case VT_R4: return std::isfinite(v.fltVal);
+    case VT_R8: return std::isfinite(v.dblVal);
+    case VT_DATE: return std::isfinite(v.date);
+    default: return (v.vt & (VT_BYREF | VT_ARRAY)) == 0;
     }
 }
 
-std::optional<int32_t> ToInteger(const VARIANT& value)
-{
+std::optional<int32_t> ToInteger(const VARIANT& value) {
     TVariant direct;
     int32_t n = 0;
-    if (!TakeScalar(value, direct) || FAILED(VariantToInt32(*direct.Ptr(), n)))
-        return std::nullopt;
+    if (!TakeScalar(value, direct) || FAILED(VariantToInt32(*direct.Ptr(), n))) return std::nullopt;
     return n;
 }
 
-std::optional<std::string> ToText(const VARIANT& value)
-{
+std::optional<std::string> ToText(const VARIANT& value) {
     TVariant direct;
     std::string text;
-    if (!TakeScalar(value, direct) || FAILED(VariantToText(*direct.Ptr(), text)))
-        return std::nullopt;
+    if (!TakeScalar(value, direct) || FAILED(VariantToText(*direct.Ptr(), text))) return std::nullopt;
     return text;
 }
 
 // The price field: integers are multiplied as integers, currency exactly, everything else
 // (text included) is read as a floating-point number first.
-std::optional<uint32_t> ToPrice(const VARIANT& value)
-{
+std::optional<uint32_t> ToPrice(const VARIANT& value) {
     TVariant direct;
-    if (!TakeScalar(value, direct))
-        return std::nullopt;
+    if (!TakeScalar(value, direct)) return std::nullopt;
     const VARIANT& v = *direct.Ptr();
     switch (v.vt) {
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4:
-    case VT_INT: case VT_UINT: case VT_I8: case VT_UI8: {
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8: {
         int32_t n = 0;
-        if (FAILED(VariantToInt32(v, n)))
-            return std::nullopt;
+        if (FAILED(VariantToInt32(v, n))) return std::nullopt;
         return PriceFromInteger(n);
     }
-    case VT_CY:
-        return PriceFromCurrency(v.cyVal.int64);
-    case VT_R4:
-        return PriceFromDouble(v.fltVal);
+    case VT_CY: return PriceFromCurrency(v.cyVal.int64);
+    case VT_R4: return PriceFromDouble(v.fltVal);
     default: {
         double d = 0;
-        if (FAILED(VariantToDouble(v, d)))
-            return std::nullopt;
+        if (FAILED(VariantToDouble(v, d))) return std::nullopt;
         return PriceFromDouble(d);
     }
     }
 }
 
 // The user's short date conventions and the current year, for reading a shelf-life date.
-TShortDateLocale UserShortDate()
-{
+TShortDateLocale UserShortDate() {
     char format[80] = {};
     char separator[8] = {};
     TShortDateLocale locale;
@@ -122,31 +109,25 @@ TShortDateLocale UserShortDate()
     return locale;
 }
 
-int CurrentYear()
-{
+int CurrentYear() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     return now.wYear;
 }
 
-std::optional<TShelfLife> ToShelfLife(const VARIANT& value)
-{
+std::optional<TShelfLife> ToShelfLife(const VARIANT& value) {
     if (const auto text = ToText(value))
-        if (const auto date = ParseShelfLifeDate(*text, UserShortDate(), CurrentYear()))
-            return date;
-    if (const auto n = ToInteger(value))
-        return ShelfLifeFromNumber(*n);
+        if (const auto date = ParseShelfLifeDate(*text, UserShortDate(), CurrentYear())) return date;
+    if (const auto n = ToInteger(value)) return ShelfLifeFromNumber(*n);
     return std::nullopt;
 }
 
 // The host object a write of Информация was given, read through one level of reference.
 // False when the value is not an object.
-bool TakeObject(const VARIANT& value, TVariant& object)
-{
+bool TakeObject(const VARIANT& value, TVariant& object) {
     const VARIANT* v = &value;
     if (v->vt == (VT_BYREF | VT_VARIANT)) {
-        if (!v->pvarVal)
-            return false;
+        if (!v->pvarVal) return false;
         v = v->pvarVal;
     }
     IDispatch* dispatch = nullptr;
@@ -154,8 +135,7 @@ bool TakeObject(const VARIANT& value, TVariant& object)
         dispatch = v->pdispVal;
     else if (v->vt == (VT_BYREF | VT_DISPATCH) && v->ppdispVal)
         dispatch = *v->ppdispVal;
-    if (!dispatch)
-        return false;
+    if (!dispatch) return false;
     dispatch->AddRef();
     object.Ref().vt = VT_DISPATCH;
     object.Ref().pdispVal = dispatch;
@@ -164,20 +144,17 @@ bool TakeObject(const VARIANT& value, TVariant& object)
 
 // ---- Values on the way out
 
-void PutInteger(VARIANT* value, int32_t n)
-{
+void PutInteger(VARIANT* value, int32_t n) {
     value->vt = VT_I4;
     value->lVal = n;
 }
 
-void PutDouble(VARIANT* value, double d)
-{
+void PutDouble(VARIANT* value, double d) {
     value->vt = VT_R8;
     value->dblVal = d;
 }
 
-void PutText(VARIANT* value, const std::string& text)
-{
+void PutText(VARIANT* value, const std::string& text) {
     TBstr b = AnsiToBstr(text);
     value->vt = VT_BSTR;
     value->bstrVal = b.Detach();
@@ -186,8 +163,7 @@ void PutText(VARIANT* value, const std::string& text)
 // ---- Fields
 
 // The byte of LabelParams that properties 13..18 stand for.
-uint8_t* LabelParamByte(TLabelParams& params, long index)
-{
+uint8_t* LabelParamByte(TLabelParams& params, long index) {
     switch (index) {
     case propDepartment: return &params.Department;
     case propPieceDepartment: return &params.PieceDepartment;
@@ -206,8 +182,7 @@ struct TTextField {
     bool ExchangeBuffer = false;
 };
 
-TTextField TextFieldOf(TBilanco& c, long index)
-{
+TTextField TextFieldOf(TBilanco& c, long index) {
     TLabelParams& p = c.LabelParams;
     switch (index) {
     case propName1: return {c.CurName1, NameWidth, false};
@@ -225,15 +200,11 @@ TTextField TextFieldOf(TBilanco& c, long index)
 class TBufferLock {
 public:
     TBufferLock(TBilanco& c, bool exchangeBuffer)
-        : Cs(exchangeBuffer && c.Session ? &c.Session->Port->DataLock : nullptr)
-    {
-        if (Cs)
-            Cs->Enter();
+        : Cs(exchangeBuffer && c.Session ? &c.Session->Port->DataLock : nullptr) {
+        if (Cs) Cs->Enter();
     }
-    ~TBufferLock()
-    {
-        if (Cs)
-            Cs->Leave();
+    ~TBufferLock() {
+        if (Cs) Cs->Leave();
     }
     TBufferLock(const TBufferLock&) = delete;
     TBufferLock& operator=(const TBufferLock&) = delete;
@@ -244,21 +215,17 @@ private:
 
 }  // namespace
 
-void TBilanco::UpdateInfoLineCount()
-{
+void TBilanco::UpdateInfoLineCount() {
     TLabelFormat format;
     {
         TBufferLock lock(*this, true);
         format = LabelFormat;
     }
-    if (const auto count = InfoLineCountFor(format))
-        InfoLineCount = *count;
+    if (const auto count = InfoLineCountFor(format)) InfoLineCount = *count;
 }
 
-int TBilanco::GetProperty(long index, VARIANT* value)
-{
-    if (!value || !Session)
-        return 1;
+int TBilanco::GetProperty(long index, VARIANT* value) {
+    if (!value || !Session) return 1;
     try {
         switch (index) {
         case propPortNumber: PutInteger(value, Session->Port->PortNumber); return 0;
@@ -277,8 +244,13 @@ int TBilanco::GetProperty(long index, VARIANT* value)
                 PutInteger(value, reading.Number);
             return 0;
         }
-        case propName1: case propName2: case propMarkText: case propAdvert1: case propAdvert2:
-        case propEmptyName1: case propEmptyName2: {
+        case propName1:
+        case propName2:
+        case propMarkText:
+        case propAdvert1:
+        case propAdvert2:
+        case propEmptyName1:
+        case propEmptyName2: {
             const TTextField f = TextFieldOf(*this, index);
             std::string text;
             {
@@ -298,8 +270,12 @@ int TBilanco::GetProperty(long index, VARIANT* value)
             PutText(value, FormatLabelFormat(format));
             return 0;
         }
-        case propDepartment: case propPieceDepartment: case propBarcodeType: case propPrintDate:
-        case propPrintPrice: case propPrintMark: {
+        case propDepartment:
+        case propPieceDepartment:
+        case propBarcodeType:
+        case propPrintDate:
+        case propPrintPrice:
+        case propPrintMark: {
             uint8_t byte;
             {
                 TBufferLock lock(*this, true);
@@ -337,15 +313,12 @@ int TBilanco::GetProperty(long index, VARIANT* value)
     }
 }
 
-int TBilanco::SetProperty(long index, VARIANT* value)
-{
-    if (!value || !Session)
-        return 1;
+int TBilanco::SetProperty(long index, VARIANT* value) {
+    if (!value || !Session) return 1;
     try {
         switch (index) {
         case propScaleNumber:
-            if (const auto n = ToInteger(*value))
-                Step.ScaleNumber = ScaleNumberFrom(*n);
+            if (const auto n = ToInteger(*value)) Step.ScaleNumber = ScaleNumberFrom(*n);
             return 0;
         case propGoodsNumber:
             if (const auto n = ToInteger(*value)) {
@@ -356,31 +329,30 @@ int TBilanco::SetProperty(long index, VARIANT* value)
             }
             return 0;
         case propKind:
-            if (const auto n = ToInteger(*value))
-                CurKind = uint8_t(*n);
+            if (const auto n = ToInteger(*value)) CurKind = uint8_t(*n);
             return 0;
         case propGroupCode:
-            if (const auto n = ToInteger(*value))
-                CurGroupCode = uint8_t(*n);
+            if (const auto n = ToInteger(*value)) CurGroupCode = uint8_t(*n);
             return 0;
         case propCode:
-            if (const auto n = ToInteger(*value))
-                CurCode = *n;
+            if (const auto n = ToInteger(*value)) CurCode = *n;
             return 0;
         case propPrice:
-            if (const auto field = ToPrice(*value))
-                CurPrice = *field;
+            if (const auto field = ToPrice(*value)) CurPrice = *field;
             return 0;
         case propTare:
-            if (const auto n = ToInteger(*value))
-                CurTare = uint16_t(*n);
+            if (const auto n = ToInteger(*value)) CurTare = uint16_t(*n);
             return 0;
         case propShelfLife:
-            if (const auto life = ToShelfLife(*value))
-                CurShelfLife = *life;
+            if (const auto life = ToShelfLife(*value)) CurShelfLife = *life;
             return 0;
-        case propName1: case propName2: case propMarkText: case propAdvert1: case propAdvert2:
-        case propEmptyName1: case propEmptyName2:
+        case propName1:
+        case propName2:
+        case propMarkText:
+        case propAdvert1:
+        case propAdvert2:
+        case propEmptyName1:
+        case propEmptyName2:
             if (const auto text = ToText(*value)) {
                 const TTextField f = TextFieldOf(*this, index);
                 TBufferLock lock(*this, f.ExchangeBuffer);
@@ -389,8 +361,7 @@ int TBilanco::SetProperty(long index, VARIANT* value)
             return 0;
         case propIconStyle:
             if (const auto n = ToInteger(*value))
-                if (const auto style = IconStyleFrom(*n))
-                    IconStyle = *style;
+                if (const auto style = IconStyleFrom(*n)) IconStyle = *style;
             return 0;
         case propLabelFormat:
             if (const auto text = ToText(*value)) {
@@ -403,8 +374,12 @@ int TBilanco::SetProperty(long index, VARIANT* value)
             }
             UpdateInfoLineCount();
             return 0;
-        case propDepartment: case propPieceDepartment: case propBarcodeType: case propPrintDate:
-        case propPrintPrice: case propPrintMark:
+        case propDepartment:
+        case propPieceDepartment:
+        case propBarcodeType:
+        case propPrintDate:
+        case propPrintPrice:
+        case propPrintMark:
             if (const auto n = ToInteger(*value)) {
                 TBufferLock lock(*this, true);
                 *LabelParamByte(LabelParams, index) = uint8_t(*n);
@@ -423,8 +398,7 @@ int TBilanco::SetProperty(long index, VARIANT* value)
                 for (int32_t i = 1; i <= InfoLineCount; ++i) {
                     const int32_t size = ListSize(*list.Ptr());
                     std::string line = i <= size ? ListValue(*list.Ptr(), i) : std::string();
-                    if (line.size() > size_t(InfoLineWidth))
-                        line.resize(InfoLineWidth);
+                    if (line.size() > size_t(InfoLineWidth)) line.resize(InfoLineWidth);
                     lines.push_back(std::move(line));
                 }
             } catch (...) {
@@ -435,11 +409,9 @@ int TBilanco::SetProperty(long index, VARIANT* value)
             return 0;
         }
         case propTip:
-            if (const auto text = ToText(*value))
-                Session->TrayIcon->SetTip(*text);
+            if (const auto text = ToText(*value)) Session->TrayIcon->SetTip(*text);
             return 0;
-        default:
-            return 1;  // НомерПорта, ИтоговыйВес, ТекущийВес and unknown numbers are not writable
+        default: return 1;  // НомерПорта, ИтоговыйВес, ТекущийВес and unknown numbers are not writable
         }
     } catch (...) {
         return 0;  // e.g. no memory for a text: the field is as the failed step left it

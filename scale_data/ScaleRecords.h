@@ -10,13 +10,20 @@
 struct TUInt24 {
     uint8_t Bytes[3];
     uint32_t Get() const { return Bytes[0] | (Bytes[1] << 8) | (uint32_t(Bytes[2]) << 16); }
-    void Set(uint32_t v) { Bytes[0] = uint8_t(v); Bytes[1] = uint8_t(v >> 8); Bytes[2] = uint8_t(v >> 16); }
+    void Set(uint32_t v) {
+        Bytes[0] = uint8_t(v);
+        Bytes[1] = uint8_t(v >> 8);
+        Bytes[2] = uint8_t(v >> 16);
+    }
 };
 
 struct TUInt16 {
     uint8_t Bytes[2];
     uint16_t Get() const { return uint16_t(Bytes[0] | (Bytes[1] << 8)); }
-    void Set(uint16_t v) { Bytes[0] = uint8_t(v); Bytes[1] = uint8_t(v >> 8); }
+    void Set(uint16_t v) {
+        Bytes[0] = uint8_t(v);
+        Bytes[1] = uint8_t(v >> 8);
+    }
 };
 
 // Shelf life: a date (year - 2000, month, day) or, with byte 2 zero, a 16-bit number.

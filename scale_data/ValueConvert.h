@@ -60,8 +60,7 @@ struct TShortDateLocale {
 // currentYear; a year of one or two digits falls in the hundred years that begin 50 years before
 // currentYear. Gives the stored form (year above 99 minus 2000, low 8 bits; month; day), or none
 // when the text is not a valid date.
-std::optional<TShelfLife> ParseShelfLifeDate(const std::string& text, const TShortDateLocale& locale,
-                                             int currentYear);
+std::optional<TShelfLife> ParseShelfLifeDate(const std::string& text, const TShortDateLocale& locale, int currentYear);
 
 // The number form: low byte, high byte, 0.
 TShelfLife ShelfLifeFromNumber(int32_t value);

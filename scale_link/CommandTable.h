@@ -17,9 +17,9 @@ constexpr uint8_t cmdSetLabelParams = 10;
 constexpr uint8_t cmdGetLabelParams = 11;
 
 // Goods sub-record codes (the third header byte).
-constexpr uint8_t subInfoLine = 1;      // 1..12: the information line's number
+constexpr uint8_t subInfoLine = 1;  // 1..12: the information line's number
 constexpr uint8_t subInfoLineLast = 12;
-constexpr uint8_t subGoodsTotal = 32;   // read only
+constexpr uint8_t subGoodsTotal = 32;  // read only
 constexpr uint8_t subGoodsData = 33;
 
 // Handshake bytes that the scale sends.
@@ -32,11 +32,11 @@ enum class TDirection : uint8_t { Write, Read };  // Write: host to scale
 struct TCommandRow {
     uint8_t Code;
     const char* Name;
-    bool Header;         // the three goods-header bytes follow the command's acknowledgement
-    uint8_t SubFirst;    // sub-record codes this row covers (rows without a header: any)
+    bool Header;       // the three goods-header bytes follow the command's acknowledgement
+    uint8_t SubFirst;  // sub-record codes this row covers (rows without a header: any)
     uint8_t SubLast;
     TDirection Direction;
-    uint16_t Length;     // data-phase length: the record's size in bytes
+    uint16_t Length;  // data-phase length: the record's size in bytes
     const char* Record;
 };
 

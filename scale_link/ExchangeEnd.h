@@ -42,9 +42,9 @@ struct TExchangeEnd {
     uint8_t Expected = 0;
     uint8_t Came = 0;
     TExchangeRequest Request;
-    uint16_t Length = 0;        // the data phase's record length
-    uint16_t Received = 0;      // read phases: record bytes that arrived
-    uint32_t SilenceMs = 0;     // Silence, CutRecord: how long the line had been quiet
-    uint32_t LineErrors = 0;    // what the driver reported during the exchange, or-ed
-    uint32_t SystemError = 0;   // DeviceVanished, WriteFailed
+    uint16_t Length = 0;       // the data phase's record length
+    uint16_t Received = 0;     // read phases: record bytes that arrived
+    uint32_t SilenceMs = 0;    // Silence, CutRecord: how long the line had been quiet
+    uint32_t LineErrors = 0;   // what the driver reported during the exchange, or-ed
+    uint32_t SystemError = 0;  // DeviceVanished, WriteFailed
 };

@@ -21,8 +21,7 @@ void TExchangeMachine::Sent(uint32_t now) {
 
 uint32_t TExchangeMachine::BytesWanted(uint32_t available) const {
     switch (CurrentState) {
-    case TExchangeState::Idle:
-        return 0;
+    case TExchangeState::Idle: return 0;
     case TExchangeState::ReceivingData: {
         if (!Request.HasData) return available;  // drained and dropped
         const uint32_t due = uint32_t(RemainingBytes);
@@ -41,8 +40,7 @@ uint32_t TExchangeMachine::BytesWanted(uint32_t available) const {
 
 TExchangeAction TExchangeMachine::Receive(const uint8_t* bytes, uint32_t count, uint32_t now) {
     switch (CurrentState) {
-    case TExchangeState::Idle:
-        return TExchangeAction();
+    case TExchangeState::Idle: return TExchangeAction();
     case TExchangeState::ReceivingData: {
         if (count > 0) LastActivity = now;
         TExchangeAction action;
@@ -96,16 +94,12 @@ void TExchangeMachine::NoteWriteFailed(uint32_t systemError) {
 
 uint8_t TExchangeMachine::ExpectedByte() const {
     switch (CurrentState) {
-    case TExchangeState::AwaitAddressAck:
-        return ackAddress;
+    case TExchangeState::AwaitAddressAck: return ackAddress;
     case TExchangeState::AwaitCommandAck:
-    case TExchangeState::AwaitHeaderAck:
-        return ackCommand;
-    case TExchangeState::AwaitEnd:
-        return endExchange;
+    case TExchangeState::AwaitHeaderAck: return ackCommand;
+    case TExchangeState::AwaitEnd: return endExchange;
     case TExchangeState::Idle:
-    case TExchangeState::ReceivingData:
-        return 0;  // no single byte is due
+    case TExchangeState::ReceivingData: return 0;  // no single byte is due
     }
     return 0;  // unreachable: every state is handled above
 }
@@ -146,8 +140,7 @@ TExchangeAction TExchangeMachine::HandshakeByte(uint8_t byte) {
         action.Outcome = TExchangeOutcome::Complete;
         return action;
     case TExchangeState::Idle:
-    case TExchangeState::ReceivingData:
-        return action;  // no handshake byte is due here: the byte is dropped
+    case TExchangeState::ReceivingData: return action;  // no handshake byte is due here: the byte is dropped
     }
     return action;  // unreachable: every state is handled above
 }
@@ -180,8 +173,8 @@ TExchangeAction TExchangeMachine::Abort(TExchangeCause cause, uint32_t now, uint
     End.Step = CurrentState;
     End.Expected = ExpectedByte();
     End.Came = came;
-    if (cause == TExchangeCause::Silence || cause == TExchangeCause::CutRecord || cause == TExchangeCause::DeviceVanished ||
-        cause == TExchangeCause::WriteFailed)
+    if (cause == TExchangeCause::Silence || cause == TExchangeCause::CutRecord ||
+        cause == TExchangeCause::DeviceVanished || cause == TExchangeCause::WriteFailed)
         End.SilenceMs = now - LastActivity;
     CurrentState = TExchangeState::Idle;
     RemainingBytes = 0;

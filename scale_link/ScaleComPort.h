@@ -35,7 +35,7 @@ class TScaleCommThread;
 
 // One exchange, as the caller describes it.
 struct TScaleExchange {
-    TExchangeRequest Request;  // its HasData is taken from Record
+    TExchangeRequest Request;   // its HasData is taken from Record
     uint8_t* Record = nullptr;  // read or written in place; null: no record buffer
     THandler OnComplete;
     THandler OnFailure;

@@ -100,9 +100,7 @@ void TScaleCommThread::RunExchange() {
             Perform(Machine.Receive(Received, got, GetTickCount()), Received);
             break;
         }
-        case TWake::Quiet:
-            Perform(Machine.Quiet(GetTickCount()), nullptr);
-            break;
+        case TWake::Quiet: Perform(Machine.Quiet(GetTickCount()), nullptr); break;
         case TWake::LineDown:
             WaitOutSilence();
             Perform(Machine.Quiet(GetTickCount()), nullptr);
@@ -219,22 +217,24 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
 void TScaleCommThread::RunHandler(bool complete) {
     TScaleComPort* port = &Port;
     try {
-        MainThreadQueue::Synchronize([this, port, complete] {
-            // On the main thread, so a diagnostics call never races the exchange thread's copy.
-            port->LastExchange = Machine.LastEnd();
-            ++port->ExchangesEnded;
-            // A stopping port no longer owns this thread: its device goes before the script runs.
-            if (Stopping) Handle.Reset();
-            // A copy: the handler may rebind the port's handlers (or close the port) while it runs.
-            THandler handler = complete ? port->OnComplete : port->OnFailure;
-            if (!handler) return;
-            struct TFlag {
-                bool& Value;
-                ~TFlag() { Value = false; }
-            } running{InHandler};
-            InHandler = true;
-            handler();
-        }, HandlerDone.Get());
+        MainThreadQueue::Synchronize(
+            [this, port, complete] {
+                // On the main thread, so a diagnostics call never races the exchange thread's copy.
+                port->LastExchange = Machine.LastEnd();
+                ++port->ExchangesEnded;
+                // A stopping port no longer owns this thread: its device goes before the script runs.
+                if (Stopping) Handle.Reset();
+                // A copy: the handler may rebind the port's handlers (or close the port) while it runs.
+                THandler handler = complete ? port->OnComplete : port->OnFailure;
+                if (!handler) return;
+                struct TFlag {
+                    bool& Value;
+                    ~TFlag() { Value = false; }
+                } running{InHandler};
+                InHandler = true;
+                handler();
+            },
+            HandlerDone.Get());
     } catch (...) {
         // The exchange is over either way; a handler's exception must not end the thread.
     }
@@ -287,4 +287,3 @@ void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
     else if (put < count)
         Machine.NoteWriteFailed(ERROR_WRITE_FAULT);
 }
-

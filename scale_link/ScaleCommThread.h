@@ -80,25 +80,25 @@ private:
     DCB LineState;
     TUniqueHandle StopEvent;
     TUniqueHandle StartEvent;
-    TExchangeRequest Request;    // written by TryBegin while idle, read by the exchange
-    uint8_t* Data = nullptr;     // the record position, under the port's DataLock
+    TExchangeRequest Request;  // written by TryBegin while idle, read by the exchange
+    uint8_t* Data = nullptr;   // the record position, under the port's DataLock
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
     // The wait for input: a one-byte read with an event of its own, always completed (or
     // cancelled and completed) before WaitForInput returns.
     TUniqueHandle WaitEvent;
-    uint8_t EarlyByte = 0;       // the byte that read brought
-    bool HasEarlyByte = false;   // ... not yet handed to ReadBytes
+    uint8_t EarlyByte = 0;      // the byte that read brought
+    bool HasEarlyByte = false;  // ... not yet handed to ReadBytes
     // Reads and writes each have an OVERLAPPED and event of their own.
     TUniqueHandle ReadEvent;
     TUniqueHandle WriteEvent;
-    TUniqueHandle HandlerDone;   // signalled by the main thread when a handler call has run
-    uint8_t Received[8192];      // one receive event's bytes (the driver's input queue size)
-    bool InHandler = false;      // main thread only
+    TUniqueHandle HandlerDone;  // signalled by the main thread when a handler call has run
+    uint8_t Received[8192];     // one receive event's bytes (the driver's input queue size)
+    bool InHandler = false;     // main thread only
     // The parity this exchange has set for the bytes it sends, for the wire trace (Wine's
     // GetCommState on a pty does not give it back).
     uint8_t SendParity = MARKPARITY;
-    bool Stopping = false;       // main thread only: Stop was called
+    bool Stopping = false;  // main thread only: Stop was called
     std::atomic<bool> Detached{false};
 };

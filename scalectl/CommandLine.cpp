@@ -3,31 +3,26 @@
 
 namespace {
 
-bool Whole(const std::string& text, unsigned long min, unsigned long max, unsigned long& value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
+bool Whole(const std::string& text, unsigned long min, unsigned long max, unsigned long& value) {
+    if (text.empty() || text.size() > 9) return false;
     for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
     value = std::stoul(text);
     return value >= min && value <= max;
 }
 
-TParsedCommandLine Refuse(const std::string& error)
-{
+TParsedCommandLine Refuse(const std::string& error) {
     TParsedCommandLine result;
     result.Error = error;
     return result;
 }
 
 // "A-B" with 0 <= A <= B <= 99.
-bool ScaleRange(const std::string& text, unsigned& first, unsigned& last)
-{
+bool ScaleRange(const std::string& text, unsigned& first, unsigned& last) {
     const size_t dash = text.find('-');
     unsigned long a = 0, b = 0;
-    if (dash == std::string::npos || !Whole(text.substr(0, dash), 0, 99, a) || !Whole(text.substr(dash + 1), 0, 99, b) ||
-        a > b)
+    if (dash == std::string::npos || !Whole(text.substr(0, dash), 0, 99, a) ||
+        !Whole(text.substr(dash + 1), 0, 99, b) || a > b)
         return false;
     first = static_cast<unsigned>(a);
     last = static_cast<unsigned>(b);
@@ -38,33 +33,22 @@ bool ScaleRange(const std::string& text, unsigned& first, unsigned& last)
 
 std::string VersionText(const std::string& version) { return Say(TText::VersionLine, {version}) + "\n"; }
 
-std::string HelpText(const std::string& topic)
-{
-    if (topic == "ports")
-        return Say(TText::HelpPorts);
-    if (topic == "scan")
-        return Say(TText::HelpScan);
-    if (topic == "causes")
-        return Say(TText::HelpCauses);
-    if (topic == "weight")
-        return Say(TText::HelpWeight);
-    if (topic == "keys" || topic == "keys get" || topic == "keys set")
-        return Say(TText::HelpKeys);
-    if (topic == "label" || topic == "label get" || topic == "label set")
-        return Say(TText::HelpLabel);
+std::string HelpText(const std::string& topic) {
+    if (topic == "ports") return Say(TText::HelpPorts);
+    if (topic == "scan") return Say(TText::HelpScan);
+    if (topic == "causes") return Say(TText::HelpCauses);
+    if (topic == "weight") return Say(TText::HelpWeight);
+    if (topic == "keys" || topic == "keys get" || topic == "keys set") return Say(TText::HelpKeys);
+    if (topic == "label" || topic == "label get" || topic == "label set") return Say(TText::HelpLabel);
     const std::string receive = Say(TText::HelpReceive) + Say(TText::HelpReceiveMore);
     const std::string send = Say(TText::HelpSend) + Say(TText::HelpSendMore);
-    if (topic == "goods receive")
-        return receive;
-    if (topic == "goods send")
-        return send;
-    if (topic == "goods")
-        return receive + "\n" + send;
+    if (topic == "goods receive") return receive;
+    if (topic == "goods send") return send;
+    if (topic == "goods") return receive + "\n" + send;
     return Say(TText::HelpOverview) + Say(TText::HelpOverviewMore);
 }
 
-TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
-{
+TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     TCommand command;
     std::vector<std::string> words;
     bool help = false, version = false, partsGiven = false, outputGiven = false, fileGiven = false;
@@ -113,29 +97,23 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         const bool takesValue = name == "--port" || name == "--scale" || name == "--timeout" || name == "--parts" ||
                                 name == "-o" || name == "--output" || name == "--file" || name == "--encoding" ||
                                 name == "--trace" || name == "--scales" || name == "--from" || name == "--lang";
-        if (!takesValue)
-            return Refuse(Say(TText::UsageUnknownOption, {arg}));
+        if (!takesValue) return Refuse(Say(TText::UsageUnknownOption, {arg}));
         if (!hasValue) {
-            if (i + 1 >= args.size())
-                return Refuse(Say(TText::UsageNeedsValue, {name}));
+            if (i + 1 >= args.size()) return Refuse(Say(TText::UsageNeedsValue, {name}));
             value = args[++i];
         }
         unsigned long n = 0;
         if (name == "--port") {
-            if (!Whole(value, 1, 255, n))
-                return Refuse(Say(TText::UsagePortRange, {value}));
+            if (!Whole(value, 1, 255, n)) return Refuse(Say(TText::UsagePortRange, {value}));
             command.Port = static_cast<int>(n);
         } else if (name == "--scale") {
-            if (!Whole(value, 0, 99, n))
-                return Refuse(Say(TText::UsageScaleRange, {value}));
+            if (!Whole(value, 0, 99, n)) return Refuse(Say(TText::UsageScaleRange, {value}));
             command.Scale = static_cast<int>(n);
         } else if (name == "--timeout") {
-            if (!Whole(value, 1, 86400, n))
-                return Refuse(Say(TText::UsageTimeoutRange, {value}));
+            if (!Whole(value, 1, 86400, n)) return Refuse(Say(TText::UsageTimeoutRange, {value}));
             command.TimeoutSeconds = static_cast<unsigned>(n);
         } else if (name == "--parts") {
-            if (!Whole(value, 1, 7, n))
-                return Refuse(Say(TText::UsagePartsRange, {value}));
+            if (!Whole(value, 1, 7, n)) return Refuse(Say(TText::UsagePartsRange, {value}));
             command.Parts = static_cast<unsigned>(n);
             partsGiven = true;
         } else if (name == "--trace") {
@@ -145,20 +123,17 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
                 return Refuse(Say(TText::ScanBadRange, {value}));
             scalesGiven = true;
         } else if (name == "--from") {
-            if (!Whole(value, 1, 999, n))
-                return Refuse(Say(TText::UsageFromRange, {value}));
+            if (!Whole(value, 1, 999, n)) return Refuse(Say(TText::UsageFromRange, {value}));
             command.From = static_cast<unsigned>(n);
             fromGiven = true;
         } else if (name == "--lang") {
             // Chosen before parsing (LanguageArgument); here only checked.
-            if (!LanguageNamed(value))
-                return Refuse(Say(TText::UsageBadLanguage, {value}));
+            if (!LanguageNamed(value)) return Refuse(Say(TText::UsageBadLanguage, {value}));
         } else if (name == "--file") {
             command.File = value;
             fileGiven = true;
         } else if (name == "--encoding") {
-            if (!ParseEncodingName(value, command.Encoding))
-                return Refuse(Say(TText::UsageBadEncoding, {value}));
+            if (!ParseEncodingName(value, command.Encoding)) return Refuse(Say(TText::UsageBadEncoding, {value}));
             encodingGiven = true;
         } else {
             command.File = value;
@@ -189,21 +164,19 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     const std::string sub = words.size() > 1 ? words[1] : std::string();
     auto noMore = [&](size_t expected) { return words.size() == expected; };
     if (verb == "weight") {
-        if (!noMore(1))
-            return Refuse(Say(TText::UsageTakesNoArguments, {verb}));
+        if (!noMore(1)) return Refuse(Say(TText::UsageTakesNoArguments, {verb}));
         command.Action = TAction::Weight;
     } else if (verb == "keys" || verb == "label") {
         const bool keys = verb == "keys";
         if (sub == "get") {
-            if (!noMore(2) || fileGiven)
-                return Refuse(Say(TText::UsageTakesNoArguments, {verb + " get"}));
+            if (!noMore(2) || fileGiven) return Refuse(Say(TText::UsageTakesNoArguments, {verb + " get"}));
             command.Action = keys ? TAction::KeysGet : TAction::LabelGet;
         } else if (sub == "set") {
             command.Assignments.assign(words.begin() + 2, words.end());
             if (command.Assignments.empty() == !fileGiven)
-                return Refuse(Say(TText::UsageSetNeedsItems,
-                                  {verb, CurrentLanguage() == TLanguage::Russian ? (keys ? "КЛАВИША=ТОВАР" : "ИМЯ=ЗНАЧЕНИЕ")
-                                                                                 : (keys ? "KEY=GOODS" : "NAME=VALUE")}));
+                return Refuse(Say(TText::UsageSetNeedsItems, {verb, CurrentLanguage() == TLanguage::Russian
+                                                                        ? (keys ? "КЛАВИША=ТОВАР" : "ИМЯ=ЗНАЧЕНИЕ")
+                                                                        : (keys ? "KEY=GOODS" : "NAME=VALUE")}));
             command.Action = keys ? TAction::KeysSet : TAction::LabelSet;
         } else {
             return Refuse(Say(TText::UsageNeedsGetOrSet, {verb}));
@@ -211,46 +184,34 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     } else if (verb == "goods") {
         if (sub == "receive") {
             unsigned long first = 0, count = 0;
-            if (words.size() != 4)
-                return Refuse(Say(TText::UsageReceiveNeedsRange));
-            if (!Whole(words[2], 0, 65535, first))
-                return Refuse(Say(TText::UsageFirstRange, {words[2]}));
+            if (words.size() != 4) return Refuse(Say(TText::UsageReceiveNeedsRange));
+            if (!Whole(words[2], 0, 65535, first)) return Refuse(Say(TText::UsageFirstRange, {words[2]}));
             if (!Whole(words[3], 1, 65536 - first, count))
                 return Refuse(Say(TText::UsageCountRange, {std::to_string(65536 - first), words[3]}));
             command.Action = TAction::GoodsReceive;
             command.First = static_cast<unsigned>(first);
             command.Count = static_cast<unsigned>(count);
         } else if (sub == "send") {
-            if (words.size() != 3)
-                return Refuse(Say(TText::UsageSendNeedsFile));
-            if (outputGiven)
-                return Refuse(Say(TText::UsageOutputNotForSend));
-            if (command.Parts & 4)
-                return Refuse(Say(TText::UsageSendParts));
+            if (words.size() != 3) return Refuse(Say(TText::UsageSendNeedsFile));
+            if (outputGiven) return Refuse(Say(TText::UsageOutputNotForSend));
+            if (command.Parts & 4) return Refuse(Say(TText::UsageSendParts));
             command.Action = TAction::GoodsSend;
             command.File = words[2];
         } else {
             return Refuse(Say(TText::UsageGoodsNeedsVerb));
         }
-        if (fileGiven)
-            return Refuse(Say(TText::UsageFileForSet));
+        if (fileGiven) return Refuse(Say(TText::UsageFileForSet));
     } else if (verb == "ports" || verb == "scan") {
-        if (!noMore(1))
-            return Refuse(Say(TText::UsageTakesNoArguments, {verb}));
+        if (!noMore(1)) return Refuse(Say(TText::UsageTakesNoArguments, {verb}));
         command.Action = verb == "ports" ? TAction::Ports : TAction::Scan;
     } else {
         return Refuse(Say(TText::UsageUnknownCommand, {verb}));
     }
-    if (scalesGiven && command.Action != TAction::Scan)
-        return Refuse(Say(TText::UsageScalesOnlyScan));
-    if (fromGiven && command.Action != TAction::GoodsSend)
-        return Refuse(Say(TText::SendFromOnlyOne));
-    if (partsGiven && verb != "goods")
-        return Refuse(Say(TText::UsagePartsForGoods));
-    if (outputGiven && command.Action != TAction::GoodsReceive)
-        return Refuse(Say(TText::UsageOutputForReceive));
-    if (command.Excel && command.Action != TAction::GoodsReceive)
-        return Refuse(Say(TText::UsageExcelForReceive));
+    if (scalesGiven && command.Action != TAction::Scan) return Refuse(Say(TText::UsageScalesOnlyScan));
+    if (fromGiven && command.Action != TAction::GoodsSend) return Refuse(Say(TText::SendFromOnlyOne));
+    if (partsGiven && verb != "goods") return Refuse(Say(TText::UsagePartsForGoods));
+    if (outputGiven && command.Action != TAction::GoodsReceive) return Refuse(Say(TText::UsageOutputForReceive));
+    if (command.Excel && command.Action != TAction::GoodsReceive) return Refuse(Say(TText::UsageExcelForReceive));
     if (encodingGiven && command.Action != TAction::GoodsSend && !fileGiven)
         return Refuse(Say(TText::UsageEncodingForFiles));
 

@@ -10,7 +10,19 @@
 #include <vector>
 #include "CsvDialect.h"
 
-enum class TAction { Help, Version, Weight, KeysGet, KeysSet, LabelGet, LabelSet, GoodsReceive, GoodsSend, Ports, Scan };
+enum class TAction {
+    Help,
+    Version,
+    Weight,
+    KeysGet,
+    KeysSet,
+    LabelGet,
+    LabelSet,
+    GoodsReceive,
+    GoodsSend,
+    Ports,
+    Scan
+};
 
 struct TCommand {
     TAction Action = TAction::Help;
@@ -18,17 +30,17 @@ struct TCommand {
     int Port = 1;           // 1..255
     int Scale = 1;          // 0..99
     std::optional<unsigned> TimeoutSeconds;
-    bool Quiet = false;     // no progress line
-    unsigned Parts = 1;     // goods: 1 main record, 2 information lines, 4 total weight
-    unsigned First = 0;     // goods receive
-    unsigned Count = 0;     // goods receive
-    std::string File;       // goods send: the input; goods receive: -o (empty: standard output); --file
+    bool Quiet = false;                    // no progress line
+    unsigned Parts = 1;                    // goods: 1 main record, 2 information lines, 4 total weight
+    unsigned First = 0;                    // goods receive
+    unsigned Count = 0;                    // goods receive
+    std::string File;                      // goods send: the input; goods receive: -o (empty: standard output); --file
     std::vector<std::string> Assignments;  // keys set K=N, label set name=value
     TTextEncoding Encoding = TTextEncoding::Auto;  // of the file read: goods send, keys/label set --file
-    bool Excel = false;     // goods receive: the file in the form Russian Excel opens
-    std::string TracePath;  // --trace: the wire trace's file, "-" for the error stream; empty: none
+    bool Excel = false;                            // goods receive: the file in the form Russian Excel opens
+    std::string TracePath;                  // --trace: the wire trace's file, "-" for the error stream; empty: none
     unsigned ScanFirst = 1, ScanLast = 32;  // scan --scales A-B
-    unsigned From = 0;      // goods send --from: the goods number to begin at (0: the first row)
+    unsigned From = 0;                      // goods send --from: the goods number to begin at (0: the first row)
 };
 
 struct TParsedCommandLine {

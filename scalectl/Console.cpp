@@ -4,20 +4,16 @@
 #include "Owners.h"
 #include "Texts.h"
 
-std::wstring Wide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return std::wstring();
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
     std::wstring out(size_t(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], n);
     return out;
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
@@ -26,11 +22,9 @@ std::string Utf8(const std::wstring& text)
 
 namespace {
 
-void WriteTo(DWORD which, const std::string& utf8)
-{
+void WriteTo(DWORD which, const std::string& utf8) {
     HANDLE stream = GetStdHandle(which);
-    if (stream == nullptr || stream == INVALID_HANDLE_VALUE || utf8.empty())
-        return;
+    if (stream == nullptr || stream == INVALID_HANDLE_VALUE || utf8.empty()) return;
     DWORD mode = 0, written = 0;
     if (GetConsoleMode(stream, &mode)) {
         const std::wstring text = Wide(utf8);
@@ -52,15 +46,14 @@ std::string SystemReason(DWORD error) { return SystemText(error); }
 void WriteOut(const std::string& utf8) { WriteTo(STD_OUTPUT_HANDLE, utf8); }
 void WriteErr(const std::string& utf8) { WriteTo(STD_ERROR_HANDLE, utf8); }
 
-bool ErrIsTerminal()
-{
+bool ErrIsTerminal() {
     HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
-    return stream && stream != INVALID_HANDLE_VALUE && (GetConsoleMode(stream, &mode) || GetFileType(stream) == FILE_TYPE_CHAR);
+    return stream && stream != INVALID_HANDLE_VALUE &&
+           (GetConsoleMode(stream, &mode) || GetFileType(stream) == FILE_TYPE_CHAR);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& why)
-{
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& why) {
     TFileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
@@ -75,18 +68,17 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& w
             why = Say(TText::FileCannotRead, {path, SystemReason(GetLastError())});
             return false;
         }
-        if (got == 0)
-            return true;
+        if (got == 0) return true;
         content.append(buffer, got);
     }
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& content, std::string& why)
-{
+bool WriteWholeFile(const std::string& path, const std::string& content, std::string& why) {
     const std::wstring target = Wide(path);
     const std::wstring part = target + L".part";
     {
-        TFileHandle file(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        TFileHandle file(
+            CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             why = Say(TText::FileCannotCreate, {path, SystemReason(GetLastError())});
             return false;
@@ -94,7 +86,8 @@ bool WriteWholeFile(const std::string& path, const std::string& content, std::st
         size_t done = 0;
         while (done < content.size()) {
             DWORD written = 0;
-            if (!WriteFile(file.Get(), content.data() + done, DWORD(content.size() - done), &written, nullptr) || written == 0) {
+            if (!WriteFile(file.Get(), content.data() + done, DWORD(content.size() - done), &written, nullptr) ||
+                written == 0) {
                 why = Say(TText::FileCannotWrite, {path, SystemReason(GetLastError())});
                 file.Reset();
                 DeleteFileW(part.c_str());
@@ -111,10 +104,8 @@ bool WriteWholeFile(const std::string& path, const std::string& content, std::st
     return true;
 }
 
-std::string ShortDatePattern()
-{
+std::string ShortDatePattern() {
     wchar_t pattern[80] = {};
-    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern, 80))
-        return "dd.MM.yyyy";
+    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern, 80)) return "dd.MM.yyyy";
     return Utf8(pattern);
 }

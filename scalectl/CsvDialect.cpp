@@ -16,18 +16,14 @@ constexpr char32_t Cp1251High[64] = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return text;
 }
 
-char32_t LowerChar(char32_t c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 'a';
+char32_t LowerChar(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
     if (c >= 0x0410 && c <= 0x042F)  // А..Я
         return c + 0x20;
     if (c >= 0x0400 && c <= 0x040F)  // Ѐ..Џ, Ё among them
@@ -37,8 +33,7 @@ char32_t LowerChar(char32_t c)
 
 }  // namespace
 
-bool ParseEncodingName(const std::string& name, TTextEncoding& encoding)
-{
+bool ParseEncodingName(const std::string& name, TTextEncoding& encoding) {
     const std::string n = Lower(name);
     if (n == "utf-8" || n == "utf8") {
         encoding = TTextEncoding::Utf8;
@@ -51,8 +46,7 @@ bool ParseEncodingName(const std::string& name, TTextEncoding& encoding)
     return false;
 }
 
-const char* EncodingName(TTextEncoding encoding)
-{
+const char* EncodingName(TTextEncoding encoding) {
     switch (encoding) {
     case TTextEncoding::Auto: return "auto";
     case TTextEncoding::Utf8: return "UTF-8";
@@ -61,17 +55,13 @@ const char* EncodingName(TTextEncoding encoding)
     return "auto";  // unreachable: every encoding returns above
 }
 
-char32_t Cp1251Char(unsigned char byte)
-{
-    if (byte < 0x80)
-        return byte;
-    if (byte >= 0xC0)
-        return 0x0410 + (byte - 0xC0);
+char32_t Cp1251Char(unsigned char byte) {
+    if (byte < 0x80) return byte;
+    if (byte >= 0xC0) return 0x0410 + (byte - 0xC0);
     return Cp1251High[byte - 0x80];
 }
 
-std::string Cp1251ToUtf8(const std::string& bytes)
-{
+std::string Cp1251ToUtf8(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char b : bytes)
@@ -79,8 +69,7 @@ std::string Cp1251ToUtf8(const std::string& bytes)
     return out;
 }
 
-std::string DecodeText(const std::string& bytes, TTextEncoding encoding, TTextEncoding& used)
-{
+std::string DecodeText(const std::string& bytes, TTextEncoding encoding, TTextEncoding& used) {
     const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     const std::string body = mark && encoding != TTextEncoding::Cp1251 ? bytes.substr(3) : bytes;
     used = encoding;
@@ -91,8 +80,7 @@ std::string DecodeText(const std::string& bytes, TTextEncoding encoding, TTextEn
     return used == TTextEncoding::Cp1251 ? Cp1251ToUtf8(body) : body;
 }
 
-bool DetectSeparator(const std::string& text, char& separator, TCsvProblem& problem)
-{
+bool DetectSeparator(const std::string& text, char& separator, TCsvProblem& problem) {
     bool comma = false, semicolon = false, quoted = false;
     size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int line = 1;
@@ -105,10 +93,8 @@ bool DetectSeparator(const std::string& text, char& separator, TCsvProblem& prob
         else if (quoted)
             continue;
         else if (c == '\r' || c == '\n') {
-            if (begun)
-                break;
-            if (c == '\n' || i + 1 >= text.size() || text[i + 1] != '\n')
-                ++line;
+            if (begun) break;
+            if (c == '\n' || i + 1 >= text.size() || text[i + 1] != '\n') ++line;
             continue;
         } else if (c == ',')
             comma = true;
@@ -124,15 +110,12 @@ bool DetectSeparator(const std::string& text, char& separator, TCsvProblem& prob
     return true;
 }
 
-std::string FoldedName(const std::string& utf8)
-{
+std::string FoldedName(const std::string& utf8) {
     const size_t first = utf8.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
+    if (first == std::string::npos) return std::string();
     const std::string trimmed = utf8.substr(first, utf8.find_last_not_of(" \t") - first + 1);
     std::u32string chars;
-    if (!DecodeUtf8(trimmed, chars))
-        return Lower(trimmed);
+    if (!DecodeUtf8(trimmed, chars)) return Lower(trimmed);
     std::string out;
     for (char32_t c : chars)
         AppendUtf8(out, LowerChar(c));

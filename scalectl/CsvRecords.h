@@ -1,7 +1,7 @@
 // CSV records as RFC 4180 has them: fields separated by commas (or by semicolons, as Excel writes
-// them where the decimal mark is a comma), records by CRLF (a lone LF is taken too), a field in double quotes may hold commas, line breaks and doubled quotes. Every
-// field remembers the line of the file it begins on, so that an error can name it even after a
-// quoted field that spans lines.
+// them where the decimal mark is a comma), records by CRLF (a lone LF is taken too), a field in double quotes may hold
+// commas, line breaks and doubled quotes. Every field remembers the line of the file it begins on, so that an error can
+// name it even after a quoted field that spans lines.
 //
 // Pure code: no system calls, nothing thrown; safe on any input (it is fuzzed).
 #pragma once
@@ -33,8 +33,7 @@ struct TCsvRecord {
 // Splits text into records. A UTF-8 byte-order mark at the start is skipped; a line that holds
 // nothing at all is no record. False, with the problem, on a quote where none may stand or a
 // quoted field that never ends; `records` then holds the records before it.
-bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvProblem& problem,
-              char separator = ',');
+bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvProblem& problem, char separator = ',');
 
 // A field as it is written: quoted when it holds the separator, a quote, a line break or blanks at
 // its ends (so that editors do not trim them), with quotes doubled.

@@ -2,29 +2,21 @@
 #include "Console.h"
 #include "Texts.h"
 
-std::string StepName(uint8_t step)
-{
+std::string StepName(uint8_t step) {
     switch (step) {
-    case bsAddress:
-        return Say(TText::StepNameAddress);
-    case bsCommand:
-        return Say(TText::StepNameCommand);
-    case bsHeader:
-        return Say(TText::StepNameHeader);
-    case bsData:
-        return Say(TText::StepNameData);
-    case bsEnd:
-        return Say(TText::StepNameEnd);
+    case bsAddress: return Say(TText::StepNameAddress);
+    case bsCommand: return Say(TText::StepNameCommand);
+    case bsHeader: return Say(TText::StepNameHeader);
+    case bsData: return Say(TText::StepNameData);
+    case bsEnd: return Say(TText::StepNameEnd);
     }
     return "?";
 }
 
 namespace {
 
-std::string LineErrorText(uint32_t errors)
-{
-    if (errors == 0)
-        return std::string();
+std::string LineErrorText(uint32_t errors) {
+    if (errors == 0) return std::string();
     std::string list;
     const struct {
         uint32_t Flag;
@@ -34,44 +26,39 @@ std::string LineErrorText(uint32_t errors)
                  {BilancoLineOverrun, TText::LineOverrun},
                  {BilancoLineQueueFull, TText::LineQueueFull}};
     for (const auto& f : flags)
-        if (errors & f.Flag)
-            list += (list.empty() ? "" : ", ") + Say(f.Text);
+        if (errors & f.Flag) list += (list.empty() ? "" : ", ") + Say(f.Text);
     return Say(TText::LineErrors, {list});
 }
 
 }  // namespace
 
-std::string SystemWords(DWORD error)
-{
+std::string SystemWords(DWORD error) {
     // The system's words in the tool's language where the system has them, else in its own.
     wchar_t text[512] = {};
     const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
     const DWORD asked = CurrentLanguage() == TLanguage::English ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
                                                                 : MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA);
     DWORD n = FormatMessageW(flags, nullptr, error, asked, text, 512, nullptr);
-    if (n == 0)
-        n = FormatMessageW(flags, nullptr, error, 0, text, 512, nullptr);
+    if (n == 0) n = FormatMessageW(flags, nullptr, error, 0, text, 512, nullptr);
     std::wstring reason(text, n);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
+    while (!reason.empty() &&
+           (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
         reason.pop_back();
     return Utf8(reason);
 }
 
-std::string SystemText(DWORD error)
-{
+std::string SystemText(DWORD error) {
     const std::string words = SystemWords(error);
     return words.empty() ? Say(TText::SystemError, {std::to_string(error)})
                          : Say(TText::SystemErrorWithText, {std::to_string(error), words});
 }
 
-std::string HexByte(uint8_t value)
-{
+std::string HexByte(uint8_t value) {
     const char* digits = "0123456789ABCDEF";
     return std::string("0x") + digits[value >> 4] + digits[value & 15];
 }
 
-std::string CommandText(uint8_t command)
-{
+std::string CommandText(uint8_t command) {
     TText name = TText::CmdUnknown;
     switch (command) {
     case 1: name = TText::CmdSetLabelFormat; break;
@@ -87,40 +74,27 @@ std::string CommandText(uint8_t command)
     return Say(TText::CommandName, {std::to_string(command), Say(name)});
 }
 
-std::string PartText(uint8_t subCode)
-{
-    if (subCode == 33)
-        return Say(TText::PartMain);
-    if (subCode == 32)
-        return Say(TText::PartTotal);
+std::string PartText(uint8_t subCode) {
+    if (subCode == 33) return Say(TText::PartMain);
+    if (subCode == 32) return Say(TText::PartTotal);
     return Say(TText::PartLine, {std::to_string(subCode)});
 }
 
-std::string CauseText(const TBilancoExchangeEnd& end)
-{
+std::string CauseText(const TBilancoExchangeEnd& end) {
     switch (end.Cause) {
-    case bcComplete:
-        return Say(TText::CauseComplete);
-    case bcSilence:
-        return Say(TText::CauseSilence, {StepName(end.Step), std::to_string(end.SilenceMs)});
-    case bcWrongByte:
-        return Say(TText::CauseWrongByte, {HexByte(end.Came), HexByte(end.Expected)});
-    case bcCutRecord:
-        return Say(TText::CauseCutRecord, {std::to_string(end.Received), std::to_string(end.Length)});
-    case bcNoByte:
-        return Say(TText::CauseNoByte);
-    case bcDeviceVanished:
-        return Say(TText::CauseVanished, {SystemText(end.SystemError)});
-    case bcWriteFailed:
-        return Say(TText::CauseWriteFailed, {SystemText(end.SystemError)});
-    case bcNoRecord:
-        return Say(TText::CauseNoRecord);
+    case bcComplete: return Say(TText::CauseComplete);
+    case bcSilence: return Say(TText::CauseSilence, {StepName(end.Step), std::to_string(end.SilenceMs)});
+    case bcWrongByte: return Say(TText::CauseWrongByte, {HexByte(end.Came), HexByte(end.Expected)});
+    case bcCutRecord: return Say(TText::CauseCutRecord, {std::to_string(end.Received), std::to_string(end.Length)});
+    case bcNoByte: return Say(TText::CauseNoByte);
+    case bcDeviceVanished: return Say(TText::CauseVanished, {SystemText(end.SystemError)});
+    case bcWriteFailed: return Say(TText::CauseWriteFailed, {SystemText(end.SystemError)});
+    case bcNoRecord: return Say(TText::CauseNoRecord);
     }
     return Say(TText::CauseNone);
 }
 
-TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& where, int port)
-{
+TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& where, int port) {
     const std::string silence = std::to_string(end.SilenceMs);
     const std::string portText = std::to_string(port);
     TDiagnosis d;
@@ -128,21 +102,14 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
     case bcSilence:
         d.Code = TExitCode::ScaleFailed;
         switch (end.Step) {
-        case bsAddress:
-            d.Message = Say(TText::SilenceAddress, {where, silence});
-            break;
-        case bsCommand:
-            d.Message = Say(TText::SilenceCommand, {where, CommandText(end.Command), silence});
-            break;
+        case bsAddress: d.Message = Say(TText::SilenceAddress, {where, silence}); break;
+        case bsCommand: d.Message = Say(TText::SilenceCommand, {where, CommandText(end.Command), silence}); break;
         case bsHeader:
-            d.Message = Say(TText::SilenceHeader, {where, std::to_string(end.GoodsNumber), PartText(end.SubCode), silence});
+            d.Message =
+                Say(TText::SilenceHeader, {where, std::to_string(end.GoodsNumber), PartText(end.SubCode), silence});
             break;
-        case bsData:
-            d.Message = Say(TText::SilenceData, {where, std::to_string(end.Length), silence});
-            break;
-        default:
-            d.Message = Say(TText::SilenceEnd, {where, silence});
-            break;
+        case bsData: d.Message = Say(TText::SilenceData, {where, std::to_string(end.Length), silence}); break;
+        default: d.Message = Say(TText::SilenceEnd, {where, silence}); break;
         }
         break;
     case bcWrongByte:
@@ -184,8 +151,7 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
     return d;
 }
 
-TDiagnosis DiagnoseOpen(DWORD systemError, int port)
-{
+TDiagnosis DiagnoseOpen(DWORD systemError, int port) {
     const std::string portText = std::to_string(port);
     TDiagnosis d;
     d.Code = TExitCode::PortNotOpen;
@@ -193,18 +159,14 @@ TDiagnosis DiagnoseOpen(DWORD systemError, int port)
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_UNIT:
-    case ERROR_DEV_NOT_EXIST:
-        d.Message = Say(TText::OpenMissing, {portText});
-        break;
+    case ERROR_DEV_NOT_EXIST: d.Message = Say(TText::OpenMissing, {portText}); break;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_BUSY:
         d.Code = TExitCode::PortBusy;
         d.Message = Say(TText::OpenBusy, {portText});
         break;
-    default:
-        d.Message = Say(TText::OpenOther, {portText, systemError ? SystemText(systemError) : "?"});
-        break;
+    default: d.Message = Say(TText::OpenOther, {portText, systemError ? SystemText(systemError) : "?"}); break;
     }
     return d;
 }

@@ -6,18 +6,18 @@
 
 enum class TExitCode : int {
     Ok = 0,
-    Unexpected = 1,    // a failure of the tool itself
-    Usage = 2,         // bad command line, or a request that cannot be carried out as asked
-    Component = 3,     // the component could not be loaded, registered or created
-    PortNotOpen = 4,   // the serial port could not be opened
-    ScaleFailed = 5,   // no answer from the scale, or the operation ended with "-1"
-    BadCsv = 6,        // the goods file has bad rows: nothing was sent
-    FileIo = 7,        // a file could not be read or written
+    Unexpected = 1,   // a failure of the tool itself
+    Usage = 2,        // bad command line, or a request that cannot be carried out as asked
+    Component = 3,    // the component could not be loaded, registered or created
+    PortNotOpen = 4,  // the serial port could not be opened
+    ScaleFailed = 5,  // no answer from the scale, or the operation ended with "-1"
+    BadCsv = 6,       // the goods file has bad rows: nothing was sent
+    FileIo = 7,       // a file could not be read or written
     // Plain causes of 4 and 5, each with a number of its own:
-    PortBusy = 8,      // the port is there, but another program holds it
-    WrongBytes = 9,    // the scale (or something on the line) answered a wrong byte
-    RecordCut = 10,    // the scale stopped in the middle of a record
-    PortVanished = 11, // the port vanished or failed during the operation (adapter pulled)
+    PortBusy = 8,       // the port is there, but another program holds it
+    WrongBytes = 9,     // the scale (or something on the line) answered a wrong byte
+    RecordCut = 10,     // the scale stopped in the middle of a record
+    PortVanished = 11,  // the port vanished or failed during the operation (adapter pulled)
 };
 
 inline int ExitValue(TExitCode code) { return static_cast<int>(code); }

@@ -21,18 +21,14 @@ public:
     TProgress(const TCommand& command, const std::string& verb, const TTransferPlan& plan)
         : Shown(!command.Quiet && ErrIsTerminal()), Verb(verb), Plan(plan) {}
     ~TProgress() { Wipe(); }
-    void operator()(double elapsed)
-    {
-        if (!Shown)
-            return;
+    void operator()(double elapsed) {
+        if (!Shown) return;
         const std::string line = ProgressLine(Verb, Plan, elapsed, Tick++);
         Width = DisplayWidth(line);
         WriteErr("\r" + line);
     }
-    void Wipe()
-    {
-        if (Shown && Width)
-            WriteErr("\r" + std::string(Width, ' ') + "\r");
+    void Wipe() {
+        if (Shown && Width) WriteErr("\r" + std::string(Width, ' ') + "\r");
         Width = 0;
     }
 
@@ -44,29 +40,28 @@ private:
     size_t Width = 0;
 };
 
-unsigned TransferTimeoutMs(const TTransferPlan& plan) { return SingleTimeoutMs + static_cast<unsigned>(4000 * LineSeconds(plan)); }
+unsigned TransferTimeoutMs(const TTransferPlan& plan) {
+    return SingleTimeoutMs + static_cast<unsigned>(4000 * LineSeconds(plan));
+}
 
 // How many information lines the scale's label format gives each goods entry; reads the format
 // into the component, which counts the lines of its transfers from it.
-int ReadInfoLineCount(TScaleSession& session, std::string& format)
-{
+int ReadInfoLineCount(TScaleSession& session, std::string& format) {
     session.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, SingleTimeoutMs);
     format = Utf8(session.Get(L"ФорматЭтикетки").Text());
     return InfoLinesOfFormat(format);
 }
 
-std::vector<std::wstring> InfoTexts(TScaleSession& session)
-{
+std::vector<std::wstring> InfoTexts(TScaleSession& session) {
     TCallResult value = session.Get(L"Информация");
-    THostValueList* list = value.Type() == VT_DISPATCH ? session.Host().FindValueList(value.Value.Ptr()->pdispVal) : nullptr;
-    if (!list)
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::NoValueList));
+    THostValueList* list =
+        value.Type() == VT_DISPATCH ? session.Host().FindValueList(value.Value.Ptr()->pdispVal) : nullptr;
+    if (!list) throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::NoValueList));
     return list->Texts();
 }
 
 // The current goods fields of the component as a row.
-TGoodsRow CurrentGoods(TScaleSession& session)
-{
+TGoodsRow CurrentGoods(TScaleSession& session) {
     TGoodsRow row;
     row.Number = static_cast<unsigned>(session.Get(L"НомерТовара").Int());
     row.Kind = static_cast<unsigned>(session.Get(L"ВидТовара").Int());
@@ -96,8 +91,8 @@ TGoodsRow CurrentGoods(TScaleSession& session)
 }
 
 // Fills the component's current goods fields from a row and stores them in its goods list.
-void StoreGoods(TScaleSession& session, const TGoodsRow& row, bool lines, int lineCount, const std::string& datePattern)
-{
+void StoreGoods(TScaleSession& session, const TGoodsRow& row, bool lines, int lineCount,
+                const std::string& datePattern) {
     auto set = [&](const wchar_t* name, const char* column, const TVariant& value) {
         const std::string problem = session.Set(name, value);
         if (!problem.empty())
@@ -109,8 +104,9 @@ void StoreGoods(TScaleSession& session, const TGoodsRow& row, bool lines, int li
     set(L"КодТовара", "code", VInt(static_cast<LONG>(row.Code)));
     set(L"ЦенаТовара", "price", VDouble(row.Price / 100.0));
     set(L"МассаТары", "tare", VInt(static_cast<LONG>(row.Tare)));
-    set(L"СрокГодности", "shelf_life", ShelfLifeIsDate(row.ShelfLife) ? VText(Wide(DateTextForPattern(datePattern, row.ShelfLife)))
-                                                                      : VInt(static_cast<LONG>(ShelfLifeNumber(row.ShelfLife))));
+    set(L"СрокГодности", "shelf_life",
+        ShelfLifeIsDate(row.ShelfLife) ? VText(Wide(DateTextForPattern(datePattern, row.ShelfLife)))
+                                       : VInt(static_cast<LONG>(ShelfLifeNumber(row.ShelfLife))));
     set(L"Наименование1", "name1", VText(Wide(row.Name1)));
     set(L"Наименование2", "name2", VText(Wide(row.Name2)));
     if (lines) {
@@ -125,8 +121,7 @@ void StoreGoods(TScaleSession& session, const TGoodsRow& row, bool lines, int li
 
 // The first field where what the component keeps differs from the row: its column, and what the
 // component keeps in `kept`. Empty when the component keeps the row as it is.
-std::string FirstDifference(const TGoodsRow& want, const TGoodsRow& got, bool lines, int lineCount, std::string& kept)
-{
+std::string FirstDifference(const TGoodsRow& want, const TGoodsRow& got, bool lines, int lineCount, std::string& kept) {
     struct TField {
         std::string Column, Want, Got;
     };
@@ -152,25 +147,21 @@ std::string FirstDifference(const TGoodsRow& want, const TGoodsRow& got, bool li
 }
 
 // The command line that resumes a send from goods `from`.
-std::string ResumeCommand(const TCommand& command, unsigned from)
-{
+std::string ResumeCommand(const TCommand& command, unsigned from) {
     std::string line = "scalectl --port " + std::to_string(command.Port) + " --scale " + std::to_string(command.Scale) +
                        " goods send " + command.File;
-    if (command.Parts != 1)
-        line += " --parts " + std::to_string(command.Parts);
+    if (command.Parts != 1) line += " --parts " + std::to_string(command.Parts);
     return line + " --from " + std::to_string(from);
 }
 
 // The operation's failure with, for a transfer, where it stopped.
-[[noreturn]] void ThrowStopped(const EScaleCtl& e, const std::string& report)
-{
+[[noreturn]] void ThrowStopped(const EScaleCtl& e, const std::string& report) {
     throw EScaleCtl(e.Code, std::string(e.what()) + (report.empty() ? "" : "\nscalectl: " + report));
 }
 
 }  // namespace
 
-void RunGoodsReceive(const TCommand& command)
-{
+void RunGoodsReceive(const TCommand& command) {
     unsigned parts = command.Parts;
     std::string cannot;
     if (!command.File.empty() && !CanCreateOutput(command.File, cannot))
@@ -184,14 +175,14 @@ void RunGoodsReceive(const TCommand& command)
         if (lineCount == 0) {
             parts &= ~LinesPart;
             WriteErr("scalectl: " + Say(TText::NoInfoLinesRead, {format}) + "\n");
-            if (parts == 0)
-                throw EScaleCtl(TExitCode::Usage, Say(TText::NothingToReceive));
+            if (parts == 0) throw EScaleCtl(TExitCode::Usage, Say(TText::NothingToReceive));
         }
     }
     if (command.First == 0 || command.First + command.Count - 1 > GoodsNumberMax)
         WriteErr("scalectl: " + Say(TText::GoodsOutsideRange, {std::to_string(GoodsNumberMax)}) + "\n");
 
-    const TTransferPlan plan{command.Count, (parts & MainPart) != 0, static_cast<unsigned>(lineCount), (parts & TotalPart) != 0};
+    const TTransferPlan plan{command.Count, (parts & MainPart) != 0, static_cast<unsigned>(lineCount),
+                             (parts & TotalPart) != 0};
     TProgress progress(command, Say(TText::Receiving), plan);
     const double start = GetTickCount() / 1000.0;
     std::wstring data;
@@ -215,7 +206,8 @@ void RunGoodsReceive(const TCommand& command)
             rows.back().HasTotal = (parts & TotalPart) != 0;
         }
     if (data != std::to_wstring(rows.size()) || rows.size() != command.Count)
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()), std::to_string(command.Count)}));
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()),
+                                                                              std::to_string(command.Count)}));
 
     const std::string csv = WriteGoodsCsv(rows, command.Excel ? ExcelGoodsFile : PlainGoodsFile);
     std::string why;
@@ -226,11 +218,9 @@ void RunGoodsReceive(const TCommand& command)
     WriteErr("scalectl: " + ReceivedText(static_cast<unsigned>(rows.size()), session.Where(), seconds) + "\n");
 }
 
-void RunGoodsSend(const TCommand& command)
-{
+void RunGoodsSend(const TCommand& command) {
     std::string text, why;
-    if (!ReadWholeFile(command.File, text, why))
-        throw EScaleCtl(TExitCode::FileIo, why);
+    if (!ReadWholeFile(command.File, text, why)) throw EScaleCtl(TExitCode::FileIo, why);
     std::vector<TGoodsRow> rows;
     std::vector<TCsvProblem> problems;
     TGoodsFileForm form;
@@ -238,15 +228,13 @@ void RunGoodsSend(const TCommand& command)
         std::string message;
         for (const TCsvProblem& problem : found)
             message += command.File + ": " + ProblemText(problem) + "\n";
-        if (found.size() >= MaxProblems)
-            message += command.File + ": " + Say(TText::GoodsPerhapsMore) + "\n";
+        if (found.size() >= MaxProblems) message += command.File + ": " + Say(TText::GoodsPerhapsMore) + "\n";
         if (form.Encoding == TTextEncoding::Cp1251 && command.Encoding == TTextEncoding::Auto)
             message += command.File + ": " + Say(TText::GoodsReadAsCp1251) + "\n";
         WriteErr(message);
         throw EScaleCtl(TExitCode::BadCsv, Say(TText::GoodsBadRows));
     };
-    if (!ParseGoodsFile(text, command.Encoding, rows, problems, &form))
-        refuse(problems);
+    if (!ParseGoodsFile(text, command.Encoding, rows, problems, &form)) refuse(problems);
     // --from: the send begins at the row of that goods number; the report counts in the file.
     std::vector<unsigned> numbers;
     for (const TGoodsRow& row : rows)
@@ -269,13 +257,11 @@ void RunGoodsSend(const TCommand& command)
         std::string format;
         lineCount = ReadInfoLineCount(session, format);
         problems = InfoLineProblems(rows, lineCount);
-        if (!problems.empty())
-            refuse(problems);
+        if (!problems.empty()) refuse(problems);
         if (lineCount == 0) {
             parts &= ~LinesPart;
             WriteErr("scalectl: " + Say(TText::NoInfoLinesSent, {format}) + "\n");
-            if (parts == 0)
-                throw EScaleCtl(TExitCode::Usage, Say(TText::NothingToSend));
+            if (parts == 0) throw EScaleCtl(TExitCode::Usage, Say(TText::NothingToSend));
         }
     } else {
         for (const TGoodsRow& row : rows)
@@ -303,13 +289,12 @@ void RunGoodsSend(const TCommand& command)
     const double start = GetTickCount() / 1000.0;
     std::wstring data;
     try {
-        data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))}, TransferTimeoutMs(plan),
-                           std::ref(progress));
+        data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
+                           TransferTimeoutMs(plan), std::ref(progress));
     } catch (const EScaleCtl& e) {
         progress.Wipe();
         const TBilancoFailure failure = session.LastFailure();
-        if (failure.Operation != boSend)
-            throw;
+        if (failure.Operation != boSend) throw;
         ThrowStopped(e, SendStoppedReport(failure, numbers, firstSent, ResumeCommand(command, failure.GoodsNumber)));
     }
     progress.Wipe();
@@ -317,6 +302,5 @@ void RunGoodsSend(const TCommand& command)
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), std::to_string(rows.size())}));
     WriteOut(SentText(static_cast<unsigned>(rows.size()), session.Where(), GetTickCount() / 1000.0 - start) + "\n");
     // A notice, not a failure: the main records went as asked and the scale keeps its lines.
-    if (withLines > 0)
-        WriteErr("scalectl: " + InfoLinesNotSentText(withLines) + "\n");
+    if (withLines > 0) WriteErr("scalectl: " + InfoLinesNotSentText(withLines) + "\n");
 }

@@ -3,8 +3,7 @@
 #include "ScaleText.h"
 #include "Texts.h"
 
-const std::vector<TGoodsColumn>& GoodsColumns()
-{
+const std::vector<TGoodsColumn>& GoodsColumns() {
     using K = TGoodsColumnKind;
     static const std::vector<TGoodsColumn> columns = {
         {"number", "Номер", K::Number, true},
@@ -38,25 +37,21 @@ namespace {
 constexpr std::uint32_t Max24 = 0xFFFFFF;
 constexpr int FirstInfoColumn = 9;  // the place of info1 in GoodsColumns()
 
-std::string Trimmed(const std::string& text)
-{
+std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
+    if (first == std::string::npos) return std::string();
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // Shown in a message: at most 40 bytes of what the file holds, control characters as '?'.
-std::string Shown(const std::string& text)
-{
+std::string Shown(const std::string& text) {
     std::string shown;
     for (char c : text.substr(0, 40))
         shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     return "'" + shown + (text.size() > 40 ? "...'" : "'");
 }
 
-bool ParseWhole(const std::string& raw, std::uint32_t min, std::uint32_t max, std::uint32_t& value, std::string& why)
-{
+bool ParseWhole(const std::string& raw, std::uint32_t min, std::uint32_t max, std::uint32_t& value, std::string& why) {
     const std::string text = Trimmed(raw);
     bool digits = !text.empty();
     for (char c : text)
@@ -77,8 +72,7 @@ bool ParseWhole(const std::string& raw, std::uint32_t min, std::uint32_t max, st
 }
 
 // "12", "12.3", "12.34" (a comma in place of the point too), in hundredths.
-bool ParsePrice(const std::string& raw, std::uint32_t& hundredths, std::string& why)
-{
+bool ParsePrice(const std::string& raw, std::uint32_t& hundredths, std::string& why) {
     const std::string text = Trimmed(raw);
     const size_t point = text.find_first_of(".,");
     const std::string whole = text.substr(0, point);
@@ -103,8 +97,7 @@ bool ParsePrice(const std::string& raw, std::uint32_t& hundredths, std::string& 
 }
 
 // Reads one field into its place of the row; false with the reason.
-bool ReadField(const TGoodsColumn& column, int infoIndex, const std::string& text, TGoodsRow& row, std::string& why)
-{
+bool ReadField(const TGoodsColumn& column, int infoIndex, const std::string& text, TGoodsRow& row, std::string& why) {
     std::uint32_t n = 0;
     switch (column.Kind) {
     case TGoodsColumnKind::Number:
@@ -116,39 +109,30 @@ bool ReadField(const TGoodsColumn& column, int infoIndex, const std::string& tex
         return true;
     case TGoodsColumnKind::Kind:
     case TGoodsColumnKind::Group:
-        if (!ParseWhole(text, 0, 255, n, why))
-            return false;
+        if (!ParseWhole(text, 0, 255, n, why)) return false;
         (column.Kind == TGoodsColumnKind::Kind ? row.Kind : row.Group) = n;
         return true;
-    case TGoodsColumnKind::Code:
-        return ParseWhole(text, 0, Max24, row.Code, why);
-    case TGoodsColumnKind::Price:
-        return ParsePrice(text, row.Price, why);
+    case TGoodsColumnKind::Code: return ParseWhole(text, 0, Max24, row.Code, why);
+    case TGoodsColumnKind::Price: return ParsePrice(text, row.Price, why);
     case TGoodsColumnKind::Tare:
-        if (!ParseWhole(text, 0, 65535, n, why))
-            return false;
+        if (!ParseWhole(text, 0, 65535, n, why)) return false;
         row.Tare = n;
         return true;
-    case TGoodsColumnKind::ShelfLife:
-        return ParseShelfLifeText(text, row.ShelfLife, why);
+    case TGoodsColumnKind::ShelfLife: return ParseShelfLifeText(text, row.ShelfLife, why);
     case TGoodsColumnKind::Name1:
     case TGoodsColumnKind::Name2:
         why = ScaleTextProblem(text, GoodsNameWidth);
-        if (!why.empty())
-            return false;
+        if (!why.empty()) return false;
         (column.Kind == TGoodsColumnKind::Name1 ? row.Name1 : row.Name2) = text;
         return true;
     case TGoodsColumnKind::Info:
         why = ScaleTextProblem(text, GoodsInfoWidth);
-        if (!why.empty())
-            return false;
+        if (!why.empty()) return false;
         row.Info[static_cast<size_t>(infoIndex)] = text;
         return true;
     case TGoodsColumnKind::Total:
-        if (Trimmed(text).empty())
-            return true;
-        if (!ParseWhole(text, 0, Max24, row.Total, why))
-            return false;
+        if (Trimmed(text).empty()) return true;
+        if (!ParseWhole(text, 0, Max24, row.Total, why)) return false;
         row.HasTotal = true;
         return true;
     }
@@ -158,14 +142,12 @@ bool ReadField(const TGoodsColumn& column, int infoIndex, const std::string& tex
 
 }  // namespace
 
-std::string PriceText(std::uint32_t hundredths, char decimalMark)
-{
+std::string PriceText(std::uint32_t hundredths, char decimalMark) {
     const std::uint32_t cents = hundredths % 100;
     return std::to_string(hundredths / 100) + decimalMark + (cents < 10 ? "0" : "") + std::to_string(cents);
 }
 
-bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::vector<TCsvProblem>& problems)
-{
+bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::vector<TCsvProblem>& problems) {
     rows.clear();
     problems.clear();
     std::vector<TCsvRecord> records;
@@ -180,8 +162,7 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
         return false;
     }
     auto add = [&](TCsvProblem p) {
-        if (problems.size() < MaxProblems)
-            problems.push_back(std::move(p));
+        if (problems.size() < MaxProblems) problems.push_back(std::move(p));
     };
 
     // The header: which column each field is (-1 for none), named as the header names it.
@@ -209,15 +190,16 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
     for (const TGoodsColumn& column : columns)
         if (column.Required && !seen.count(column.Name))
             add({header.Line, column.Name, Say(TText::GoodsColumnMissing)});
-    if (!problems.empty())
-        return false;
+    if (!problems.empty()) return false;
 
     std::map<unsigned, int> lineOfNumber;
     std::vector<TGoodsRow> read;
     for (size_t r = 1; r < records.size(); ++r) {
         const TCsvRecord& record = records[r];
         if (record.Fields.size() != header.Fields.size()) {
-            add({record.Line, "", Say(TText::GoodsFieldCount, {std::to_string(record.Fields.size()), std::to_string(header.Fields.size())})});
+            add({record.Line, "",
+                 Say(TText::GoodsFieldCount,
+                     {std::to_string(record.Fields.size()), std::to_string(header.Fields.size())})});
             continue;
         }
         TGoodsRow row;
@@ -231,47 +213,48 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
                 good = false;
             }
         }
-        if (!good)
-            continue;
+        if (!good) continue;
         auto earlier = lineOfNumber.find(row.Number);
         if (earlier != lineOfNumber.end()) {
-            add({row.Line, "number", Say(TText::GoodsNumberTwice, {std::to_string(row.Number), std::to_string(earlier->second)})});
+            add({row.Line, "number",
+                 Say(TText::GoodsNumberTwice, {std::to_string(row.Number), std::to_string(earlier->second)})});
             continue;
         }
         lineOfNumber[row.Number] = row.Line;
         read.push_back(std::move(row));
     }
-    if (problems.empty() && read.empty())
-        add({header.Line, "", Say(TText::GoodsNoRows)});
-    if (!problems.empty())
-        return false;
+    if (problems.empty() && read.empty()) add({header.Line, "", Say(TText::GoodsNoRows)});
+    if (!problems.empty()) return false;
     rows = std::move(read);
     return true;
 }
 
 bool ParseGoodsFile(const std::string& bytes, TTextEncoding encoding, std::vector<TGoodsRow>& rows,
-                    std::vector<TCsvProblem>& problems, TGoodsFileForm* form)
-{
+                    std::vector<TCsvProblem>& problems, TGoodsFileForm* form) {
     TGoodsFileForm read;
     const std::string text = DecodeText(bytes, encoding, read.Encoding);
     TCsvProblem unused;
     DetectSeparator(text, read.Separator, unused);
-    if (form)
-        *form = read;
+    if (form) *form = read;
     return ParseGoodsCsv(text, rows, problems);
 }
 
-std::string WriteGoodsCsv(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style)
-{
+std::string WriteGoodsCsv(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style) {
     const char sep = style.Separator;
     std::vector<std::string> fields;
     for (const TGoodsColumn& column : GoodsColumns())
         fields.push_back(style.RussianNames ? column.RussianName : column.Name);
     std::string text = (style.ByteOrderMark ? "\xEF\xBB\xBF" : "") + CsvLine(fields, sep);
     for (const TGoodsRow& row : rows) {
-        fields = {std::to_string(row.Number), std::to_string(row.Kind), std::to_string(row.Group),
-                  std::to_string(row.Code),   PriceText(row.Price, style.DecimalMark), std::to_string(row.Tare),
-                  ShelfLifeText(row.ShelfLife), row.Name1,              row.Name2};
+        fields = {std::to_string(row.Number),
+                  std::to_string(row.Kind),
+                  std::to_string(row.Group),
+                  std::to_string(row.Code),
+                  PriceText(row.Price, style.DecimalMark),
+                  std::to_string(row.Tare),
+                  ShelfLifeText(row.ShelfLife),
+                  row.Name1,
+                  row.Name2};
         for (const std::string& line : row.Info)
             fields.push_back(line);
         fields.push_back(row.HasTotal ? std::to_string(row.Total) : std::string());
@@ -280,8 +263,7 @@ std::string WriteGoodsCsv(const std::vector<TGoodsRow>& rows, const TGoodsFileSt
     return text;
 }
 
-std::vector<TCsvProblem> InfoLineProblems(const std::vector<TGoodsRow>& rows, int allowed)
-{
+std::vector<TCsvProblem> InfoLineProblems(const std::vector<TGoodsRow>& rows, int allowed) {
     std::vector<TCsvProblem> problems;
     for (const TGoodsRow& row : rows)
         for (int i = allowed < 0 ? 0 : allowed; i < GoodsInfoLines; ++i)

@@ -4,8 +4,7 @@
 #include "Diagnosis.h"
 #include "Owners.h"
 
-bool CanCreateOutput(const std::string& path, std::string& why)
-{
+bool CanCreateOutput(const std::string& path, std::string& why) {
     const std::wstring target = Wide(path);
     const std::wstring part = target + L".part";
     const bool partThere = GetFileAttributesW(part.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -17,8 +16,7 @@ bool CanCreateOutput(const std::string& path, std::string& why)
             return false;
         }
     }
-    if (!partThere)
-        DeleteFileW(part.c_str());
+    if (!partThere) DeleteFileW(part.c_str());
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {

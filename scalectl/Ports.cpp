@@ -19,20 +19,17 @@ namespace {
 const GUID PortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
 struct TPortInfo {
-    std::string Name;    // the adapter's or driver's name
-    std::string Target;  // the DOS device's target
+    std::string Name;       // the adapter's or driver's name
+    std::string Target;     // the DOS device's target
     bool WineLink = false;  // a port of Wine's dosdevices folder, which the table leaves out
 };
 
 // "COM12" -> 12; 0 for anything else.
-unsigned ComNumber(const std::wstring& name)
-{
-    if (name.size() < 4 || name.size() > 6 || _wcsnicmp(name.c_str(), L"COM", 3) != 0)
-        return 0;
+unsigned ComNumber(const std::wstring& name) {
+    if (name.size() < 4 || name.size() > 6 || _wcsnicmp(name.c_str(), L"COM", 3) != 0) return 0;
     unsigned n = 0;
     for (size_t i = 3; i < name.size(); ++i) {
-        if (name[i] < L'0' || name[i] > L'9')
-            return 0;
+        if (name[i] < L'0' || name[i] > L'9') return 0;
         n = n * 10 + unsigned(name[i] - L'0');
     }
     return n >= 1 && n <= 255 ? n : 0;
@@ -41,12 +38,18 @@ unsigned ComNumber(const std::wstring& name)
 class TRegKey {
 public:
     TRegKey() = default;
-    ~TRegKey() { if (Key) RegCloseKey(Key); }
+    ~TRegKey() {
+        if (Key) RegCloseKey(Key);
+    }
     TRegKey(const TRegKey&) = delete;
     TRegKey& operator=(const TRegKey&) = delete;
     HKEY* Put() { return &Key; }
-    void Reset(HKEY key) { if (Key) RegCloseKey(Key); Key = key == INVALID_HANDLE_VALUE ? nullptr : key; }
+    void Reset(HKEY key) {
+        if (Key) RegCloseKey(Key);
+        Key = key == INVALID_HANDLE_VALUE ? nullptr : key;
+    }
     HKEY Get() const { return Key; }
+
 private:
     HKEY Key = nullptr;
 };
@@ -54,16 +57,18 @@ private:
 class TDeviceInfoSet {
 public:
     explicit TDeviceInfoSet(HDEVINFO set) : Set(set) {}
-    ~TDeviceInfoSet() { if (Set != INVALID_HANDLE_VALUE) SetupDiDestroyDeviceInfoList(Set); }
+    ~TDeviceInfoSet() {
+        if (Set != INVALID_HANDLE_VALUE) SetupDiDestroyDeviceInfoList(Set);
+    }
     TDeviceInfoSet(const TDeviceInfoSet&) = delete;
     TDeviceInfoSet& operator=(const TDeviceInfoSet&) = delete;
     HDEVINFO Get() const { return Set; }
+
 private:
     HDEVINFO Set;
 };
 
-std::wstring RegText(HKEY key, const wchar_t* value)
-{
+std::wstring RegText(HKEY key, const wchar_t* value) {
     wchar_t data[256] = {};
     DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
     if (RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS ||
@@ -72,8 +77,7 @@ std::wstring RegText(HKEY key, const wchar_t* value)
     return data;
 }
 
-bool UnderWine()
-{
+bool UnderWine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
@@ -81,8 +85,7 @@ bool UnderWine()
 // The DOS device table names the ports Windows has. Wine leaves out the ports linked in its
 // prefix's dosdevices folder, so a port the table lacks counts when it opens, or is refused
 // otherwise than as missing.
-void FromDosDevices(std::map<unsigned, TPortInfo>& ports)
-{
+void FromDosDevices(std::map<unsigned, TPortInfo>& ports) {
     for (unsigned n = 1; n <= 255; ++n) {
         wchar_t target[1024] = {};
         const std::wstring name = L"COM" + std::to_wstring(n);
@@ -101,8 +104,7 @@ void FromDosDevices(std::map<unsigned, TPortInfo>& ports)
     }
 }
 
-void FromSerialComm(std::map<unsigned, TPortInfo>& ports)
-{
+void FromSerialComm(std::map<unsigned, TPortInfo>& ports) {
     TRegKey key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return;
@@ -113,26 +115,21 @@ void FromSerialComm(std::map<unsigned, TPortInfo>& ports)
             ERROR_SUCCESS)
             break;
         if (const unsigned n = type == REG_SZ ? ComNumber(data) : 0)
-            if (ports[n].Name.empty())
-                ports[n].Name = Utf8(name);
+            if (ports[n].Name.empty()) ports[n].Name = Utf8(name);
     }
 }
 
-void FromSetupApi(std::map<unsigned, TPortInfo>& ports)
-{
+void FromSetupApi(std::map<unsigned, TPortInfo>& ports) {
     TDeviceInfoSet set(SetupDiGetClassDevsW(&PortsClass, nullptr, nullptr, DIGCF_PRESENT));
-    if (set.Get() == INVALID_HANDLE_VALUE)
-        return;
+    if (set.Get() == INVALID_HANDLE_VALUE) return;
     for (DWORD i = 0;; ++i) {
         SP_DEVINFO_DATA device{};
         device.cbSize = sizeof(device);
-        if (!SetupDiEnumDeviceInfo(set.Get(), i, &device))
-            break;
+        if (!SetupDiEnumDeviceInfo(set.Get(), i, &device)) break;
         TRegKey key;
         key.Reset(SetupDiOpenDevRegKey(set.Get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ));
         const unsigned n = key.Get() ? ComNumber(RegText(key.Get(), L"PortName")) : 0;
-        if (n == 0)
-            continue;
+        if (n == 0) continue;
         wchar_t text[256] = {};
         if (SetupDiGetDeviceRegistryPropertyW(set.Get(), &device, SPDRP_FRIENDLYNAME, nullptr,
                                               reinterpret_cast<BYTE*>(text), sizeof(text) - 2, nullptr) ||
@@ -140,21 +137,20 @@ void FromSetupApi(std::map<unsigned, TPortInfo>& ports)
                                               reinterpret_cast<BYTE*>(text), sizeof(text) - 2, nullptr)) {
             ports[n].Name = Utf8(text);
             wchar_t maker[128] = {};
-            if (SetupDiGetDeviceRegistryPropertyW(set.Get(), &device, SPDRP_MFG, nullptr, reinterpret_cast<BYTE*>(maker),
-                                                  sizeof(maker) - 2, nullptr) && maker[0])
+            if (SetupDiGetDeviceRegistryPropertyW(set.Get(), &device, SPDRP_MFG, nullptr,
+                                                  reinterpret_cast<BYTE*>(maker), sizeof(maker) - 2, nullptr) &&
+                maker[0])
                 ports[n].Name += ", " + Utf8(maker);
         }
     }
 }
 
 // Opening checks the port only: nothing is sent, and the port is closed at once.
-std::string OpenState(unsigned n)
-{
+std::string OpenState(unsigned n) {
     const std::wstring path = L"\\\\.\\COM" + std::to_wstring(n);
     TFileHandle port(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OVERLAPPED, nullptr));
-    if (port)
-        return Say(TText::PortOpens);
+    if (port) return Say(TText::PortOpens);
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_BUSY)
         return Say(TText::PortHeld);
@@ -163,8 +159,7 @@ std::string OpenState(unsigned n)
 
 }  // namespace
 
-void RunPorts(const TCommand&)
-{
+void RunPorts(const TCommand&) {
     std::map<unsigned, TPortInfo> ports;
     FromDosDevices(ports);
     FromSerialComm(ports);
@@ -180,10 +175,8 @@ void RunPorts(const TCommand&)
     size_t portWidth = 0, stateWidth = 0;
     for (const auto& [n, info] : ports) {
         std::string says = info.Name;
-        if (!info.Target.empty())
-            says += (says.empty() ? "" : "; ") + Say(TText::PortLinked, {info.Target});
-        if (info.WineLink)
-            says += (says.empty() ? "" : "; ") + Say(TText::PortWineLink, {std::to_string(n)});
+        if (!info.Target.empty()) says += (says.empty() ? "" : "; ") + Say(TText::PortLinked, {info.Target});
+        if (info.WineLink) says += (says.empty() ? "" : "; ") + Say(TText::PortWineLink, {std::to_string(n)});
         rows.push_back({"COM" + std::to_string(n), OpenState(n), says.empty() ? Say(TText::PortNoName) : says});
     }
     for (const TRow& row : rows) {

@@ -10,8 +10,7 @@
 namespace {
 
 // The items of `set`, from the arguments or from --file. Throws EScaleCtl(Usage / FileIo).
-std::vector<TAssignment> Assignments(const TCommand& command)
-{
+std::vector<TAssignment> Assignments(const TCommand& command) {
     std::vector<TAssignment> items;
     std::string why;
     if (command.File.empty()) {
@@ -20,8 +19,7 @@ std::vector<TAssignment> Assignments(const TCommand& command)
         return items;
     }
     std::string bytes;
-    if (!ReadWholeFile(command.File, bytes, why))
-        throw EScaleCtl(TExitCode::FileIo, why);
+    if (!ReadWholeFile(command.File, bytes, why)) throw EScaleCtl(TExitCode::FileIo, why);
     // Notepad on a Russian Windows saves "ANSI", code page 1251; the tool's own output is UTF-8.
     TTextEncoding used = TTextEncoding::Auto;
     const std::string text = DecodeText(bytes, command.Encoding, used);
@@ -32,16 +30,14 @@ std::vector<TAssignment> Assignments(const TCommand& command)
 
 }  // namespace
 
-void RunWeight(const TCommand& command)
-{
+void RunWeight(const TCommand& command) {
     TScaleSession session(command);
     session.OpenPort();
     session.Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, SingleTimeoutMs);
     WriteOut(std::to_string(session.Get(L"ТекущийВес").Int()) + "\n");
 }
 
-void RunKeysGet(const TCommand& command)
-{
+void RunKeysGet(const TCommand& command) {
     TScaleSession session(command);
     session.OpenPort();
     session.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, SingleTimeoutMs);
@@ -51,8 +47,7 @@ void RunKeysGet(const TCommand& command)
     WriteOut(text);
 }
 
-void RunKeysSet(const TCommand& command)
-{
+void RunKeysSet(const TCommand& command) {
     std::map<int, unsigned> keys;
     std::string why;
     if (!ParseKeyAssignments(Assignments(command), keys, why))
@@ -69,13 +64,13 @@ void RunKeysSet(const TCommand& command)
         session.CallProc(L"УстановитьНомерНаКлавише", {VInt(key), VInt(static_cast<LONG>(goods))});
     for (const auto& [key, goods] : keys)
         if (session.Call(L"ПолучитьНомерНаКлавише", {VInt(key)}) != static_cast<LONG>(goods))
-            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::KeyNotKept, {std::to_string(goods), std::to_string(key)}));
+            throw EScaleCtl(TExitCode::ScaleFailed,
+                            Say(TText::KeyNotKept, {std::to_string(goods), std::to_string(key)}));
     session.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, SingleTimeoutMs);
     WriteOut(KeysWrittenText(changed, static_cast<unsigned>(keys.size())) + "\n");
 }
 
-void RunLabelGet(const TCommand& command)
-{
+void RunLabelGet(const TCommand& command) {
     TScaleSession session(command);
     session.OpenPort();
     session.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, SingleTimeoutMs);
@@ -89,8 +84,7 @@ void RunLabelGet(const TCommand& command)
     WriteOut(text);
 }
 
-void RunLabelSet(const TCommand& command)
-{
+void RunLabelSet(const TCommand& command) {
     std::vector<TLabelChange> changes;
     std::string why;
     if (!ParseLabelAssignments(Assignments(command), changes, why)) {
@@ -118,13 +112,15 @@ void RunLabelSet(const TCommand& command)
         session.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, SingleTimeoutMs);
         for (const TLabelChange* change : params) {
             const bool number = change->Setting->Kind == TLabelValueKind::Byte;
-            const std::string problem = session.Set(change->Setting->Property, number ? VInt(std::stol(change->Value))
-                                                                                      : VText(Wide(change->Value)));
+            const std::string problem = session.Set(
+                change->Setting->Property, number ? VInt(std::stol(change->Value)) : VText(Wide(change->Value)));
             TCallResult kept = session.Get(change->Setting->Property);
             const std::string keptText = number ? std::to_string(kept.Int()) : Utf8(kept.Text());
             if (!problem.empty() || keptText != change->Value)
-                throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SettingNotTaken, {change->Setting->Key, change->Value,
-                                                                                    problem.empty() ? "" : Say(TText::InBrackets, {problem})}));
+                throw EScaleCtl(
+                    TExitCode::ScaleFailed,
+                    Say(TText::SettingNotTaken, {change->Setting->Key, change->Value,
+                                                 problem.empty() ? "" : Say(TText::InBrackets, {problem})}));
         }
     }
     if (format) {
@@ -133,10 +129,14 @@ void RunLabelSet(const TCommand& command)
         const std::string problem =
             format->Value.empty() ? std::string() : session.Set(L"ФорматЭтикетки", VText(Wide(format->Value)));
         if (!problem.empty() || Utf8(session.Get(L"ФорматЭтикетки").Text()) != format->Value)
-            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::FormatNotTaken, {format->Value, problem.empty() ? "" : Say(TText::InBrackets, {problem})}));
+            throw EScaleCtl(
+                TExitCode::ScaleFailed,
+                Say(TText::FormatNotTaken, {format->Value, problem.empty() ? "" : Say(TText::InBrackets, {problem})}));
         session.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, SingleTimeoutMs);
     }
-    if (!params.empty())
-        session.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, SingleTimeoutMs);
-    WriteOut(Say(!format ? TText::WroteParams : params.empty() ? TText::WroteFormat : TText::WroteFormatAndParams) + "\n");
+    if (!params.empty()) session.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, SingleTimeoutMs);
+    WriteOut(Say(!format          ? TText::WroteParams
+                 : params.empty() ? TText::WroteFormat
+                                  : TText::WroteFormatAndParams) +
+             "\n");
 }

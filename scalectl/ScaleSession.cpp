@@ -10,8 +10,7 @@ namespace {
 
 constexpr DWORD PumpSliceMs = 200;
 
-std::string HexResult(HRESULT hr)
-{
+std::string HexResult(HRESULT hr) {
     char text[16];
     wsprintfA(text, "0x%08lX", static_cast<unsigned long>(hr));
     return text;
@@ -19,8 +18,7 @@ std::string HexResult(HRESULT hr)
 
 }  // namespace
 
-TScaleSession::TScaleSession(const TCommand& command) : Options(command), HostRef(THost::Shared())
-{
+TScaleSession::TScaleSession(const TCommand& command) : Options(command), HostRef(THost::Shared()) {
     // Events reach the script from the host's message loop, after the component's call returned.
     HostRef.Options().Delivery = TEventDelivery::AfterCall;
     Component = LoadComponent(HostRef);
@@ -34,18 +32,14 @@ TScaleSession::TScaleSession(const TCommand& command) : Options(command), HostRe
     ErrorsSeen = HostRef.Errors().size();
 }
 
-TScaleSession::~TScaleSession()
-{
-    if (Trace)
-        Trace->Detach();
-    if (Component && PortOpen)
-        Component->CallProc(L"ЗакрытьПорт");
+TScaleSession::~TScaleSession() {
+    if (Trace) Trace->Detach();
+    if (Component && PortOpen) Component->CallProc(L"ЗакрытьПорт");
     Diag.Reset();
     Component.reset();
 }
 
-TBilancoFailure TScaleSession::LastFailure() const
-{
+TBilancoFailure TScaleSession::LastFailure() const {
     TBilancoFailure failure{};
     failure.Size = sizeof(failure);
     if (!Diag || FAILED(Diag->GetLastFailure(&failure))) {
@@ -55,10 +49,8 @@ TBilancoFailure TScaleSession::LastFailure() const
     return failure;
 }
 
-void TScaleSession::ThrowFailure(const std::wstring& method, const std::wstring& event)
-{
-    if (Trace)
-        Trace->Drain();
+void TScaleSession::ThrowFailure(const std::wstring& method, const std::wstring& event) {
+    if (Trace) Trace->Drain();
     const TBilancoFailure failure = LastFailure();
     TDiagnosis d;
     if (failure.Operation == boNone)
@@ -70,13 +62,11 @@ void TScaleSession::ThrowFailure(const std::wstring& method, const std::wstring&
     throw EScaleCtl(d.Code, d.Message + Say(TText::FailureTail, {Utf8(method), Utf8(event)}));
 }
 
-std::string TScaleSession::Where() const
-{
+std::string TScaleSession::Where() const {
     return Say(TText::Where, {std::to_string(Options.Scale), std::to_string(Options.Port)});
 }
 
-std::string TScaleSession::TakeErrors()
-{
+std::string TScaleSession::TakeErrors() {
     std::string text;
     const std::vector<THostError>& errors = HostRef.Errors();
     for (; ErrorsSeen < errors.size(); ++ErrorsSeen) {
@@ -88,77 +78,70 @@ std::string TScaleSession::TakeErrors()
     return text;
 }
 
-void TScaleSession::OpenPort()
-{
+void TScaleSession::OpenPort() {
     const std::string problem = Set(L"НомерВесов", VInt(Options.Scale));
     if (!problem.empty())
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ComponentRefusedScale, {std::to_string(Options.Scale), problem}));
+        throw EScaleCtl(TExitCode::ScaleFailed,
+                        Say(TText::ComponentRefusedScale, {std::to_string(Options.Scale), problem}));
     if (Call(L"ОткрытьПорт", {VInt(Options.Port)}) != 1) {
         DWORD error = 0;
-        if (Diag)
-            Diag->GetOpenError(&error);
+        if (Diag) Diag->GetOpenError(&error);
         const TDiagnosis d = DiagnoseOpen(error, Options.Port);
         throw EScaleCtl(d.Code, d.Message);
     }
     PortOpen = true;
 }
 
-std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& event, const std::vector<TVariant>& args,
-                                unsigned defaultTimeoutMs, const std::function<void(double)>& tick)
-{
+std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& event,
+                                const std::vector<TVariant>& args, unsigned defaultTimeoutMs,
+                                const std::function<void(double)>& tick) {
     TakeErrors();
     const auto start = std::chrono::steady_clock::now();
     if (Call(method, args) != 1) {
         const std::string errors = TakeErrors();
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ComponentRefused, {Utf8(method), errors.empty() ? "" : Say(TText::InBrackets, {errors})}));
+        throw EScaleCtl(
+            TExitCode::ScaleFailed,
+            Say(TText::ComponentRefused, {Utf8(method), errors.empty() ? "" : Say(TText::InBrackets, {errors})}));
     }
     const double limit = Options.TimeoutSeconds ? *Options.TimeoutSeconds : defaultTimeoutMs / 1000.0;
     while (true) {
         if (std::optional<THostEvent> ended = HostRef.WaitForEvent(event, PumpSliceMs)) {
-            if (ended->Data == L"-1")
-                ThrowFailure(method, event);
-            if (Trace)
-                Trace->Drain();
+            if (ended->Data == L"-1") ThrowFailure(method, event);
+            if (Trace) Trace->Drain();
             return ended->Data;
         }
-        if (Trace)
-            Trace->Drain();
+        if (Trace) Trace->Drain();
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > limit)
-            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::DidNotEnd, {Utf8(method), std::to_string(static_cast<unsigned>(limit + 0.5)), Utf8(event)}));
-        if (tick)
-            tick(elapsed);
+            throw EScaleCtl(
+                TExitCode::ScaleFailed,
+                Say(TText::DidNotEnd, {Utf8(method), std::to_string(static_cast<unsigned>(limit + 0.5)), Utf8(event)}));
+        if (tick) tick(elapsed);
     }
 }
 
-TCallResult TScaleSession::Get(const std::wstring& name)
-{
+TCallResult TScaleSession::Get(const std::wstring& name) {
     TCallResult result = Component->Get(name);
     if (!result.Ok())
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReadingFailed, {Utf8(name), HexResult(result.Hr)}));
     return result;
 }
 
-std::string TScaleSession::Set(const std::wstring& name, const TVariant& value)
-{
+std::string TScaleSession::Set(const std::wstring& name, const TVariant& value) {
     TakeErrors();
     const HRESULT hr = Component->Set(name, value);
-    if (hr != S_OK)
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::WritingFailed, {Utf8(name), HexResult(hr)}));
+    if (hr != S_OK) throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::WritingFailed, {Utf8(name), HexResult(hr)}));
     return TakeErrors();
 }
 
-LONG TScaleSession::Call(const std::wstring& name, const std::vector<TVariant>& args)
-{
+LONG TScaleSession::Call(const std::wstring& name, const std::vector<TVariant>& args) {
     TCallResult result = Component->Call(name, args);
     if (!result.Ok())
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::CallingFailed, {Utf8(name), HexResult(result.Hr)}));
     return result.Int(0);
 }
 
-void TScaleSession::CallProc(const std::wstring& name, const std::vector<TVariant>& args)
-{
+void TScaleSession::CallProc(const std::wstring& name, const std::vector<TVariant>& args) {
     const HRESULT hr = Component->CallProc(name, args);
-    if (hr != S_OK)
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::CallingFailed, {Utf8(name), HexResult(hr)}));
+    if (hr != S_OK) throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::CallingFailed, {Utf8(name), HexResult(hr)}));
 }

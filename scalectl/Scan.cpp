@@ -6,8 +6,7 @@
 #include "ScaleSession.h"
 #include "Texts.h"
 
-void RunScan(const TCommand& command)
-{
+void RunScan(const TCommand& command) {
     TScaleSession session(command);
     session.OpenPort();
     const bool showProgress = !command.Quiet && ErrIsTerminal();
@@ -16,8 +15,7 @@ void RunScan(const TCommand& command)
     unsigned found = 0;
     size_t width = 0;
     auto wipe = [&] {
-        if (width)
-            WriteErr("\r" + std::string(width, ' ') + "\r");
+        if (width) WriteErr("\r" + std::string(width, ' ') + "\r");
         width = 0;
     };
     for (unsigned n = command.ScanFirst; n <= command.ScanLast; ++n) {
@@ -34,16 +32,15 @@ void RunScan(const TCommand& command)
             session.Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, SingleTimeoutMs);
             ++found;
             wipe();
-            WriteOut(Say(TText::ScanFound, {std::to_string(n), std::to_string(session.Get(L"ТекущийВес").Int())}) + "\n");
+            WriteOut(Say(TText::ScanFound, {std::to_string(n), std::to_string(session.Get(L"ТекущийВес").Int())}) +
+                     "\n");
         } catch (const EScaleCtl& e) {
             const TBilancoFailure failure = session.LastFailure();
             const bool silent = failure.Operation != boNone && failure.Exchange.Cause == bcSilence &&
                                 failure.Exchange.Step == bsAddress;
-            if (silent)
-                continue;  // nobody with this number
+            if (silent) continue;  // nobody with this number
             wipe();
-            if (e.Code == TExitCode::PortVanished)
-                throw;  // nothing more can be learnt on this port
+            if (e.Code == TExitCode::PortVanished) throw;  // nothing more can be learnt on this port
             WriteOut(Say(TText::ScanOther, {std::to_string(n), e.what()}) + "\n");
         }
     }
@@ -52,10 +49,12 @@ void RunScan(const TCommand& command)
     char secondsText[32];
     wsprintfA(secondsText, "%u.%u", static_cast<unsigned>(seconds), static_cast<unsigned>(seconds * 10) % 10);
     if (found == 0)
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ScanNone, {std::to_string(command.Port),
-                                                                     std::to_string(command.ScanFirst),
-                                                                     std::to_string(command.ScanLast)}));
-    WriteErr("scalectl: " + Say(TText::ScanSummary, {std::to_string(found), std::to_string(total), std::to_string(command.Port),
-                                                     std::to_string(command.ScanFirst), std::to_string(command.ScanLast),
-                                                     secondsText}) + "\n");
+        throw EScaleCtl(TExitCode::ScaleFailed,
+                        Say(TText::ScanNone, {std::to_string(command.Port), std::to_string(command.ScanFirst),
+                                              std::to_string(command.ScanLast)}));
+    WriteErr(
+        "scalectl: " +
+        Say(TText::ScanSummary, {std::to_string(found), std::to_string(total), std::to_string(command.Port),
+                                 std::to_string(command.ScanFirst), std::to_string(command.ScanLast), secondsText}) +
+        "\n");
 }

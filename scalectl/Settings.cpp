@@ -5,29 +5,23 @@
 
 namespace {
 
-bool Whole(const std::string& text, unsigned long max, unsigned long& value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
+bool Whole(const std::string& text, unsigned long max, unsigned long& value) {
+    if (text.empty() || text.size() > 9) return false;
     for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
     value = std::stoul(text);
     return value <= max;
 }
 
-std::string Trimmed(const std::string& text)
-{
+std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
+    if (first == std::string::npos) return std::string();
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
 
-bool AssignmentsOfArguments(const std::vector<std::string>& args, std::vector<TAssignment>& out, std::string& why)
-{
+bool AssignmentsOfArguments(const std::vector<std::string>& args, std::vector<TAssignment>& out, std::string& why) {
     for (size_t i = 0; i < args.size(); ++i) {
         const size_t eq = args[i].find('=');
         if (eq == std::string::npos) {
@@ -40,8 +34,7 @@ bool AssignmentsOfArguments(const std::vector<std::string>& args, std::vector<TA
 }
 
 bool AssignmentsOfFile(const std::string& text, const std::string& fileName, std::vector<TAssignment>& out,
-                       std::string& why)
-{
+                       std::string& why) {
     size_t from = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int line = 0;
     while (from < text.size()) {
@@ -49,10 +42,8 @@ bool AssignmentsOfFile(const std::string& text, const std::string& fileName, std
         size_t end = text.find('\n', from);
         std::string item = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
         from = end == std::string::npos ? text.size() : end + 1;
-        if (!item.empty() && item.back() == '\r')
-            item.pop_back();
-        if (Trimmed(item).empty() || Trimmed(item)[0] == '#')
-            continue;
+        if (!item.empty() && item.back() == '\r') item.pop_back();
+        if (Trimmed(item).empty() || Trimmed(item)[0] == '#') continue;
         const std::string origin = Say(TText::SettingOrigin, {std::to_string(line), fileName});
         const size_t eq = item.find('=');
         if (eq == std::string::npos) {
@@ -64,8 +55,7 @@ bool AssignmentsOfFile(const std::string& text, const std::string& fileName, std
     return true;
 }
 
-bool ParseKeyAssignments(const std::vector<TAssignment>& items, std::map<int, unsigned>& keys, std::string& why)
-{
+bool ParseKeyAssignments(const std::vector<TAssignment>& items, std::map<int, unsigned>& keys, std::string& why) {
     for (const TAssignment& item : items) {
         unsigned long key = 0, goods = 0;
         if (!Whole(Trimmed(item.Name), KeyCount, key) || key == 0) {
@@ -84,8 +74,7 @@ bool ParseKeyAssignments(const std::vector<TAssignment>& items, std::map<int, un
     return true;
 }
 
-const std::vector<TLabelSetting>& LabelSettings()
-{
+const std::vector<TLabelSetting>& LabelSettings() {
     using K = TLabelValueKind;
     static const std::vector<TLabelSetting> settings = {
         {"format", L"ФорматЭтикетки", K::Format, 0},
@@ -104,23 +93,19 @@ const std::vector<TLabelSetting>& LabelSettings()
     return settings;
 }
 
-const TLabelSetting* FindLabelSetting(const std::string& key)
-{
+const TLabelSetting* FindLabelSetting(const std::string& key) {
     for (const TLabelSetting& setting : LabelSettings())
-        if (key == setting.Key)
-            return &setting;
+        if (key == setting.Key) return &setting;
     return nullptr;
 }
 
-bool CanonicalLabelFormat(const std::string& text, std::string& canonical)
-{
+bool CanonicalLabelFormat(const std::string& text, std::string& canonical) {
     if (text.empty()) {
         // The empty format (both bytes 0): what a scale holds before any format was set.
         canonical.clear();
         return true;
     }
-    if (text.size() < 2 || text.size() > 3 || (text.size() == 3 && text[2] != '0'))
-        return false;
+    if (text.size() < 2 || text.size() > 3 || (text.size() == 3 && text[2] != '0')) return false;
     const char letter = text[0], digit = text[1];
     bool ok = false;
     if (letter == 'A')
@@ -129,27 +114,22 @@ bool CanonicalLabelFormat(const std::string& text, std::string& canonical)
         ok = digit >= '3' && digit <= '9';
     else if (letter == 'D')
         ok = digit == '0' && text.size() == 2;
-    if (!ok)
-        return false;
+    if (!ok) return false;
     canonical = std::string(1, letter) + digit + (letter == 'D' ? "" : "0");
     return true;
 }
 
-int InfoLinesOfFormat(const std::string& format)
-{
+int InfoLinesOfFormat(const std::string& format) {
     // Two lines for every ten of the number above 40 (A) or above 30 (B, C); D has none.
-    if (format.size() != 3 || format[2] != '0' || format[1] < '3' || format[1] > '9')
-        return 0;
+    if (format.size() != 3 || format[2] != '0' || format[1] < '3' || format[1] > '9') return 0;
     const int tens = format[1] - '0';
-    if (format[0] == 'A')
-        return tens > 4 ? 2 * (tens - 4) : 0;
-    if (format[0] == 'B' || format[0] == 'C')
-        return 2 * (tens - 3);
+    if (format[0] == 'A') return tens > 4 ? 2 * (tens - 4) : 0;
+    if (format[0] == 'B' || format[0] == 'C') return 2 * (tens - 3);
     return 0;
 }
 
-bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TLabelChange>& changes, std::string& why)
-{
+bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TLabelChange>& changes,
+                           std::string& why) {
     // Every bad setting is named, one per line of `why`, as the goods file's check names every row.
     std::set<std::string> given;
     std::vector<std::string> problems;

@@ -11,17 +11,22 @@ constexpr DWORD TraceCapacity = 1 << 20;  // events kept between two drains
 constexpr size_t BytesPerLine = 16;
 
 bool HasHeader(uint8_t command) { return command == 5 || command == 6; }
-bool ReadsRecord(uint8_t command) { return command == 2 || command == 6 || command == 8 || command == 9 || command == 11; }
+bool ReadsRecord(uint8_t command) {
+    return command == 2 || command == 6 || command == 8 || command == 9 || command == 11;
+}
 
 // The record length of a command's data phase (0: none).
-unsigned RecordLength(uint8_t command, uint8_t subCode)
-{
+unsigned RecordLength(uint8_t command, uint8_t subCode) {
     switch (command) {
-    case 1: case 2: return 2;
-    case 7: case 8: return 126;
+    case 1:
+    case 2: return 2;
+    case 7:
+    case 8: return 126;
     case 9: return 3;
-    case 10: case 11: return 106;
-    case 5: case 6:
+    case 10:
+    case 11: return 106;
+    case 5:
+    case 6:
         if (subCode == 33) return 61;
         if (subCode == 32) return command == 6 ? 3 : 0;
         return subCode >= 1 && subCode <= 12 ? 48 : 0;
@@ -29,24 +34,21 @@ unsigned RecordLength(uint8_t command, uint8_t subCode)
     return 0;
 }
 
-std::string TimeText(uint64_t us)
-{
+std::string TimeText(uint64_t us) {
     char text[32];
     wsprintfA(text, "%9lu.%03lu", static_cast<unsigned long>(us / 1000), static_cast<unsigned long>(us % 1000));
     return text;
 }
 
 // The parity word, padded to one width so that the meanings stand in a column.
-std::string ParityText(uint8_t parity)
-{
+std::string ParityText(uint8_t parity) {
     const std::string mark = Say(TText::TraceMark), space = Say(TText::TraceSpace);
     std::string text = parity == bpMark ? mark : parity == bpSpace ? space : "?";
     text.resize(std::max(mark.size(), space.size()), ' ');
     return text;
 }
 
-std::string CauseWord(uint8_t cause)
-{
+std::string CauseWord(uint8_t cause) {
     switch (cause) {
     case bcSilence: return Say(TText::WordSilence);
     case bcWrongByte: return Say(TText::WordWrongByte);
@@ -61,8 +63,7 @@ std::string CauseWord(uint8_t cause)
 
 }  // namespace
 
-TTraceWriter::TTraceWriter(const std::string& path)
-{
+TTraceWriter::TTraceWriter(const std::string& path) {
     if (path == "-") {
         ToErr = true;
     } else {
@@ -74,79 +75,58 @@ TTraceWriter::TTraceWriter(const std::string& path)
     SYSTEMTIME now;
     GetLocalTime(&now);
     char stamp[32];
-    wsprintfA(stamp, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+    wsprintfA(stamp, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+              now.wSecond);
     Put(Say(TText::TraceHeader, {stamp}) + "\n");
 }
 
-TTraceWriter::~TTraceWriter()
-{
-    Flush();
-}
+TTraceWriter::~TTraceWriter() { Flush(); }
 
-void TTraceWriter::Attach(IBilancoDiagnostics* diagnostics)
-{
+void TTraceWriter::Attach(IBilancoDiagnostics* diagnostics) {
     Diagnostics = diagnostics;
-    if (Diagnostics)
-        Diagnostics->SetTrace(TRUE, TraceCapacity);
+    if (Diagnostics) Diagnostics->SetTrace(TRUE, TraceCapacity);
 }
 
-void TTraceWriter::Detach()
-{
-    if (!Diagnostics)
-        return;
+void TTraceWriter::Detach() {
+    if (!Diagnostics) return;
     Drain();
     Flush();
     Diagnostics->SetTrace(FALSE, 0);
     Diagnostics = nullptr;
 }
 
-void TTraceWriter::Drain()
-{
-    if (!Diagnostics)
-        return;
+void TTraceWriter::Drain() {
+    if (!Diagnostics) return;
     std::vector<TBilancoTraceEvent> events(4096);
     for (;;) {
         DWORD taken = 0;
-        if (FAILED(Diagnostics->TakeTrace(events.data(), DWORD(events.size()), &taken)) || taken == 0)
-            break;
+        if (FAILED(Diagnostics->TakeTrace(events.data(), DWORD(events.size()), &taken)) || taken == 0) break;
         for (DWORD i = 0; i < taken; ++i)
             Handle(events[i]);
-        if (taken < events.size())
-            break;
+        if (taken < events.size()) break;
     }
 }
 
-std::string TTraceWriter::MeaningOfSent(unsigned index) const
-{
-    if (index == 0)
-        return Say(TText::TraceAddress);
-    if (index == 1)
-        return Say(TText::TraceCommand) + " " + CommandText(Command);
+std::string TTraceWriter::MeaningOfSent(unsigned index) const {
+    if (index == 0) return Say(TText::TraceAddress);
+    if (index == 1) return Say(TText::TraceCommand) + " " + CommandText(Command);
     if (HasHeader(Command) && index <= 4)
         return Say(TText::TraceHeaderBytes, {std::to_string(GoodsNumber), PartText(SubCode)});
     return Say(TText::TraceRecord, {std::to_string(RecordLength(Command, SubCode))});
 }
 
-std::string TTraceWriter::MeaningOfReceived(unsigned index) const
-{
+std::string TTraceWriter::MeaningOfReceived(unsigned index) const {
     const unsigned acks = HasHeader(Command) ? 3 : 2;
-    if (index < acks)
-        return Say(TText::TraceAck);
+    if (index < acks) return Say(TText::TraceAck);
     const unsigned length = ReadsRecord(Command) ? RecordLength(Command, SubCode) : 0;
-    if (index < acks + length)
-        return Say(TText::TraceRecord, {std::to_string(length)});
+    if (index < acks + length) return Say(TText::TraceRecord, {std::to_string(length)});
     return Say(TText::TraceEnd);
 }
 
-void TTraceWriter::Handle(const TBilancoTraceEvent& event)
-{
+void TTraceWriter::Handle(const TBilancoTraceEvent& event) {
     switch (event.Kind) {
-    case btSent:
-        Add(event, MeaningOfSent(SentCount++));
-        return;
-    case btReceived:
-        Add(event, MeaningOfReceived(ReceivedCount++));
-        return;
+    case btSent: Add(event, MeaningOfSent(SentCount++)); return;
+    case btReceived: Add(event, MeaningOfReceived(ReceivedCount++)); return;
     case btExchangeBegins:
         Flush();
         ++Exchange;
@@ -154,18 +134,20 @@ void TTraceWriter::Handle(const TBilancoTraceEvent& event)
         SubCode = event.SubCode;
         GoodsNumber = event.GoodsNumber;
         SentCount = ReceivedCount = 0;
-        Line(event.TimeUs, Say(TText::TraceBegins, {std::to_string(Exchange), std::to_string(event.ScaleNumber),
-                                                    CommandText(Command) +
-                                                        (HasHeader(Command) ? Say(TText::TraceGoodsPart,
-                                                                                  {std::to_string(GoodsNumber), PartText(SubCode)})
-                                                                            : std::string())}));
+        Line(event.TimeUs,
+             Say(TText::TraceBegins,
+                 {std::to_string(Exchange), std::to_string(event.ScaleNumber),
+                  CommandText(Command) +
+                      (HasHeader(Command) ? Say(TText::TraceGoodsPart, {std::to_string(GoodsNumber), PartText(SubCode)})
+                                          : std::string())}));
         return;
     case btExchangeEnds:
         Flush();
         if (event.Byte == bcComplete)
             Line(event.TimeUs, Say(TText::TraceEnds, {std::to_string(Exchange), Say(TText::CauseComplete)}));
         else
-            Line(event.TimeUs, Say(TText::TraceEndsAt, {std::to_string(Exchange), CauseWord(event.Byte), StepName(event.Parity)}));
+            Line(event.TimeUs,
+                 Say(TText::TraceEndsAt, {std::to_string(Exchange), CauseWord(event.Byte), StepName(event.Parity)}));
         return;
     case btLost:
         Flush();
@@ -175,8 +157,7 @@ void TTraceWriter::Handle(const TBilancoTraceEvent& event)
 }
 
 // Bytes of one direction, one time and one meaning form a run, written as one line.
-void TTraceWriter::Add(const TBilancoTraceEvent& event, const std::string& meaning)
-{
+void TTraceWriter::Add(const TBilancoTraceEvent& event, const std::string& meaning) {
     if (!Run.Bytes.empty() &&
         (Run.Kind != event.Kind || Run.TimeUs != event.TimeUs || Run.Parity != event.Parity || Run.Meaning != meaning))
         Flush();
@@ -189,10 +170,8 @@ void TTraceWriter::Add(const TBilancoTraceEvent& event, const std::string& meani
     Run.Bytes.push_back(event.Byte);
 }
 
-void TTraceWriter::Flush()
-{
-    if (Run.Bytes.empty())
-        return;
+void TTraceWriter::Flush() {
+    if (Run.Bytes.empty()) return;
     const bool sent = Run.Kind == btSent;
     const std::string& meaning = Run.Meaning;
     for (size_t from = 0; from < Run.Bytes.size(); from += BytesPerLine) {
@@ -202,8 +181,7 @@ void TTraceWriter::Flush()
         hex.resize(BytesPerLine * 3, ' ');
         const std::string head = Say(sent ? TText::TraceSent : TText::TraceReceived) + " ";
         std::string text = head + hex + (sent ? ParityText(Run.Parity) : std::string(ParityText(bpSpace).size(), ' '));
-        if (from == 0)
-            text += "  " + meaning;
+        if (from == 0) text += "  " + meaning;
         if (from == 0)
             Line(Run.TimeUs, text);
         else
@@ -212,13 +190,9 @@ void TTraceWriter::Flush()
     Run.Bytes.clear();
 }
 
-void TTraceWriter::Line(uint64_t timeUs, const std::string& text)
-{
-    Put(TimeText(timeUs) + "  " + text + "\n");
-}
+void TTraceWriter::Line(uint64_t timeUs, const std::string& text) { Put(TimeText(timeUs) + "  " + text + "\n"); }
 
-void TTraceWriter::Put(const std::string& text)
-{
+void TTraceWriter::Put(const std::string& text) {
     if (ToErr) {
         WriteErr(text);
         return;

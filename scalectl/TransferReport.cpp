@@ -6,28 +6,24 @@ namespace {
 
 constexpr size_t MaxRanges = 8;
 
-std::vector<unsigned> Slice(const std::vector<unsigned>& numbers, size_t from, size_t to)
-{
-    if (from >= to || from >= numbers.size())
-        return {};
-    return std::vector<unsigned>(numbers.begin() + long(from), numbers.begin() + long(to < numbers.size() ? to : numbers.size()));
+std::vector<unsigned> Slice(const std::vector<unsigned>& numbers, size_t from, size_t to) {
+    if (from >= to || from >= numbers.size()) return {};
+    return std::vector<unsigned>(numbers.begin() + long(from),
+                                 numbers.begin() + long(to < numbers.size() ? to : numbers.size()));
 }
 
 }  // namespace
 
-std::string NumberList(const std::vector<unsigned>& numbers)
-{
+std::string NumberList(const std::vector<unsigned>& numbers) {
     std::string text;
     size_t ranges = 0, i = 0;
     while (i < numbers.size()) {
         size_t j = i;
         while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
             ++j;
-        if (ranges == MaxRanges)
-            return Say(TText::AndMore, {text, std::to_string(numbers.size() - i)});
+        if (ranges == MaxRanges) return Say(TText::AndMore, {text, std::to_string(numbers.size() - i)});
         text += (text.empty() ? "" : ", ") + std::to_string(numbers[i]);
-        if (j > i)
-            text += (j == i + 1 ? ", " : "..") + std::to_string(numbers[j]);
+        if (j > i) text += (j == i + 1 ? ", " : "..") + std::to_string(numbers[j]);
         ++ranges;
         i = j + 1;
     }
@@ -35,8 +31,7 @@ std::string NumberList(const std::vector<unsigned>& numbers)
 }
 
 std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<unsigned>& numbers, size_t firstSent,
-                              const std::string& resume)
-{
+                              const std::string& resume) {
     const size_t stopped = firstSent + failure.EntryIndex;  // index in the file
     const std::string entry = std::to_string(stopped + 1);
     const std::string goods = std::to_string(failure.GoodsNumber);
@@ -50,23 +45,22 @@ std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<
     const bool mainDone = (failure.EntryParts & 1) != 0;
     const bool atLine = failure.SubCode >= 1 && failure.SubCode <= 12;
     std::string done;
-    if (atLine && mainDone)
-        done = PartText(33);
+    if (atLine && mainDone) done = PartText(33);
     if (atLine && failure.SubCode > 1)
-        done += (done.empty() ? "" : ", ") + PartText(1) + (failure.SubCode > 2 ? ".." + std::to_string(failure.SubCode - 1) : "");
+        done += (done.empty() ? "" : ", ") + PartText(1) +
+                (failure.SubCode > 2 ? ".." + std::to_string(failure.SubCode - 1) : "");
     if (done.empty())
         text += "\n" + Say(TText::SendCutUnconfirmed, {entry, goods, PartText(failure.SubCode)});
     else
         text += "\n" + Say(TText::SendCutLines, {entry, goods, done, PartText(failure.SubCode)});
 
     const std::vector<unsigned> rest = Slice(numbers, stopped + 1, numbers.size());
-    if (!rest.empty())
-        text += "\n" + Say(TText::SendNotSent, {Entries(unsigned(rest.size())), NumberList(rest)});
+    if (!rest.empty()) text += "\n" + Say(TText::SendNotSent, {Entries(unsigned(rest.size())), NumberList(rest)});
     text += "\n" + Say(TText::SendMix, {resume});
     return text;
 }
 
-std::string ReceiveStoppedReport(const TBilancoFailure& failure, unsigned count)
-{
-    return Say(TText::ReceiveStopped, {std::to_string(failure.GoodsNumber), Entries(failure.EntriesDone), std::to_string(count)});
+std::string ReceiveStoppedReport(const TBilancoFailure& failure, unsigned count) {
+    return Say(TText::ReceiveStopped,
+               {std::to_string(failure.GoodsNumber), Entries(failure.EntriesDone), std::to_string(count)});
 }

@@ -19,17 +19,14 @@ namespace {
 
 // --lang if it names a language, else the user's interface language; a bad --lang is refused
 // in the latter by the parse that follows.
-TLanguage ChosenLanguage(const std::vector<std::string>& args)
-{
+TLanguage ChosenLanguage(const std::vector<std::string>& args) {
     if (const std::optional<std::string> asked = LanguageArgument(args))
-        if (const std::optional<TLanguage> named = LanguageNamed(*asked))
-            return *named;
+        if (const std::optional<TLanguage> named = LanguageNamed(*asked)) return *named;
     return LanguageOfUi(GetUserDefaultUILanguage());
 }
 
 // Every line of a message begins with the tool's name, as a one-line message does.
-std::string Prefixed(const std::string& message)
-{
+std::string Prefixed(const std::string& message) {
     std::string text;
     for (size_t from = 0; from <= message.size();) {
         const size_t end = std::min(message.find('\n', from), message.size());
@@ -39,50 +36,26 @@ std::string Prefixed(const std::string& message)
     return text;
 }
 
-int Run(const TCommand& command)
-{
+int Run(const TCommand& command) {
     switch (command.Action) {
-    case TAction::Help:
-        WriteOut(HelpText(command.HelpTopic));
-        return ExitValue(TExitCode::Ok);
-    case TAction::Version:
-        WriteOut(VersionText(BILANCO_VERSION_TEXT));
-        return ExitValue(TExitCode::Ok);
-    case TAction::Weight:
-        RunWeight(command);
-        return ExitValue(TExitCode::Ok);
-    case TAction::KeysGet:
-        RunKeysGet(command);
-        return ExitValue(TExitCode::Ok);
-    case TAction::KeysSet:
-        RunKeysSet(command);
-        return ExitValue(TExitCode::Ok);
-    case TAction::LabelGet:
-        RunLabelGet(command);
-        return ExitValue(TExitCode::Ok);
-    case TAction::LabelSet:
-        RunLabelSet(command);
-        return ExitValue(TExitCode::Ok);
-    case TAction::GoodsReceive:
-        RunGoodsReceive(command);
-        return ExitValue(TExitCode::Ok);
-    case TAction::GoodsSend:
-        RunGoodsSend(command);
-        return ExitValue(TExitCode::Ok);
-    case TAction::Ports:
-        RunPorts(command);
-        return ExitValue(TExitCode::Ok);
-    case TAction::Scan:
-        RunScan(command);
-        return ExitValue(TExitCode::Ok);
+    case TAction::Help: WriteOut(HelpText(command.HelpTopic)); return ExitValue(TExitCode::Ok);
+    case TAction::Version: WriteOut(VersionText(BILANCO_VERSION_TEXT)); return ExitValue(TExitCode::Ok);
+    case TAction::Weight: RunWeight(command); return ExitValue(TExitCode::Ok);
+    case TAction::KeysGet: RunKeysGet(command); return ExitValue(TExitCode::Ok);
+    case TAction::KeysSet: RunKeysSet(command); return ExitValue(TExitCode::Ok);
+    case TAction::LabelGet: RunLabelGet(command); return ExitValue(TExitCode::Ok);
+    case TAction::LabelSet: RunLabelSet(command); return ExitValue(TExitCode::Ok);
+    case TAction::GoodsReceive: RunGoodsReceive(command); return ExitValue(TExitCode::Ok);
+    case TAction::GoodsSend: RunGoodsSend(command); return ExitValue(TExitCode::Ok);
+    case TAction::Ports: RunPorts(command); return ExitValue(TExitCode::Ok);
+    case TAction::Scan: RunScan(command); return ExitValue(TExitCode::Ok);
     }
     return ExitValue(TExitCode::Unexpected);  // unreachable: every action returns above
 }
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(Utf8(argv[i]));

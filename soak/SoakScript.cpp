@@ -15,7 +15,8 @@ const uint8_t FormatBytes[][2] = {{0, 40}, {0, 90}, {1, 30}, {1, 50}, {2, 70}, {
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 void PutText(std::vector<uint8_t>& record, size_t offset, size_t width, const std::string& text) {
-    for (size_t i = 0; i < width; ++i) record[offset + i] = i < text.size() ? uint8_t(text[i]) : 0;
+    for (size_t i = 0; i < width; ++i)
+        record[offset + i] = i < text.size() ? uint8_t(text[i]) : 0;
 }
 
 }  // namespace
@@ -29,7 +30,8 @@ int TSoak::Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo
 
 std::string TSoak::Ascii(int length) {
     std::string s;
-    for (int i = 0; i < length; ++i) s += char(Random('A', 'Z'));
+    for (int i = 0; i < length; ++i)
+        s += char(Random('A', 'Z'));
     return s;
 }
 
@@ -62,10 +64,15 @@ void TSoak::OpenPort() {
 }
 
 std::wstring TSoak::MethodOf(TKind kind) const {
-    static const wchar_t* const names[] = {
-        L"ПолучитьТекущийВес",        L"ПолучитьПараметрыКлавиатуры", L"УстановитьПараметрыКлавиатуры",
-        L"ПолучитьФорматЭтикетки",    L"УстановитьФорматЭтикетки",    L"ПолучитьПараметрыЭтикетки",
-        L"УстановитьПараметрыЭтикетки", L"ОтправитьТовары",           L"ПринятьТовары"};
+    static const wchar_t* const names[] = {L"ПолучитьТекущийВес",
+                                           L"ПолучитьПараметрыКлавиатуры",
+                                           L"УстановитьПараметрыКлавиатуры",
+                                           L"ПолучитьФорматЭтикетки",
+                                           L"УстановитьФорматЭтикетки",
+                                           L"ПолучитьПараметрыЭтикетки",
+                                           L"УстановитьПараметрыЭтикетки",
+                                           L"ОтправитьТовары",
+                                           L"ПринятьТовары"};
     return names[int(kind)];
 }
 
@@ -90,10 +97,14 @@ TSoak::TPlan TSoak::Choose() {
     }
     int roll = Random(1, 100);
     if (Undisturbed) return plan;
-    if (roll <= 12) plan.Disruption = TDisruption::Fault;
-    else if (roll <= 14) plan.Disruption = TDisruption::CloseInMiddle;
-    else if (roll <= 15) plan.Disruption = TDisruption::DoneInMiddle;
-    else if (roll == 16 && Random(0, 3) == 0) plan.Disruption = TDisruption::Unplug;
+    if (roll <= 12)
+        plan.Disruption = TDisruption::Fault;
+    else if (roll <= 14)
+        plan.Disruption = TDisruption::CloseInMiddle;
+    else if (roll <= 15)
+        plan.Disruption = TDisruption::DoneInMiddle;
+    else if (roll == 16 && Random(0, 3) == 0)
+        plan.Disruption = TDisruption::Unplug;
     return plan;
 }
 
@@ -107,13 +118,15 @@ void TSoak::Prepare(TPlan& plan) {
     case TKind::GetKeys:
     case TKind::SetKeys: {
         ExpectedKeys.assign(126, 0);
-        for (auto& b : ExpectedKeys) b = uint8_t(Random(0, 255));
+        for (auto& b : ExpectedKeys)
+            b = uint8_t(Random(0, 255));
         if (plan.Kind == TKind::GetKeys) {
             Scale.SetKeyTable(ExpectedKeys);
         } else {
             for (int k = 1; k <= 63; ++k)
-                Component->CallProc(L"УстановитьНомерНаКлавише",
-                                    {VInt(k), VInt(ExpectedKeys[size_t(2 * k - 2)] | (ExpectedKeys[size_t(2 * k - 1)] << 8))});
+                Component->CallProc(
+                    L"УстановитьНомерНаКлавише",
+                    {VInt(k), VInt(ExpectedKeys[size_t(2 * k - 2)] | (ExpectedKeys[size_t(2 * k - 1)] << 8))});
         }
         break;
     }
@@ -122,14 +135,17 @@ void TSoak::Prepare(TPlan& plan) {
         int f = Random(0, 5);
         ExpectedFormat = {FormatBytes[f][0], FormatBytes[f][1]};
         ExpectedFormatText = Formats[f];
-        if (plan.Kind == TKind::GetFormat) Scale.SetLabelFormat(ExpectedFormat);
-        else Set(L"ФорматЭтикетки", VText(Formats[f]));
+        if (plan.Kind == TKind::GetFormat)
+            Scale.SetLabelFormat(ExpectedFormat);
+        else
+            Set(L"ФорматЭтикетки", VText(Formats[f]));
         break;
     }
     case TKind::GetParams:
     case TKind::SetParams: {
         ExpectedParams.assign(106, 0);
-        for (int i = 0; i < 6; ++i) ExpectedParams[size_t(i)] = uint8_t(Random(0, 255));
+        for (int i = 0; i < 6; ++i)
+            ExpectedParams[size_t(i)] = uint8_t(Random(0, 255));
         std::string mark = Ascii(4), a1 = Ascii(Random(0, 24)), a2 = Ascii(Random(0, 24));
         PutText(ExpectedParams, 6, 4, mark);
         PutText(ExpectedParams, 10, 24, a1);
@@ -137,9 +153,11 @@ void TSoak::Prepare(TPlan& plan) {
         if (plan.Kind == TKind::GetParams) {
             Scale.SetLabelParams(ExpectedParams);
         } else {
-            static const wchar_t* const numbers[] = {L"НомерОтдела",  L"НомерОтделаШтучного", L"ТипШтриховогоКода",
-                                                     L"ПечататьДату", L"ПечататьЦену",        L"ПечататьЗнакСертификации"};
-            for (int i = 0; i < 6; ++i) Set(numbers[i], VInt(ExpectedParams[size_t(i)]));
+            static const wchar_t* const numbers[] = {L"НомерОтдела",       L"НомерОтделаШтучного",
+                                                     L"ТипШтриховогоКода", L"ПечататьДату",
+                                                     L"ПечататьЦену",      L"ПечататьЗнакСертификации"};
+            for (int i = 0; i < 6; ++i)
+                Set(numbers[i], VInt(ExpectedParams[size_t(i)]));
             Set(L"ТекстПодЗнаком", VText(Wide(mark)));
             Set(L"Рекламная1", VText(Wide(a1)));
             Set(L"Рекламная2", VText(Wide(a2)));
@@ -158,8 +176,12 @@ void TSoak::Prepare(TPlan& plan) {
             e.Number = plan.Kind == TKind::Send ? Random(1, 999) : (plan.First + g) & 0xFFFF;
             if (plan.Kind == TKind::Send) {
                 bool taken = false;
-                for (const TEntry& other : ExpectedGoods) taken |= other.Number == e.Number;
-                if (taken) { --g; continue; }
+                for (const TEntry& other : ExpectedGoods)
+                    taken |= other.Number == e.Number;
+                if (taken) {
+                    --g;
+                    continue;
+                }
             }
             e.Main.assign(61, 0);
             e.Main[0] = uint8_t(Random(0, 255));
@@ -167,8 +189,10 @@ void TSoak::Prepare(TPlan& plan) {
             uint32_t code = uint32_t(Random(0, 0xFFFFFF)), priceUnits = uint32_t(Random(0, 160000));
             uint32_t price = priceUnits * 100;
             uint16_t tare = uint16_t(Random(0, 65535)), life = uint16_t(Random(1, 65535));
-            for (int i = 0; i < 3; ++i) e.Main[size_t(2 + i)] = uint8_t(code >> (8 * i));
-            for (int i = 0; i < 3; ++i) e.Main[size_t(5 + i)] = uint8_t(price >> (8 * i));
+            for (int i = 0; i < 3; ++i)
+                e.Main[size_t(2 + i)] = uint8_t(code >> (8 * i));
+            for (int i = 0; i < 3; ++i)
+                e.Main[size_t(5 + i)] = uint8_t(price >> (8 * i));
             e.Main[8] = uint8_t(tare);
             e.Main[9] = uint8_t(tare >> 8);
             e.Main[10] = uint8_t(life);
@@ -177,7 +201,8 @@ void TSoak::Prepare(TPlan& plan) {
             PutText(e.Main, 13, 24, name1);
             PutText(e.Main, 37, 24, name2);
             int lines = Random(0, 4);
-            for (int l = 0; l < lines; ++l) e.Lines.push_back(Ascii(Random(0, 48)));
+            for (int l = 0; l < lines; ++l)
+                e.Lines.push_back(Ascii(Random(0, 48)));
             e.Total = uint32_t(Random(0, 0xFFFFFF));
             if (plan.Kind == TKind::Receive) {
                 Scale.SetGoodsMain(e.Number, e.Main);
@@ -198,7 +223,8 @@ void TSoak::Prepare(TPlan& plan) {
                 Set(L"Наименование1", VText(Wide(name1)));
                 Set(L"Наименование2", VText(Wide(name2)));
                 THostValueList& list = Host.NewValueList();
-                for (const std::string& line : e.Lines) list.Add(*VText(Wide(line)).Ptr());
+                for (const std::string& line : e.Lines)
+                    list.Add(*VText(Wide(line)).Ptr());
                 Set(L"Информация", VDispatch(&list));
                 Component->Call(L"ЗаписатьТовар");
             }
@@ -206,13 +232,13 @@ void TSoak::Prepare(TPlan& plan) {
         }
         break;
     }
-    case TKind::Count:
-        break;
+    case TKind::Count: break;
     }
 }
 
 std::string TSoak::Describe(const TPlan& plan) const {
-    static const char* const disruptions[] = {"no fault", "fault", "close in the middle", "Done in the middle", "unplug"};
+    static const char* const disruptions[] = {"no fault", "fault", "close in the middle", "Done in the middle",
+                                              "unplug"};
     std::string text = "operation " + std::to_string(int(plan.Kind)) + " (" + disruptions[int(plan.Disruption)];
     if (!LastFault.empty()) text += ": " + LastFault;
     return text + ")";
@@ -232,7 +258,10 @@ void TSoak::InjectFault(const TPlan& plan) {
     } else {
         switch (Random(0, 5)) {
         case 0: action = TFaultAction::Silence(step); break;
-        case 1: action = TFaultAction::Wrong(step == TFaultStep::Data ? TFaultStep::End : step, uint8_t(Random(0x20, 0x30))); break;
+        case 1:
+            action =
+                TFaultAction::Wrong(step == TFaultStep::Data ? TFaultStep::End : step, uint8_t(Random(0x20, 0x30)));
+            break;
         case 2: action = TFaultAction::Cut(unsigned(Random(0, 40))); break;
         case 3: action = TFaultAction::Burst(step); break;
         case 4: action = TFaultAction::Delay(step, unsigned(Random(0, 1) ? 650 : 950)); break;
@@ -249,28 +278,24 @@ bool TSoak::Verify(const TPlan& plan, int turn) {
         return false;
     };
     switch (plan.Kind) {
-    case TKind::Weight:
-        return Int(L"ТекущийВес") == LONG(ExpectedWeight) || fail("weight differs from the scale's");
+    case TKind::Weight: return Int(L"ТекущийВес") == LONG(ExpectedWeight) || fail("weight differs from the scale's");
     case TKind::GetKeys:
         for (int k = 1; k <= 63; ++k) {
             LONG expected = ExpectedKeys[size_t(2 * k - 2)] | (ExpectedKeys[size_t(2 * k - 1)] << 8);
-            if (Component->Call(L"ПолучитьНомерНаКлавише", {VInt(k)}).Int() != expected) return fail("key table differs");
+            if (Component->Call(L"ПолучитьНомерНаКлавише", {VInt(k)}).Int() != expected)
+                return fail("key table differs");
         }
         return true;
-    case TKind::SetKeys:
-        return Scale.KeyTable() == ExpectedKeys || fail("the scale's key table differs");
-    case TKind::GetFormat:
-        return Text(L"ФорматЭтикетки") == ExpectedFormatText || fail("label format differs");
-    case TKind::SetFormat:
-        return Scale.LabelFormat() == ExpectedFormat || fail("the scale's label format differs");
+    case TKind::SetKeys: return Scale.KeyTable() == ExpectedKeys || fail("the scale's key table differs");
+    case TKind::GetFormat: return Text(L"ФорматЭтикетки") == ExpectedFormatText || fail("label format differs");
+    case TKind::SetFormat: return Scale.LabelFormat() == ExpectedFormat || fail("the scale's label format differs");
     case TKind::GetParams:
         return (Int(L"НомерОтдела") == ExpectedParams[0] && Int(L"ПечататьЗнакСертификации") == ExpectedParams[5] &&
                 Text(L"ТекстПодЗнаком") == Wide(std::string(ExpectedParams.begin() + 6, ExpectedParams.begin() + 10)) &&
-                Text(L"Рекламная1") == Wide(std::string(reinterpret_cast<const char*>(&ExpectedParams[10]))
-                                                .substr(0, 24))) ||
+                Text(L"Рекламная1") ==
+                    Wide(std::string(reinterpret_cast<const char*>(&ExpectedParams[10])).substr(0, 24))) ||
                fail("label parameters differ");
-    case TKind::SetParams:
-        return Scale.LabelParams() == ExpectedParams || fail("the scale's label parameters differ");
+    case TKind::SetParams: return Scale.LabelParams() == ExpectedParams || fail("the scale's label parameters differ");
     case TKind::Send:
         for (const TEntry& e : ExpectedGoods) {
             if (Scale.GoodsMain(e.Number) != e.Main) return fail("the scale's main record differs");
@@ -290,12 +315,14 @@ bool TSoak::Verify(const TPlan& plan, int turn) {
             uint32_t code = e.Main[2] | (e.Main[3] << 8) | (uint32_t(e.Main[4]) << 16);
             std::string name(reinterpret_cast<const char*>(&e.Main[13]), 24);
             name = name.substr(0, name.find('\0'));
-            if (Int(L"НомерТовара") != e.Number || Int(L"КодТовара") != LONG(code) || Text(L"Наименование1") != Wide(name))
+            if (Int(L"НомерТовара") != e.Number || Int(L"КодТовара") != LONG(code) ||
+                Text(L"Наименование1") != Wide(name))
                 return fail("a received entry differs");
             if ((plan.Parts & 4) && Int(L"ИтоговыйВес") != LONG(e.Total)) return fail("a received total differs");
             if (plan.Parts & 2) {
                 TCallResult info = Component->Get(L"Информация");
-                THostValueList* list = info.Type() == VT_DISPATCH ? Host.FindValueList(info.Value.Ptr()->pdispVal) : nullptr;
+                THostValueList* list =
+                    info.Type() == VT_DISPATCH ? Host.FindValueList(info.Value.Ptr()->pdispVal) : nullptr;
                 std::vector<std::wstring> got = list ? list->Texts() : std::vector<std::wstring>();
                 if (got.size() != 4) return fail("received information lines missing");
                 for (size_t l = 0; l < e.Lines.size(); ++l)
@@ -304,8 +331,7 @@ bool TSoak::Verify(const TPlan& plan, int turn) {
         }
         return true;
     }
-    case TKind::Count:
-        break;
+    case TKind::Count: break;
     }
     return true;
 }
@@ -319,7 +345,8 @@ void TSoak::Settle() {
 }
 
 void TSoak::RunOne(int turn) {
-    if (Host.Events().size() != EventsSeen) Violation(turn, "a second or late event arrived for the previous operation");
+    if (Host.Events().size() != EventsSeen)
+        Violation(turn, "a second or late event arrived for the previous operation");
     // The host's own records would grow with the run and hide what the component does.
     Host.ClearRecords();
     Host.DropUnusedValueLists();
@@ -341,8 +368,10 @@ void TSoak::RunOne(int turn) {
     }
     if (plan.Disruption == TDisruption::CloseInMiddle || plan.Disruption == TDisruption::DoneInMiddle) {
         Host.Pump(DWORD(Random(0, 30)));
-        if (plan.Disruption == TDisruption::CloseInMiddle) Component->CallProc(L"ЗакрытьПорт");
-        else Component->Done();
+        if (plan.Disruption == TDisruption::CloseInMiddle)
+            Component->CallProc(L"ЗакрытьПорт");
+        else
+            Component->Done();
         // The event must have been sent by the time the close or Done returns.
         if (Host.Events().size() != EventsSeen + 1) Violation(turn, "no single event by the end of the close");
     } else {
@@ -358,8 +387,10 @@ void TSoak::RunOne(int turn) {
         if (e.Name != event) Violation(turn, Describe(plan) + ": the event has the wrong name");
         if (ms > EndBoundMs) Violation(turn, "the operation took " + std::to_string(int(ms)) + " ms");
         if (e.Data == L"-1") {
-            if (plan.Disruption == TDisruption::None) Violation(turn, Describe(plan) + ": an undisturbed operation failed");
-            else ++FailedCount;
+            if (plan.Disruption == TDisruption::None)
+                Violation(turn, Describe(plan) + ": an undisturbed operation failed");
+            else
+                ++FailedCount;
             if (plan.Disruption != TDisruption::DoneInMiddle && Component->Call(L"ВыбратьТовары").Int() != 0)
                 Violation(turn, "the goods list survived a failure");
         } else if (plan.Disruption == TDisruption::DoneInMiddle) {

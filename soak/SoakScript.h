@@ -18,7 +18,7 @@ public:
     void Settle();
     void Violation(int turn, const std::string& what);
 
-    int OnlyKind = -1;  // for narrowing a run down to one kind of operation
+    int OnlyKind = -1;         // for narrowing a run down to one kind of operation
     bool Undisturbed = false;  // no faults, closes, Done or unplugging
     int Violations() const { return ViolationCount; }
     int Succeeded() const { return SucceededCount; }

@@ -36,16 +36,23 @@ TOptions ParseOptions(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
         auto next = [&]() -> long { return i + 1 < argc ? std::wcstol(argv[++i], nullptr, 10) : 0; };
-        if (a == L"--ops") o.Operations = int(next());
-        else if (a == L"--seed") o.Seed = uint32_t(next());
-        else if (a == L"--com") o.Com = int(next());
-        else if (a == L"--quiet") o.Quiet = true;
-        else if (a == L"--only") o.OnlyKind = int(next());
-        else if (a == L"--undisturbed") o.Undisturbed = true;
+        if (a == L"--ops")
+            o.Operations = int(next());
+        else if (a == L"--seed")
+            o.Seed = uint32_t(next());
+        else if (a == L"--com")
+            o.Com = int(next());
+        else if (a == L"--quiet")
+            o.Quiet = true;
+        else if (a == L"--only")
+            o.OnlyKind = int(next());
+        else if (a == L"--undisturbed")
+            o.Undisturbed = true;
         else if (a == L"--help") {
-            std::printf("soak [--ops N] [--seed S] [--com N] [--quiet] [--only KIND] [--undisturbed]\n"
-                        "Runs N operations (default 10000) with random faults; exits 1 on any violation.\n"
-                        "--only 0 --undisturbed: weight reads alone, no faults, closes or Done (the long memory run).\n");
+            std::printf(
+                "soak [--ops N] [--seed S] [--com N] [--quiet] [--only KIND] [--undisturbed]\n"
+                "Runs N operations (default 10000) with random faults; exits 1 on any violation.\n"
+                "--only 0 --undisturbed: weight reads alone, no faults, closes or Done (the long memory run).\n");
             std::exit(0);
         }
     }
@@ -56,7 +63,8 @@ TOptions ParseOptions(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
     TOptions options = ParseOptions(argc, argv);
-    std::printf("soak: %d operations, seed %u (replay with --seed %u)\n", options.Operations, options.Seed, options.Seed);
+    std::printf("soak: %d operations, seed %u (replay with --seed %u)\n", options.Operations, options.Seed,
+                options.Seed);
     std::fflush(stdout);
     try {
         TLaunchOptions launch;
@@ -86,7 +94,8 @@ int wmain(int argc, wchar_t** argv) {
                 warmExchanges = stats.Completed + stats.Aborted;
             }
             if (!options.Quiet && i % 500 == 0) {
-                std::printf("  %d operations, %d violations, %s\n", i, soak.Violations(), DescribeResources(MeasureResources()).c_str());
+                std::printf("  %d operations, %d violations, %s\n", i, soak.Violations(),
+                            DescribeResources(MeasureResources()).c_str());
                 std::fflush(stdout);
             }
         }

@@ -49,7 +49,7 @@ public:
     void SetMin(int32_t value);
     void SetStyle(uint8_t style);
     void SetVisible(bool value);
-    std::string GetTip() const;  // ANSI text
+    std::string GetTip() const;            // ANSI text
     void SetTip(const std::string& text);  // ANSI text; longer than 63 characters keeps 63
 
     // Blocks until every shell call decided so far is over.
@@ -58,7 +58,7 @@ public:
     // Read-only views for the component and for tests.
     int32_t GetValue() const { return Value; }
     bool IsVisible() const { return Visible; }
-    HICON CurrentIcon() const;  // the icon the shell was given last
+    HICON CurrentIcon() const;       // the icon the shell was given last
     TNotifyIconDataV1 Data() const;  // the record as the next shell call will carry it
 
 private:

@@ -73,8 +73,8 @@ void DrawPie(HDC dc, const TCanvasColours& colours, int32_t value, int cx, int c
     Pie(dc, 0, 0, cx, cy, cx, cy / 2, end.x, end.y);
 }
 
-void PaintCanvas(HDC screen, HBITMAP bitmap, const TCanvasColours& colours, uint8_t style,
-                 int32_t value, int cx, int cy) {
+void PaintCanvas(HDC screen, HBITMAP bitmap, const TCanvasColours& colours, uint8_t style, int32_t value, int cx,
+                 int cy) {
     TMemoryDc dc(screen);
     TSelectGuard selectBitmap(dc.Get(), bitmap);
     FillWith(dc.Get(), RECT{0, 0, cx, cy}, colours.Ground);

@@ -102,7 +102,8 @@ void TTrayShellThread::Run() {
         {
             TLock lock(Lock);
             // Once the owner is going, only hides are still worth the shell's time.
-            while (Stopping && !Queue.empty() && Queue.front().Message != NIM_DELETE) Queue.pop_front();
+            while (Stopping && !Queue.empty() && Queue.front().Message != NIM_DELETE)
+                Queue.pop_front();
             if (Queue.empty()) {
                 Busy = false;
                 if (Stopping) return;

@@ -23,7 +23,7 @@ struct TTrayRequest {
     bool Draw = false;           // draw a new picture of Style and Value first
     uint8_t Style = 0;
     int32_t Value = 0;
-    UINT Flags = NIF_ICON;       // the record's uFlags and tip at the time of the request
+    UINT Flags = NIF_ICON;  // the record's uFlags and tip at the time of the request
     CHAR Tip[64] = {};
 };
 
@@ -55,8 +55,8 @@ private:
     TIconHandle Icon;            // written by the icon thread under Lock
     mutable TCriticalSection Lock;
     std::deque<TTrayRequest> Queue;
-    bool Busy = false;       // a request is between the queue and the shell
-    bool Sleeping = false;   // the icon's thread waits for WorkEvent
+    bool Busy = false;      // a request is between the queue and the shell
+    bool Sleeping = false;  // the icon's thread waits for WorkEvent
     bool Stopping = false;
     TUniqueHandle WorkEvent;  // auto-reset: set by Post only for a sleeping thread
     TUniqueHandle DoneEvent;  // auto-reset: a request has been carried out

@@ -15,14 +15,12 @@ struct TCodePageTable {
     bool Listed(uint8_t oem) const { return OemToAnsi[oem] != 0; }
     bool ListedAnsi(uint8_t ansi) const { return AnsiToOem[ansi] != 0; }
 
-    static TCodePageTable Load(const std::string& path)
-    {
+    static TCodePageTable Load(const std::string& path) {
         TCodePageTable table;
         std::ifstream in(path);
         std::string line;
         while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#')
-                continue;
+            if (line.empty() || line[0] == '#') continue;
             std::istringstream fields(line);
             unsigned oem = 0, ansi = 0;
             if (fields >> std::hex >> oem >> ansi && oem < 256 && ansi < 256) {

@@ -63,7 +63,8 @@ bool RunUnix(const std::string& shellCommand) {
 void StartChild(TChild& child, const std::string& binary, const std::vector<std::string>& args,
                 const std::string& logFile) {
     std::string command = "exec '" + binary + "'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
     command += " >/dev/null 2>'" + logFile + "'";
     if (!RunUnix(command)) {
         throw EVirtualScaleError("virtual scale: CreateProcessA failed, error " + std::to_string(::GetLastError()));
@@ -126,7 +127,8 @@ void StartChild(TChild& child, const std::string& binary, const std::vector<std:
                 const std::string& logFile) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) throw EVirtualScaleError("virtual scale: fork failed");
@@ -159,7 +161,8 @@ void KillChild(TChild& child, long) {
 }
 
 void ReapChild(TChild& child) {
-    for (int i = 0; i < 300 && !ChildExited(child); ++i) SleepMs(10);
+    for (int i = 0; i < 300 && !ChildExited(child); ++i)
+        SleepMs(10);
     KillChild(child, 0);
 }
 
@@ -176,11 +179,11 @@ using namespace NPlatform;
 
 const char* StepWord(TFaultStep step) {
     switch (step) {
-        case TFaultStep::AddressAck: return "addr-ack";
-        case TFaultStep::CommandAck: return "cmd-ack";
-        case TFaultStep::HeaderAck: return "header-ack";
-        case TFaultStep::Data: return "data";
-        case TFaultStep::End: return "end";
+    case TFaultStep::AddressAck: return "addr-ack";
+    case TFaultStep::CommandAck: return "cmd-ack";
+    case TFaultStep::HeaderAck: return "header-ack";
+    case TFaultStep::Data: return "data";
+    case TFaultStep::End: return "end";
     }
     return "?";
 }
@@ -228,9 +231,7 @@ long long ToNumber(const std::string& text) {
     return value;
 }
 
-int FieldNumber(const std::string& text) {
-    return text == "-" ? -1 : static_cast<int>(ToNumber(text));
-}
+int FieldNumber(const std::string& text) { return text == "-" ? -1 : static_cast<int>(ToNumber(text)); }
 
 // "key=value" tokens into a map.
 std::map<std::string, long long> KeyValues(const std::string& text) {
@@ -308,8 +309,13 @@ void TVirtualScale::Launch(const TLaunchOptions& options) {
     static unsigned Counter = 0;
     ReadyFile = "/tmp/vs-ready-" + std::to_string(ProcessId()) + "-" + std::to_string(TickMs()) + "-" +
                 std::to_string(++Counter);
-    std::vector<std::string> args = {"--control", "0", "--ready-file", ReadyFile, "--exit-on-disconnect",
-                                     "--number", std::to_string(options.ScaleNumber)};
+    std::vector<std::string> args = {"--control",
+                                     "0",
+                                     "--ready-file",
+                                     ReadyFile,
+                                     "--exit-on-disconnect",
+                                     "--number",
+                                     std::to_string(options.ScaleNumber)};
     if (prefix.empty()) {
 #ifdef _WIN32
         throw EVirtualScaleError("virtual scale: WINEPREFIX is not set");
@@ -372,7 +378,8 @@ TVirtualScale::~TVirtualScale() {
     // The program removes its ready file as it exits.
     std::string line;
     const std::uint64_t deadline = TickMs() + 3000;
-    while (ReadFirstLine(LocalPathOf(ReadyFile), line) && TickMs() < deadline) SleepMs(10);
+    while (ReadFirstLine(LocalPathOf(ReadyFile), line) && TickMs() < deadline)
+        SleepMs(10);
     if (ReadFirstLine(LocalPathOf(ReadyFile), line)) {
         KillChild(Impl->Child, Impl->UnixPid);
     } else {
@@ -465,13 +472,20 @@ TStats TVirtualScale::Stats() {
     TStats stats;
     for (const auto& [key, value] : KeyValues(Command("stats"))) {
         const auto count = static_cast<std::uint64_t>(value);
-        if (key == "completed") stats.Completed = count;
-        else if (key == "aborted") stats.Aborted = count;
-        else if (key == "parity") stats.ParityViolations = count;
-        else if (key == "stray") stats.StrayBytes = count;
-        else if (key == "foreign") stats.ForeignAddresses = count;
-        else if (key == "cmd-unknown") stats.UnknownCommands = count;
-        else if (key.compare(0, 3, "cmd") == 0) stats.PerCommand[static_cast<int>(ToNumber(key.substr(3)))] = count;
+        if (key == "completed")
+            stats.Completed = count;
+        else if (key == "aborted")
+            stats.Aborted = count;
+        else if (key == "parity")
+            stats.ParityViolations = count;
+        else if (key == "stray")
+            stats.StrayBytes = count;
+        else if (key == "foreign")
+            stats.ForeignAddresses = count;
+        else if (key == "cmd-unknown")
+            stats.UnknownCommands = count;
+        else if (key.compare(0, 3, "cmd") == 0)
+            stats.PerCommand[static_cast<int>(ToNumber(key.substr(3)))] = count;
     }
     return stats;
 }
@@ -528,8 +542,10 @@ std::vector<std::string> TVirtualScale::Faults() {
     std::vector<std::string> faults;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         std::string item = parts[i];
-        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
-        while (!item.empty() && item.back() == ' ') item.pop_back();
+        while (!item.empty() && item.front() == ' ')
+            item.erase(0, 1);
+        while (!item.empty() && item.back() == ' ')
+            item.pop_back();
         faults.push_back(item);
     }
     return faults;

@@ -25,9 +25,9 @@ public:
 };
 
 struct TLaunchOptions {
-    std::string BinaryPath;  // Unix path of virtual_scale; "" = env VIRTUAL_SCALE_BIN
-    int ComPort = 1;         // Wine COM port to link (\\.\COMn)
-    std::string WinePrefix;  // Unix path; "" = env WINEPREFIX
+    std::string BinaryPath;     // Unix path of virtual_scale; "" = env VIRTUAL_SCALE_BIN
+    int ComPort = 1;            // Wine COM port to link (\\.\COMn)
+    std::string WinePrefix;     // Unix path; "" = env WINEPREFIX
     bool PrintPtyOnly = false;  // native only: no Wine link, tests open PtyPath() themselves
     bool Instant = false;       // start in instant timing
     int ScaleNumber = 1;
@@ -58,7 +58,7 @@ struct TStats {
 
 struct TExchangeRecord {
     int Command = -1, Sub = -1, Goods = -1;  // -1: not applicable / not received
-    std::string Result;                       // "ok", "fault", "timeout", ...
+    std::string Result;                      // "ok", "fault", "timeout", ...
     bool Ok() const { return Result == "ok"; }
 };
 
@@ -135,9 +135,9 @@ public:
     std::vector<std::string> Faults();  // "id words" per armed fault
     void ClearFaults();
 
-    void Unplug();                         // stays unplugged until Replug()
-    void Unplug(unsigned replugAfterMs);   // comes back by itself
-    std::string Replug();                  // returns the new pty path
+    void Unplug();                        // stays unplugged until Replug()
+    void Unplug(unsigned replugAfterMs);  // comes back by itself
+    std::string Replug();                 // returns the new pty path
 
     void Quit();  // asks the program to exit; later calls throw
 

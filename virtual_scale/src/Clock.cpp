@@ -16,8 +16,7 @@ void SleepUntilNs(std::int64_t deadlineNs) {
     deadline.tv_sec = static_cast<time_t>(deadlineNs / 1000000000LL);
     deadline.tv_nsec = static_cast<long>(deadlineNs % 1000000000LL);
     // An absolute deadline survives signal interruptions without adding up the lost time.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {}
 }
 
 }  // namespace NVirtualScale

@@ -26,7 +26,8 @@ TWords Split(const std::string& line) {
     TWords words;
     std::istringstream in(line);
     std::string word;
-    while (in >> word) words.push_back(word);
+    while (in >> word)
+        words.push_back(word);
     return words;
 }
 
@@ -41,13 +42,9 @@ bool ParseNumber(const std::string& text, std::uint32_t limit, std::uint32_t& ou
     return true;
 }
 
-std::string Ok(const std::string& text = "") {
-    return text.empty() ? "OK" : "OK " + text;
-}
+std::string Ok(const std::string& text = "") { return text.empty() ? "OK" : "OK " + text; }
 
-std::string Err(const std::string& text) {
-    return "ERR " + text;
-}
+std::string Err(const std::string& text) { return "ERR " + text; }
 
 // Sets a fixed-size record from hex, or reports why not.
 std::string SetRecord(TBytes& record, std::size_t size, const TWords& words, std::size_t at) {
@@ -172,7 +169,8 @@ std::string HandleFault(TControlTarget& target, const TWords& words) {
     if (sub == "list" && words.size() == 2) {
         const auto lines = plan.Describe();
         std::string text = std::to_string(lines.size());
-        for (const std::string& line : lines) text += " | " + line;
+        for (const std::string& line : lines)
+            text += " | " + line;
         return Ok(text);
     }
     if (sub == "clear" && words.size() == 2) {

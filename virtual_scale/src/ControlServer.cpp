@@ -19,9 +19,7 @@ namespace {
 
 constexpr std::size_t MaxLineLength = 1 << 20;
 
-[[noreturn]] void ThrowErrno(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 }  // namespace
 

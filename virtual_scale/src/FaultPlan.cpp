@@ -12,8 +12,11 @@ struct TStepName {
 };
 
 const TStepName StepNames[] = {
-    {TStep::AddressAck, "addr-ack"}, {TStep::CommandAck, "cmd-ack"}, {TStep::HeaderAck, "header-ack"},
-    {TStep::Data, "data"},           {TStep::End, "end"},
+    {TStep::AddressAck, "addr-ack"},
+    {TStep::CommandAck, "cmd-ack"},
+    {TStep::HeaderAck, "header-ack"},
+    {TStep::Data, "data"},
+    {TStep::End, "end"},
 };
 
 bool ParseUnsigned(const std::string& text, std::uint32_t& out) {
@@ -138,12 +141,12 @@ std::string DescribeFault(const TFault& fault) {
                                     : "next " + std::to_string(fault.NextN);
     const std::string step = StepName(fault.Step);
     switch (fault.Action) {
-        case TFaultAction::Silence: return text + " silence " + step;
-        case TFaultAction::Wrong: return text + " wrong " + step + " " + std::to_string(fault.Value);
-        case TFaultAction::Cut: return text + " cut " + std::to_string(fault.Value);
-        case TFaultAction::Burst: return text + " burst " + step;
-        case TFaultAction::Delay: return text + " delay " + step + " " + std::to_string(fault.Value);
-        case TFaultAction::Unplug: return text + " unplug " + step + " " + std::to_string(fault.ReplugMs);
+    case TFaultAction::Silence: return text + " silence " + step;
+    case TFaultAction::Wrong: return text + " wrong " + step + " " + std::to_string(fault.Value);
+    case TFaultAction::Cut: return text + " cut " + std::to_string(fault.Value);
+    case TFaultAction::Burst: return text + " burst " + step;
+    case TFaultAction::Delay: return text + " delay " + step + " " + std::to_string(fault.Value);
+    case TFaultAction::Unplug: return text + " unplug " + step + " " + std::to_string(fault.ReplugMs);
     }
     return text;  // unreachable: every action returns above
 }
@@ -154,9 +157,7 @@ int TFaultPlan::Add(const TFault& fault) {
     return armed.Id;
 }
 
-void TFaultPlan::Clear() {
-    Armed.clear();
-}
+void TFaultPlan::Clear() { Armed.clear(); }
 
 std::vector<TFault> TFaultPlan::OnExchangeStart() {
     ++ExchangeCount;
@@ -179,7 +180,8 @@ std::vector<TFault> TFaultPlan::OnExchangeStart() {
 
 std::vector<std::string> TFaultPlan::Describe() const {
     std::vector<std::string> lines;
-    for (const TArmed& armed : Armed) lines.push_back(std::to_string(armed.Id) + " " + DescribeFault(armed.Fault));
+    for (const TArmed& armed : Armed)
+        lines.push_back(std::to_string(armed.Id) + " " + DescribeFault(armed.Fault));
     return lines;
 }
 

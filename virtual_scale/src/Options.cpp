@@ -74,8 +74,11 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
                    arg == "--exchange-timeout") {
             const std::string* text = value("a number");
             if (!text) return false;
-            const unsigned long long limit = arg == "--com" ? 256 : arg == "--control" ? 65535
-                                           : arg == "--number" ? 255 : arg == "--weight" ? 0xFFFFFF : 3600000;
+            const unsigned long long limit = arg == "--com"       ? 256
+                                             : arg == "--control" ? 65535
+                                             : arg == "--number"  ? 255
+                                             : arg == "--weight"  ? 0xFFFFFF
+                                                                  : 3600000;
             if (!ParseUnsigned(*text, limit, number) || (arg == "--com" && number == 0)) {
                 error = "bad value for " + arg + ": " + *text;
                 return false;

@@ -14,9 +14,7 @@ namespace NVirtualScale {
 
 namespace {
 
-[[noreturn]] void ThrowErrno(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // Runs in the forked helper: only async-signal-safe calls, then _exit.
 [[noreturn]] void RunCttyGuard(const char* slavePath, int pipeRead) {
@@ -32,8 +30,7 @@ namespace {
     const int slave = ::open(slavePath, O_RDWR);  // no O_NOCTTY: this session adopts it
     if (slave >= 0) ::ioctl(slave, TIOCSCTTY, 0);
     char byte;
-    while (::read(3, &byte, 1) < 0 && errno == EINTR) {
-    }
+    while (::read(3, &byte, 1) < 0 && errno == EINTR) {}
     ::_exit(0);
 }
 

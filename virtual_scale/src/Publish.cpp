@@ -15,13 +15,9 @@ namespace NVirtualScale {
 
 namespace {
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void ThrowErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
-std::string TempName(const std::string& path) {
-    return path + ".tmp" + std::to_string(::getpid());
-}
+std::string TempName(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
 
 std::string LinkTarget(const std::string& link) {
     char buffer[4096];
@@ -44,7 +40,7 @@ void ReplaceLink(const std::string& link, const std::string& target) {
 }  // namespace
 
 TComPortClaim::TComPortClaim(const std::string& winePrefix, int comPort) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(winePrefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         errno = ENOENT;
         ThrowErrno("Wine prefix " + winePrefix);
@@ -67,7 +63,8 @@ TComPortClaim::TComPortClaim(const std::string& winePrefix, int comPort) {
         char holder[32] = {};
         const ssize_t got = ::pread(Lock.Get(), holder, sizeof holder - 1, 0);
         std::string pid = got > 0 ? std::string(holder, static_cast<std::size_t>(got)) : std::string();
-        while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' '))
+            pid.pop_back();
         throw std::runtime_error("COM" + std::to_string(comPort) + " of the Wine prefix " + winePrefix +
                                  " is served by another virtual_scale" + (pid.empty() ? "" : " (pid " + pid + ")") +
                                  "; stop that one first (Ctrl-C or its quit command), or use another --com");
@@ -85,7 +82,7 @@ std::string ComLinkPath(const std::string& winePrefix, int comPort) {
 }
 
 std::string PointComLink(const std::string& winePrefix, int comPort, const std::string& target) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(winePrefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         errno = ENOENT;
         ThrowErrno("Wine prefix " + winePrefix);

@@ -8,9 +8,7 @@ namespace NVirtualScale {
 
 namespace {
 
-std::string FieldText(int value) {
-    return value < 0 ? "-" : std::to_string(value);
-}
+std::string FieldText(int value) { return value < 0 ? "-" : std::to_string(value); }
 
 const char HexDigits[] = "0123456789ABCDEF";
 

@@ -4,13 +4,13 @@ namespace NVirtualScale {
 
 const char* ResultName(TResult result) {
     switch (result) {
-        case TResult::Ok: return "ok";
-        case TResult::UnknownCommand: return "unknown-command";
-        case TResult::UnknownRecord: return "unknown-record";
-        case TResult::Fault: return "fault";
-        case TResult::Unplugged: return "unplugged";
-        case TResult::Timeout: return "timeout";
-        case TResult::Interrupted: return "interrupted";
+    case TResult::Ok: return "ok";
+    case TResult::UnknownCommand: return "unknown-command";
+    case TResult::UnknownRecord: return "unknown-record";
+    case TResult::Fault: return "fault";
+    case TResult::Unplugged: return "unplugged";
+    case TResult::Timeout: return "timeout";
+    case TResult::Interrupted: return "interrupted";
     }
     return "?";  // unreachable: every result returns above
 }
@@ -35,10 +35,10 @@ TReaction TScaleEngine::OnHostByte(std::uint8_t byte, TParity parity) {
     reaction.InExchangeByte = true;
     reaction.ParityViolation = parity != TParity::Space;
     switch (Phase) {
-        case TPhase::Command: OnCommand(byte, reaction); break;
-        case TPhase::Header: OnHeader(byte, reaction); break;
-        case TPhase::WriteData: OnWriteData(byte, reaction); break;
-        case TPhase::Idle: break;  // unreachable: handled above
+    case TPhase::Command: OnCommand(byte, reaction); break;
+    case TPhase::Header: OnHeader(byte, reaction); break;
+    case TPhase::WriteData: OnWriteData(byte, reaction); break;
+    case TPhase::Idle: break;  // unreachable: handled above
     }
     ApplyFaults(reaction);
     return reaction;
@@ -127,31 +127,27 @@ void TScaleEngine::ApplyFaults(TReaction& reaction) {
         for (const TFault& fault : Active) {
             if (fault.Step != segments[i].Step) continue;
             switch (fault.Action) {
-                case TFaultAction::Delay:
-                    segments[i].DelayMs += fault.Value;
-                    break;
-                case TFaultAction::Burst:
-                    segments[i].Burst = true;
-                    break;
-                case TFaultAction::Silence:
-                    segments.resize(i);
-                    Finish(reaction, TResult::Fault);
-                    return;
-                case TFaultAction::Unplug:
-                    segments.resize(i);
-                    reaction.UnplugReplugMs = fault.ReplugMs;
-                    Finish(reaction, TResult::Unplugged);
-                    return;
-                case TFaultAction::Wrong:
-                    segments[i].Bytes.assign(1, static_cast<std::uint8_t>(fault.Value));
-                    segments.resize(i + 1);
-                    Finish(reaction, TResult::Fault);
-                    return;
-                case TFaultAction::Cut:
-                    if (segments[i].Bytes.size() > fault.Value) segments[i].Bytes.resize(fault.Value);
-                    segments.resize(i + 1);
-                    Finish(reaction, TResult::Fault);
-                    return;
+            case TFaultAction::Delay: segments[i].DelayMs += fault.Value; break;
+            case TFaultAction::Burst: segments[i].Burst = true; break;
+            case TFaultAction::Silence:
+                segments.resize(i);
+                Finish(reaction, TResult::Fault);
+                return;
+            case TFaultAction::Unplug:
+                segments.resize(i);
+                reaction.UnplugReplugMs = fault.ReplugMs;
+                Finish(reaction, TResult::Unplugged);
+                return;
+            case TFaultAction::Wrong:
+                segments[i].Bytes.assign(1, static_cast<std::uint8_t>(fault.Value));
+                segments.resize(i + 1);
+                Finish(reaction, TResult::Fault);
+                return;
+            case TFaultAction::Cut:
+                if (segments[i].Bytes.size() > fault.Value) segments[i].Bytes.resize(fault.Value);
+                segments.resize(i + 1);
+                Finish(reaction, TResult::Fault);
+                return;
             }
         }
     }

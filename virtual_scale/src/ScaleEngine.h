@@ -50,15 +50,15 @@ struct TOutcome {
 };
 
 struct TReaction {
-    std::vector<TSegment> Segments;          // to send, in order
-    bool IsAddress = false;                  // the byte was taken as an address (mark parity)
-    bool StartsExchange = false;             // ... and it was this scale's number
-    bool InExchangeByte = false;             // a non-address byte of a running exchange
-    bool ParityViolation = false;            // address not mark, or a later byte not space
-    bool Stray = false;                      // a non-address byte outside any exchange, ignored
-    std::optional<std::uint8_t> Command;     // the command byte, when this was it
-    std::optional<TExchangeInfo> Interrupted;  // a running exchange this byte broke off
-    std::optional<TOutcome> Outcome;         // the exchange ends once Segments are sent
+    std::vector<TSegment> Segments;               // to send, in order
+    bool IsAddress = false;                       // the byte was taken as an address (mark parity)
+    bool StartsExchange = false;                  // ... and it was this scale's number
+    bool InExchangeByte = false;                  // a non-address byte of a running exchange
+    bool ParityViolation = false;                 // address not mark, or a later byte not space
+    bool Stray = false;                           // a non-address byte outside any exchange, ignored
+    std::optional<std::uint8_t> Command;          // the command byte, when this was it
+    std::optional<TExchangeInfo> Interrupted;     // a running exchange this byte broke off
+    std::optional<TOutcome> Outcome;              // the exchange ends once Segments are sent
     std::optional<std::uint32_t> UnplugReplugMs;  // close the pty after Segments, replug after ms
 };
 

@@ -30,15 +30,13 @@ constexpr std::int64_t DrainPollNs = 1000000;
 
 volatile sig_atomic_t StopSignal = 0;
 
-void OnStopSignal(int) {
-    StopSignal = 1;
-}
+void OnStopSignal(int) { StopSignal = 1; }
 
 char ParityChar(TParity parity) {
     switch (parity) {
-        case TParity::Mark: return 'm';
-        case TParity::Space: return 's';
-        case TParity::Other: return 'o';
+    case TParity::Mark: return 'm';
+    case TParity::Space: return 's';
+    case TParity::Other: return 'o';
     }
     return '?';  // unreachable
 }
@@ -109,8 +107,7 @@ void TScaleRunner::WatchComLink() {
 
 void TScaleRunner::KeepComLink() {
     alignas(inotify_event) char events[4096];
-    while (::read(LinkWatch.Get(), events, sizeof events) > 0) {
-    }
+    while (::read(LinkWatch.Get(), events, sizeof events) > 0) {}
     if (!Pty || PublishedPath != Pty->SlavePath()) return;  // unplugged: no link to keep
     // While held, the link the scale keeps is the one that refuses every open.
     const std::string wanted = Held ? HeldLinkTarget : PublishedPath;
@@ -132,17 +129,20 @@ void TScaleRunner::KeepComLink() {
 }
 
 int TScaleRunner::Run() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
     // The stop signals are let through only inside ppoll, so none is lost between checks.
     sigset_t blocked, waitMask;
     sigemptyset(&blocked);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&blocked, sig);
     sigprocmask(SIG_BLOCK, &blocked, &waitMask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigdelset(&waitMask, sig);
 
     std::vector<pollfd> fds;
     while (!QuitRequested && !StopSignal) {
@@ -218,7 +218,8 @@ void TScaleRunner::ReadHost() {
     // Read once per batch: the host cannot change parity inside one write.
     const TParity parity = Pty->HostParity();
     const std::int64_t now = NowNs();
-    for (ssize_t i = 0; i < got && Pty; ++i) OnHostByte(buffer[i], parity, now);
+    for (ssize_t i = 0; i < got && Pty; ++i)
+        OnHostByte(buffer[i], parity, now);
 }
 
 void TScaleRunner::OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now) {
@@ -325,7 +326,8 @@ bool TScaleRunner::WriteChunk(TChunk& chunk) {
             break;
         }
         const std::int64_t now = NowNs();
-        for (ssize_t i = 0; i < sent; ++i) Record.OnWire({false, chunk.Bytes[i], '-', Us(now)});
+        for (ssize_t i = 0; i < sent; ++i)
+            Record.OnWire({false, chunk.Bytes[i], '-', Us(now)});
         chunk.Bytes.erase(chunk.Bytes.begin(), chunk.Bytes.begin() + sent);
         LastScaleWriteNs = now;
         LastActivityNs = now;

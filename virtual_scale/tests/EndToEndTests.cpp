@@ -22,7 +22,8 @@ constexpr double ByteMs = 11.0 * 1000.0 / 9600.0;
 
 TBytes Pattern(std::size_t size, std::uint8_t seed) {
     TBytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed * 31 + i * 7);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed * 31 + i * 7);
     return bytes;
 }
 
@@ -193,7 +194,8 @@ TEST_F(TEndToEnd, LineModePacesBytesWithoutDriftAndBurstIsOneWrite) {
     const double spanMs = (paced.back() - paced[1]) / 1000.0;
     EXPECT_GE(spanMs, 127 * ByteMs - 0.5);
     EXPECT_LT(spanMs, 127 * ByteMs + 50.0);
-    for (std::size_t i = 2; i < paced.size(); ++i) EXPECT_GT(paced[i], paced[i - 1]);
+    for (std::size_t i = 2; i < paced.size(); ++i)
+        EXPECT_GT(paced[i], paced[i - 1]);
 
     Scale->ClearWireLog();
     Scale->AddFault(TFaultAction::Burst(TFaultStep::CommandAck));
@@ -205,7 +207,8 @@ TEST_F(TEndToEnd, LineModePacesBytesWithoutDriftAndBurstIsOneWrite) {
 
 TEST_F(TEndToEnd, TurnaroundCountsHostBytesThatAnswerTheScale) {
     Scale->SetInstant(true);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(RunHostExchange(*Host, WeightRead).Ok);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(RunHostExchange(*Host, WeightRead).Ok);
     // Goods read: command after 77, header after 01.
     ASSERT_TRUE(RunHostExchange(*Host, {1, 6, true, 1, 33, {}, 61}).Ok);
     const auto turnaround = Scale->Turnaround();

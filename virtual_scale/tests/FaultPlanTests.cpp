@@ -84,7 +84,8 @@ TEST(FaultPlan, RandomFaultIsReproducibleAndNearItsProbability) {
         TFaultPlan plan;
         plan.Add(fault);
         std::vector<bool> hits;
-        for (int i = 0; i < 2000; ++i) hits.push_back(!plan.OnExchangeStart().empty());
+        for (int i = 0; i < 2000; ++i)
+            hits.push_back(!plan.OnExchangeStart().empty());
         return hits;
     };
     const auto first = pattern();

@@ -65,8 +65,8 @@ THostResult RunHostExchange(THostPort& port, const THostExchange& exchange, int 
     port.Write({exchange.Command});
     if (!expect(0x01)) return result;
     if (exchange.Header) {
-        port.Write({static_cast<std::uint8_t>(exchange.Goods), static_cast<std::uint8_t>(exchange.Goods >> 8),
-                    exchange.Sub});
+        port.Write(
+            {static_cast<std::uint8_t>(exchange.Goods), static_cast<std::uint8_t>(exchange.Goods >> 8), exchange.Sub});
         if (!expect(0x01)) return result;
     }
     if (!exchange.WriteData.empty()) port.Write(exchange.WriteData);

@@ -37,7 +37,7 @@ struct THostExchange {
     bool Header = false;
     std::uint16_t Goods = 0;
     std::uint8_t Sub = 0;
-    TBytes WriteData;         // for write commands
+    TBytes WriteData;            // for write commands
     std::size_t ReadLength = 0;  // for read commands
 };
 

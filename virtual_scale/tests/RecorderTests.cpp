@@ -15,7 +15,8 @@ struct TSummaryCase {
 
 std::vector<std::int64_t> OneToHundred() {
     std::vector<std::int64_t> samples;
-    for (int i = 100; i >= 1; --i) samples.push_back(i);
+    for (int i = 100; i >= 1; --i)
+        samples.push_back(i);
     return samples;
 }
 

@@ -7,8 +7,7 @@
 
 namespace {
 
-TParsedCommandLine Parsed(const std::string& line)
-{
+TParsedCommandLine Parsed(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string w; in >> w;)
@@ -18,8 +17,7 @@ TParsedCommandLine Parsed(const std::string& line)
 
 }  // namespace
 
-TEST(CommandLineFileForm, EncodingAndExcelGoWhereAFileIsReadOrWritten)
-{
+TEST(CommandLineFileForm, EncodingAndExcelGoWhereAFileIsReadOrWritten) {
     struct TCase {
         const char* Line;
         TTextEncoding Encoding;
@@ -42,8 +40,7 @@ TEST(CommandLineFileForm, EncodingAndExcelGoWhereAFileIsReadOrWritten)
     }
 }
 
-TEST(CommandLineFileForm, MisplacedOrBadFormsAreRefused)
-{
+TEST(CommandLineFileForm, MisplacedOrBadFormsAreRefused) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"goods send a.csv --encoding koi8-r", "--encoding must be utf-8 or cp1251, not 'koi8-r'"},
         {"goods send a.csv --encoding", "needs a value"},
@@ -60,8 +57,7 @@ TEST(CommandLineFileForm, MisplacedOrBadFormsAreRefused)
     }
 }
 
-TEST(CommandLineFileForm, VersionIsAnAnswerOfItsOwn)
-{
+TEST(CommandLineFileForm, VersionIsAnAnswerOfItsOwn) {
     for (const char* line : {"--version", "weight --version", "--version goods send a.csv"}) {
         const TParsedCommandLine p = Parsed(line);
         ASSERT_TRUE(p.Ok) << line;

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line)
-{
+std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string w; in >> w;)
@@ -18,8 +17,7 @@ std::vector<std::string> Words(const std::string& line)
 
 }  // namespace
 
-TEST(CommandLine, FormsGiveTheirCommands)
-{
+TEST(CommandLine, FormsGiveTheirCommands) {
     struct TCase {
         std::string Line;
         TAction Action;
@@ -61,8 +59,7 @@ TEST(CommandLine, FormsGiveTheirCommands)
     EXPECT_TRUE(timed.Command.Quiet);
 }
 
-TEST(CommandLine, BadFormsAreRefusedWithAReason)
-{
+TEST(CommandLine, BadFormsAreRefusedWithAReason) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"frobnicate", "unknown command"},
         {"weight extra", "no arguments"},
@@ -97,11 +94,18 @@ TEST(CommandLine, BadFormsAreRefusedWithAReason)
     }
 }
 
-TEST(CommandLine, HelpIsAskedForInThreeWays)
-{
+TEST(CommandLine, HelpIsAskedForInThreeWays) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""}, {"--help", ""}, {"help", ""}, {"help goods send", "goods send"}, {"goods receive --help", "goods receive"},
-        {"keys -h", "keys"}, {"help weight", "weight"}, {"/?", ""}, {"goods send /?", "goods send"}, {"-?", ""},
+        {"", ""},
+        {"--help", ""},
+        {"help", ""},
+        {"help goods send", "goods send"},
+        {"goods receive --help", "goods receive"},
+        {"keys -h", "keys"},
+        {"help weight", "weight"},
+        {"/?", ""},
+        {"goods send /?", "goods send"},
+        {"-?", ""},
     };
     for (const auto& [line, topic] : cases) {
         const TParsedCommandLine p = ParseCommandLine(Words(line));
@@ -111,8 +115,7 @@ TEST(CommandLine, HelpIsAskedForInThreeWays)
     }
 }
 
-TEST(CommandLine, EveryCommandHasItsOwnHelpAndTheOverviewListsTheExitCodes)
-{
+TEST(CommandLine, EveryCommandHasItsOwnHelpAndTheOverviewListsTheExitCodes) {
     const std::string overview = HelpText("");
     for (const char* code : {"  0  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  ", "  7  "})
         EXPECT_NE(overview.find(code), std::string::npos) << code;

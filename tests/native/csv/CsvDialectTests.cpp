@@ -12,16 +12,14 @@
 namespace {
 
 // UTF-8 to code page 1251 as Excel saves "CSV" on a Russian Windows (every character here has a byte).
-std::string ToCp1251(const std::string& utf8)
-{
+std::string ToCp1251(const std::string& utf8) {
     std::u32string chars;
     EXPECT_TRUE(DecodeUtf8(utf8, chars));
     std::string out;
     for (char32_t c : chars) {
         int byte = -1;
         for (int b = 0; b < 256 && byte < 0; ++b)
-            if (Cp1251Char(static_cast<unsigned char>(b)) == c)
-                byte = b;
+            if (Cp1251Char(static_cast<unsigned char>(b)) == c) byte = b;
         EXPECT_GE(byte, 0) << "U+" << std::hex << unsigned(c);
         out += char(byte < 0 ? '?' : byte);
     }
@@ -36,8 +34,7 @@ struct TForm {
     enum { English, Russian, RussianUpper } Names;
 };
 
-std::string HeaderOf(const TForm& form)
-{
+std::string HeaderOf(const TForm& form) {
     switch (form.Names) {
     case TForm::English: return "number,kind,group,code,price,tare,shelf_life,name1,name2,info1,total";
     case TForm::Russian:
@@ -49,8 +46,7 @@ std::string HeaderOf(const TForm& form)
 }
 
 // The same two goods in the given form. Fields with the separator or a quote in them are quoted.
-std::string FileIn(const TForm& form)
-{
+std::string FileIn(const TForm& form) {
     const std::string mark(1, form.DecimalMark);
     const std::vector<std::vector<std::string>> rows = {
         {"1", "0", "3", "200001", "123" + mark + "45", "50", "31.12.2025", "Колбаса \"Докторская\"", "Весовая, 1 кг",
@@ -73,20 +69,17 @@ std::string FileIn(const TForm& form)
     };
     std::string header = HeaderOf(form);
     for (char& c : header)
-        if (c == ',')
-            c = form.Separator;
+        if (c == ',') c = form.Separator;
     std::string text = header + "\r\n";
     for (const auto& row : rows)
         text += line(row);
-    if (form.Encoding == TForm::Cp1251)
-        return ToCp1251(text);
+    if (form.Encoding == TForm::Cp1251) return ToCp1251(text);
     return (form.Encoding == TForm::Utf8Bom ? "\xEF\xBB\xBF" : "") + text;
 }
 
 }  // namespace
 
-TEST(CsvDialect, Cp1251TableIsTheSystemsOwn)
-{
+TEST(CsvDialect, Cp1251TableIsTheSystemsOwn) {
     iconv_t cd = iconv_open("UTF-32LE", "CP1251");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     for (int b = 0; b < 256; ++b) {
@@ -103,8 +96,7 @@ TEST(CsvDialect, Cp1251TableIsTheSystemsOwn)
     iconv_close(cd);
 }
 
-TEST(CsvDialect, EncodingIsTakenFromTheBytesOrForced)
-{
+TEST(CsvDialect, EncodingIsTakenFromTheBytesOrForced) {
     struct TCase {
         const char* Label;
         std::string Bytes;
@@ -133,8 +125,7 @@ TEST(CsvDialect, EncodingIsTakenFromTheBytesOrForced)
         EXPECT_FALSE(ParseEncodingName(name, e)) << name;
 }
 
-TEST(CsvDialect, EveryFormReadsAsTheSameRows)
-{
+TEST(CsvDialect, EveryFormReadsAsTheSameRows) {
     std::vector<TForm> forms;
     for (char separator : {',', ';'})
         for (auto encoding : {TForm::Utf8, TForm::Utf8Bom, TForm::Cp1251})
@@ -173,8 +164,7 @@ TEST(CsvDialect, EveryFormReadsAsTheSameRows)
     }
 }
 
-TEST(CsvDialect, BadFormsAreNamedByLineAndColumn)
-{
+TEST(CsvDialect, BadFormsAreNamedByLineAndColumn) {
     struct TCase {
         const char* Label;
         std::string Bytes;
@@ -217,8 +207,7 @@ TEST(CsvDialect, BadFormsAreNamedByLineAndColumn)
     }
 }
 
-TEST(CsvDialect, ExcelFormIsSemicolonsUtf8WithMarkDecimalCommaRussianNamesCrlf)
-{
+TEST(CsvDialect, ExcelFormIsSemicolonsUtf8WithMarkDecimalCommaRussianNamesCrlf) {
     TGoodsRow row;
     row.Number = 5;
     row.Code = 77;
@@ -229,17 +218,17 @@ TEST(CsvDialect, ExcelFormIsSemicolonsUtf8WithMarkDecimalCommaRussianNamesCrlf)
     row.HasTotal = true;
     row.Total = 9;
     const std::string text = WriteGoodsCsv({row}, ExcelGoodsFile);
-    EXPECT_EQ(text, "\xEF\xBB\xBFНомер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2;Информация1;"
-                    "Информация2;Информация3;Информация4;Информация5;Информация6;Информация7;Информация8;"
-                    "Информация9;Информация10;Информация11;Информация12;ИтоговыйВес\r\n"
-                    "5;0;0;77;123,05;0;31.12.2025;\"Сыр; твёрдый\";1,5 кг;;;;;;;;;;;;;9\r\n");
+    EXPECT_EQ(text,
+              "\xEF\xBB\xBFНомер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2;Информация1;"
+              "Информация2;Информация3;Информация4;Информация5;Информация6;Информация7;Информация8;"
+              "Информация9;Информация10;Информация11;Информация12;ИтоговыйВес\r\n"
+              "5;0;0;77;123,05;0;31.12.2025;\"Сыр; твёрдый\";1,5 кг;;;;;;;;;;;;;9\r\n");
     // The default form is unchanged: commas, no mark, decimal point, English names.
     EXPECT_EQ(WriteGoodsCsv({row}).substr(0, 7), "number,");
     EXPECT_NE(WriteGoodsCsv({row}).find(",123.05,"), std::string::npos);
 }
 
-TEST(CsvDialect, ExcelRoundTrip_ReceiveThenExcelSavesCp1251OrUtf8_ReadsAsTheSameRows)
-{
+TEST(CsvDialect, ExcelRoundTrip_ReceiveThenExcelSavesCp1251OrUtf8_ReadsAsTheSameRows) {
     std::vector<TGoodsRow> rows(2);
     rows[0].Number = 1;
     rows[0].Price = 100;

@@ -13,8 +13,7 @@ struct TSplitCase {
     std::vector<int> Lines;  // where each record begins
 };
 
-std::vector<std::vector<std::string>> FieldsOf(const std::vector<TCsvRecord>& records)
-{
+std::vector<std::vector<std::string>> FieldsOf(const std::vector<TCsvRecord>& records) {
     std::vector<std::vector<std::string>> fields;
     for (const TCsvRecord& r : records) {
         fields.emplace_back();
@@ -26,8 +25,7 @@ std::vector<std::vector<std::string>> FieldsOf(const std::vector<TCsvRecord>& re
 
 }  // namespace
 
-TEST(CsvRecords, SplitsRecordsAndKeepsTheirLines)
-{
+TEST(CsvRecords, SplitsRecordsAndKeepsTheirLines) {
     const std::vector<TSplitCase> cases = {
         {"plain LF", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}, {1, 2}},
         {"CRLF and no final break", "a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}},
@@ -53,8 +51,7 @@ TEST(CsvRecords, SplitsRecordsAndKeepsTheirLines)
     }
 }
 
-TEST(CsvRecords, FieldKnowsTheLineItBeginsOn)
-{
+TEST(CsvRecords, FieldKnowsTheLineItBeginsOn) {
     std::vector<TCsvRecord> records;
     TCsvProblem problem;
     ASSERT_TRUE(SplitCsv("a,\"multi\nline\",c\n", records, problem));
@@ -63,8 +60,7 @@ TEST(CsvRecords, FieldKnowsTheLineItBeginsOn)
     EXPECT_EQ(records[0].Fields[2].Line, 2);
 }
 
-TEST(CsvRecords, SyntaxErrorsNameTheirLine)
-{
+TEST(CsvRecords, SyntaxErrorsNameTheirLine) {
     struct TCase {
         const char* Label;
         std::string Text;
@@ -86,8 +82,7 @@ TEST(CsvRecords, SyntaxErrorsNameTheirLine)
     }
 }
 
-TEST(CsvRecords, WriterQuotesOnlyWhatNeedsIt)
-{
+TEST(CsvRecords, WriterQuotesOnlyWhatNeedsIt) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain", "plain"},
         {"", ""},
@@ -102,8 +97,7 @@ TEST(CsvRecords, WriterQuotesOnlyWhatNeedsIt)
     EXPECT_EQ(CsvLine({"1", "a,b", ""}), "1,\"a,b\",\r\n");
 }
 
-TEST(CsvRecords, WrittenFieldsReadBackUnchanged)
-{
+TEST(CsvRecords, WrittenFieldsReadBackUnchanged) {
     const std::vector<std::string> fields = {"", " x ", "\"", "a,\"b\"\r\nc", "Ёё №5", ",,"};
     std::vector<TCsvRecord> records;
     TCsvProblem problem;

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& line)
-{
+std::vector<std::string> Split(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string w; in >> w;)
@@ -20,8 +19,7 @@ std::vector<std::string> Split(const std::string& line)
 
 }  // namespace
 
-TEST(DiagnosticsCommandLine, FormsGiveTheirCommands)
-{
+TEST(DiagnosticsCommandLine, FormsGiveTheirCommands) {
     struct TCase {
         std::string Line;
         TAction Action;
@@ -50,8 +48,7 @@ TEST(DiagnosticsCommandLine, FormsGiveTheirCommands)
     }
 }
 
-TEST(DiagnosticsCommandLine, BadFormsAreRefusedWithAReason)
-{
+TEST(DiagnosticsCommandLine, BadFormsAreRefusedWithAReason) {
     struct TCase {
         std::string Line, Fragment;
     };
@@ -74,8 +71,7 @@ TEST(DiagnosticsCommandLine, BadFormsAreRefusedWithAReason)
     }
 }
 
-TEST(DiagnosticsCommandLine, HelpDescribesTheDiagnosticsAndEveryCause)
-{
+TEST(DiagnosticsCommandLine, HelpDescribesTheDiagnosticsAndEveryCause) {
     const std::string overview = HelpText("");
     for (const char* part : {"ports", "scan [--scales A-B]", "--trace FILE", "--from NUMBER", "help causes",
                              "8  the port is held by another program", "11 the port vanished"})
@@ -90,8 +86,7 @@ TEST(DiagnosticsCommandLine, HelpDescribesTheDiagnosticsAndEveryCause)
         EXPECT_NE(causes.find(part), std::string::npos) << part;
 }
 
-TEST(DiagnosticsTexts, PlaceholdersTakeTheirArgumentsInOrder)
-{
+TEST(DiagnosticsTexts, PlaceholdersTakeTheirArgumentsInOrder) {
     EXPECT_EQ(Say(TText::CutRecord, {"scale 1 on COM2", "23", "61"}).substr(0, 58),
               "scale 1 on COM2: the record was cut after 23 of 61 bytes: ");
     EXPECT_EQ(Say(TText::OpenBusy, {"4"}).substr(0, 47), "COM4 could not be opened: another program holds");

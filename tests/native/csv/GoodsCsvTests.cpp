@@ -8,12 +8,11 @@
 namespace {
 
 const std::string Header = "number,kind,group,code,price,tare,shelf_life,name1,name2,info1,info2,total\n";
-const std::vector<std::string> GoodRow = {"7", "1", "2", "200001", "12.34", "5", "31.12.2025", "Колбаса", "Весовая",
-                                          "Состав: мясо", "", ""};
+const std::vector<std::string> GoodRow = {"7",          "1",       "2",       "200001",       "12.34", "5",
+                                          "31.12.2025", "Колбаса", "Весовая", "Состав: мясо", "",      ""};
 
 // The good row with one column replaced.
-std::string RowWith(size_t column, const std::string& value)
-{
+std::string RowWith(size_t column, const std::string& value) {
     std::vector<std::string> fields = GoodRow;
     fields[column] = value;
     std::string line;
@@ -30,8 +29,7 @@ struct TParsed {
     std::vector<TCsvProblem> Problems;
 };
 
-TParsed Parse(const std::string& text)
-{
+TParsed Parse(const std::string& text) {
     TParsed p;
     p.Ok = ParseGoodsCsv(text, p.Rows, p.Problems);
     return p;
@@ -39,16 +37,17 @@ TParsed Parse(const std::string& text)
 
 }  // namespace
 
-TEST(GoodsCsv, ReadsEveryFieldOfAGoodRow)
-{
-    const TParsed p = Parse(Header + "\"17\",255,0,16777215,\"1 234,5\",65535,300,\"Хлеб \"\"Бородинский\"\"\", ,Ёё №1,"
-                                     "\"t +2 °C, 48 ч\",999\n");
+TEST(GoodsCsv, ReadsEveryFieldOfAGoodRow) {
+    const TParsed p = Parse(Header +
+                            "\"17\",255,0,16777215,\"1 234,5\",65535,300,\"Хлеб \"\"Бородинский\"\"\", ,Ёё №1,"
+                            "\"t +2 °C, 48 ч\",999\n");
     ASSERT_FALSE(p.Ok);  // "1 234,5" has a blank inside: not a price
     ASSERT_EQ(p.Problems.size(), 1u);
     EXPECT_EQ(p.Problems[0].Column, "price");
 
-    const TParsed q = Parse(Header + "17,255,0,16777215,\"1234,5\",65535,300,\"Хлеб \"\"Бородинский\"\"\", ,Ёё №1,"
-                                     "\"t +2 °C, 48 ч\",999\n");
+    const TParsed q = Parse(Header +
+                            "17,255,0,16777215,\"1234,5\",65535,300,\"Хлеб \"\"Бородинский\"\"\", ,Ёё №1,"
+                            "\"t +2 °C, 48 ч\",999\n");
     ASSERT_TRUE(q.Ok) << ProblemText(q.Problems[0]);
     ASSERT_EQ(q.Rows.size(), 1u);
     const TGoodsRow& r = q.Rows[0];
@@ -69,8 +68,7 @@ TEST(GoodsCsv, ReadsEveryFieldOfAGoodRow)
     EXPECT_EQ(r.Total, 999u);
 }
 
-TEST(GoodsCsv, BadFieldIsNamedByLineAndColumn)
-{
+TEST(GoodsCsv, BadFieldIsNamedByLineAndColumn) {
     struct TCase {
         const char* Label;
         size_t Column;
@@ -115,24 +113,39 @@ TEST(GoodsCsv, BadFieldIsNamedByLineAndColumn)
         ASSERT_EQ(p.Problems.size(), 1u) << c.Label;
         EXPECT_EQ(p.Problems[0].Line, 3) << c.Label;
         EXPECT_EQ(p.Problems[0].Column, c.ColumnName) << c.Label;
-        EXPECT_NE(p.Problems[0].Message.find(c.Fragment), std::string::npos) << c.Label << ": " << p.Problems[0].Message;
+        EXPECT_NE(p.Problems[0].Message.find(c.Fragment), std::string::npos)
+            << c.Label << ": " << p.Problems[0].Message;
     }
 }
 
-TEST(GoodsCsv, ValuesAtTheirLimitsAreTaken)
-{
-    const std::vector<std::pair<size_t, std::string>> cases = {
-        {0, "1"}, {0, "999"}, {0, "007"}, {1, "0"}, {1, " 255 "}, {3, "0"}, {4, "0"}, {4, "167772.15"}, {4, "\"3,5\""},
-        {5, "0"}, {6, ""}, {6, "0"}, {6, "65535"}, {6, "29.02.2024"}, {6, "1.1.00"}, {6, "31.12.2255"},
-        {7, std::string(24, 'x')}, {7, "Ёжик в тумане №5 · 2°"}, {9, std::string(48, 'y')}, {11, ""}};
+TEST(GoodsCsv, ValuesAtTheirLimitsAreTaken) {
+    const std::vector<std::pair<size_t, std::string>> cases = {{0, "1"},
+                                                               {0, "999"},
+                                                               {0, "007"},
+                                                               {1, "0"},
+                                                               {1, " 255 "},
+                                                               {3, "0"},
+                                                               {4, "0"},
+                                                               {4, "167772.15"},
+                                                               {4, "\"3,5\""},
+                                                               {5, "0"},
+                                                               {6, ""},
+                                                               {6, "0"},
+                                                               {6, "65535"},
+                                                               {6, "29.02.2024"},
+                                                               {6, "1.1.00"},
+                                                               {6, "31.12.2255"},
+                                                               {7, std::string(24, 'x')},
+                                                               {7, "Ёжик в тумане №5 · 2°"},
+                                                               {9, std::string(48, 'y')},
+                                                               {11, ""}};
     for (const auto& [column, value] : cases) {
         const TParsed p = Parse(Header + RowWith(column, value));
         EXPECT_TRUE(p.Ok) << column << " '" << value << "': " << (p.Problems.empty() ? "" : ProblemText(p.Problems[0]));
     }
 }
 
-TEST(GoodsCsv, HeaderProblemsAreNamed)
-{
+TEST(GoodsCsv, HeaderProblemsAreNamed) {
     struct TCase {
         const char* Label;
         std::string Text;
@@ -142,7 +155,8 @@ TEST(GoodsCsv, HeaderProblemsAreNamed)
     const std::vector<TCase> cases = {
         {"missing required column", "number,kind,group,code,tare,shelf_life,name1,name2\n1,0,0,0,0,0,a,b\n", "price",
          "no such column"},
-        {"unknown column", "number,kind,group,code,price,tare,shelf_life,name1,name2,colour\n", "'colour'", "unknown column"},
+        {"unknown column", "number,kind,group,code,price,tare,shelf_life,name1,name2,colour\n", "'colour'",
+         "unknown column"},
         {"column twice", "number,kind,group,code,price,tare,shelf_life,name1,name2,name1\n", "name1", "twice"},
         {"empty file", "", "", "empty"},
         {"header only", Header, "", "no goods rows"},
@@ -154,12 +168,12 @@ TEST(GoodsCsv, HeaderProblemsAreNamed)
         ASSERT_FALSE(p.Problems.empty()) << c.Label;
         EXPECT_EQ(p.Problems[0].Line, 1) << c.Label;
         EXPECT_EQ(p.Problems[0].Column, c.Column) << c.Label;
-        EXPECT_NE(p.Problems[0].Message.find(c.Fragment), std::string::npos) << c.Label << ": " << p.Problems[0].Message;
+        EXPECT_NE(p.Problems[0].Message.find(c.Fragment), std::string::npos)
+            << c.Label << ": " << p.Problems[0].Message;
     }
 }
 
-TEST(GoodsCsv, ColumnsMayStandInAnyOrderAndOptionalOnesMayBeLeftOut)
-{
+TEST(GoodsCsv, ColumnsMayStandInAnyOrderAndOptionalOnesMayBeLeftOut) {
     const TParsed p = Parse("name2,name1,shelf_life,tare,price,code,group,kind,number\nb,a,,1,2,3,4,5,6\n");
     ASSERT_TRUE(p.Ok);
     EXPECT_EQ(p.Rows[0].Number, 6u);
@@ -169,25 +183,24 @@ TEST(GoodsCsv, ColumnsMayStandInAnyOrderAndOptionalOnesMayBeLeftOut)
     EXPECT_FALSE(p.Rows[0].HasTotal);
 }
 
-TEST(GoodsCsv, EveryBadRowIsReportedAndLinesCountEmbeddedBreaks)
-{
+TEST(GoodsCsv, EveryBadRowIsReportedAndLinesCountEmbeddedBreaks) {
     // Line 2: a good row whose second name spans lines 2..4, so it is bad (a line break is a
     // control character) and the next row begins on line 5.
-    const std::string text = Header + "1,0,0,0,1.00,0,0,a,\"x\ny\nz\",,,\n" + "2,0,0,0,1.005,0,0,a,b,,,\n" +
-                             "3,0,0\n" + GoodLine() + RowWith(11, "5");  // duplicate of goods 7 on line 8
+    const std::string text = Header + "1,0,0,0,1.00,0,0,a,\"x\ny\nz\",,,\n" + "2,0,0,0,1.005,0,0,a,b,,,\n" + "3,0,0\n" +
+                             GoodLine() + RowWith(11, "5");  // duplicate of goods 7 on line 8
     const TParsed p = Parse(text);
     EXPECT_FALSE(p.Ok);
     EXPECT_TRUE(p.Rows.empty());
     ASSERT_EQ(p.Problems.size(), 4u);
-    EXPECT_EQ(ProblemText(p.Problems[0]), "line 2, column name2: character U+000A cannot be stored on the scale (code page 866)");
+    EXPECT_EQ(ProblemText(p.Problems[0]),
+              "line 2, column name2: character U+000A cannot be stored on the scale (code page 866)");
     EXPECT_EQ(p.Problems[1].Line, 5);
     EXPECT_EQ(p.Problems[1].Column, "price");
     EXPECT_EQ(ProblemText(p.Problems[2]), "line 6: the row has 3 fields, the header has 12");
     EXPECT_EQ(ProblemText(p.Problems[3]), "line 8, column number: goods 7 is already on line 7");
 }
 
-TEST(GoodsCsv, ProblemsStopAtTheLimit)
-{
+TEST(GoodsCsv, ProblemsStopAtTheLimit) {
     std::string text = Header;
     for (int i = 0; i < 200; ++i)
         text += RowWith(1, "x");
@@ -196,8 +209,7 @@ TEST(GoodsCsv, ProblemsStopAtTheLimit)
     EXPECT_EQ(p.Problems.size(), MaxProblems);
 }
 
-TEST(GoodsCsv, WrittenFileReadsBackAsTheSameRows)
-{
+TEST(GoodsCsv, WrittenFileReadsBackAsTheSameRows) {
     std::vector<TGoodsRow> rows(3);
     rows[0].Number = 1;
     rows[0].Kind = 3;
@@ -219,9 +231,10 @@ TEST(GoodsCsv, WrittenFileReadsBackAsTheSameRows)
     rows[2].ShelfLife = {255, 1, 1};
 
     const std::string text = WriteGoodsCsv(rows);
-    EXPECT_EQ(text.substr(0, text.find('\r')),
-              "number,kind,group,code,price,tare,shelf_life,name1,name2,info1,info2,info3,info4,info5,info6,info7,info8,"
-              "info9,info10,info11,info12,total");
+    EXPECT_EQ(
+        text.substr(0, text.find('\r')),
+        "number,kind,group,code,price,tare,shelf_life,name1,name2,info1,info2,info3,info4,info5,info6,info7,info8,"
+        "info9,info10,info11,info12,total");
     const TParsed p = Parse(text);
     ASSERT_TRUE(p.Ok) << ProblemText(p.Problems[0]);
     ASSERT_EQ(p.Rows.size(), rows.size());
@@ -244,8 +257,7 @@ TEST(GoodsCsv, WrittenFileReadsBackAsTheSameRows)
     }
 }
 
-TEST(GoodsCsv, InfoLinesBeyondTheLabelFormatAreProblems)
-{
+TEST(GoodsCsv, InfoLinesBeyondTheLabelFormatAreProblems) {
     std::vector<TGoodsRow> rows(2);
     rows[0].Line = 2;
     rows[0].Info = {"a", "b", "c"};
@@ -259,8 +271,7 @@ TEST(GoodsCsv, InfoLinesBeyondTheLabelFormatAreProblems)
     EXPECT_EQ(InfoLineProblems(rows, 0).size(), 4u);
 }
 
-TEST(GoodsCsv, PriceTextHasTwoDecimals)
-{
+TEST(GoodsCsv, PriceTextHasTwoDecimals) {
     EXPECT_EQ(PriceText(0), "0.00");
     EXPECT_EQ(PriceText(5), "0.05");
     EXPECT_EQ(PriceText(1234), "12.34");

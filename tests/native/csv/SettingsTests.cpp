@@ -6,8 +6,7 @@
 #include "Progress.h"
 #include "Settings.h"
 
-TEST(Settings, KeyItemsAreCheckedBeforeAnythingIsSent)
-{
+TEST(Settings, KeyItemsAreCheckedBeforeAnythingIsSent) {
     struct TCase {
         std::vector<std::string> Args;
         bool Ok;
@@ -35,8 +34,7 @@ TEST(Settings, KeyItemsAreCheckedBeforeAnythingIsSent)
     }
 }
 
-TEST(Settings, FileItemsNameTheirLine)
-{
+TEST(Settings, FileItemsNameTheirLine) {
     std::vector<TAssignment> items;
     std::string why;
     ASSERT_TRUE(AssignmentsOfFile("# keys\r\n1=5\r\n\r\n2=6\n", "k.txt", items, why));
@@ -54,8 +52,7 @@ TEST(Settings, FileItemsNameTheirLine)
     EXPECT_EQ(items[0].Value, " a=b ");  // a text keeps its blanks and its '='
 }
 
-TEST(Settings, LabelFormatsAreTheOnesTheComponentWrites)
-{
+TEST(Settings, LabelFormatsAreTheOnesTheComponentWrites) {
     const std::vector<std::pair<std::string, std::string>> good = {
         {"A4", "A40"}, {"A90", "A90"}, {"B3", "B30"}, {"B5", "B50"}, {"C9", "C90"}, {"D0", "D0"}, {"", ""}};
     for (const auto& [text, canonical] : good) {
@@ -69,18 +66,16 @@ TEST(Settings, LabelFormatsAreTheOnesTheComponentWrites)
     }
 }
 
-TEST(Settings, InfoLinesFollowTheLabelFormat)
-{
+TEST(Settings, InfoLinesFollowTheLabelFormat) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"A40", 0}, {"A50", 2}, {"A90", 10}, {"B30", 0}, {"B40", 2}, {"B50", 4}, {"B90", 12}, {"C70", 8},
-        {"D0", 0},  {"", 0},    {"40", 0},   {"A35", 0}, {"E50", 0},
+        {"A40", 0}, {"A50", 2}, {"A90", 10}, {"B30", 0}, {"B40", 2}, {"B50", 4}, {"B90", 12},
+        {"C70", 8}, {"D0", 0},  {"", 0},     {"40", 0},  {"A35", 0}, {"E50", 0},
     };
     for (const auto& [format, lines] : cases)
         EXPECT_EQ(InfoLinesOfFormat(format), lines) << format;
 }
 
-TEST(Settings, LabelItemsAreChecked)
-{
+TEST(Settings, LabelItemsAreChecked) {
     struct TCase {
         std::vector<std::string> Args;
         bool Ok;
@@ -120,14 +115,14 @@ TEST(Settings, LabelItemsAreChecked)
     EXPECT_EQ(LabelSettings().front().Kind, TLabelValueKind::Format);
 }
 
-TEST(Progress, EstimateFollowsTheLineRateAndNeverClaimsTheEnd)
-{
+TEST(Progress, EstimateFollowsTheLineRateAndNeverClaimsTheEnd) {
     const TTransferPlan main{100, true, 0, false};
     EXPECT_NEAR(LineSeconds(main), 100 * (70 * 11.0 / 9600 + 0.004), 1e-9);
     const TTransferPlan withLines{10, true, 4, true};
     EXPECT_NEAR(LineSeconds(withLines), 10 * ((70 + 4 * 57 + 12) * 11.0 / 9600 + 6 * 0.004), 1e-9);
 
     EXPECT_NE(ProgressLine("receiving", main, 0.0, 0).find("about 0 of 100 entries (estimate)"), std::string::npos);
-    EXPECT_NE(ProgressLine("receiving", main, LineSeconds(main) / 2 + 0.01, 1).find("about 50 of 100"), std::string::npos);
+    EXPECT_NE(ProgressLine("receiving", main, LineSeconds(main) / 2 + 0.01, 1).find("about 50 of 100"),
+              std::string::npos);
     EXPECT_NE(ProgressLine("sending", main, 1000.0, 2).find("about 99 of 100"), std::string::npos);
 }

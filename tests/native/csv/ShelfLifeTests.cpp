@@ -4,32 +4,22 @@
 #include <vector>
 #include "ShelfLife.h"
 
-TEST(ShelfLife, FileTextGivesTheScalesBytes)
-{
+TEST(ShelfLife, FileTextGivesTheScalesBytes) {
     struct TCase {
         std::string Text;
         bool Ok;
         TShelfLife Bytes;
     };
     const std::vector<TCase> cases = {
-        {"", true, {0, 0, 0}},
-        {"0", true, {0, 0, 0}},
-        {"300", true, {44, 1, 0}},
-        {" 65535 ", true, {255, 255, 0}},
-        {"65536", false, {}},
-        {"07.03.2015", true, {15, 3, 7}},
-        {"7.3.15", true, {15, 3, 7}},
-        {"29.02.2024", true, {24, 2, 29}},
-        {"29.02.2025", false, {}},
-        {"31.12.2255", true, {255, 12, 31}},
-        {"01.01.2256", false, {}},
-        {"01.01.1999", false, {}},
-        {"01.13.2020", false, {}},
-        {"00.01.2020", false, {}},
-        {"1.1.100", false, {}},
-        {"1.1", false, {}},
-        {"1/1/2020", false, {}},
-        {"-1", false, {}},
+        {"", true, {0, 0, 0}},        {"0", true, {0, 0, 0}},
+        {"300", true, {44, 1, 0}},    {" 65535 ", true, {255, 255, 0}},
+        {"65536", false, {}},         {"07.03.2015", true, {15, 3, 7}},
+        {"7.3.15", true, {15, 3, 7}}, {"29.02.2024", true, {24, 2, 29}},
+        {"29.02.2025", false, {}},    {"31.12.2255", true, {255, 12, 31}},
+        {"01.01.2256", false, {}},    {"01.01.1999", false, {}},
+        {"01.13.2020", false, {}},    {"00.01.2020", false, {}},
+        {"1.1.100", false, {}},       {"1.1", false, {}},
+        {"1/1/2020", false, {}},      {"-1", false, {}},
     };
     for (const TCase& c : cases) {
         TShelfLife value{9, 9, 9};
@@ -43,8 +33,7 @@ TEST(ShelfLife, FileTextGivesTheScalesBytes)
     }
 }
 
-TEST(ShelfLife, FileTextOfBytesReadsBack)
-{
+TEST(ShelfLife, FileTextOfBytesReadsBack) {
     const std::vector<TShelfLife> values = {{0, 0, 0}, {44, 1, 0}, {255, 255, 0}, {15, 3, 7}, {0, 1, 1}, {255, 12, 31}};
     for (const TShelfLife& v : values) {
         TShelfLife back{};
@@ -56,20 +45,16 @@ TEST(ShelfLife, FileTextOfBytesReadsBack)
     EXPECT_EQ(ShelfLifeText({44, 1, 0}), "300");
 }
 
-TEST(ShelfLife, ComponentDateTextGivesTheBytes)
-{
+TEST(ShelfLife, ComponentDateTextGivesTheBytes) {
     struct TCase {
         std::string Text;
         bool Ok;
         TShelfLife Bytes;
     };
     const std::vector<TCase> cases = {
-        {"07.03.15", true, {15, 3, 7}},
-        {"31.12.150", true, {150, 12, 31}},
-        {"01.01.00", true, {0, 1, 1}},
-        {"300", false, {}},
-        {"00.01.15", false, {}},
-        {"1.2", false, {}},
+        {"07.03.15", true, {15, 3, 7}}, {"31.12.150", true, {150, 12, 31}},
+        {"01.01.00", true, {0, 1, 1}},  {"300", false, {}},
+        {"00.01.15", false, {}},        {"1.2", false, {}},
         {"01.01.256", false, {}},
     };
     for (const TCase& c : cases) {
@@ -81,11 +66,10 @@ TEST(ShelfLife, ComponentDateTextGivesTheBytes)
     }
 }
 
-TEST(ShelfLife, DateTextFollowsTheLocalesPattern)
-{
+TEST(ShelfLife, DateTextFollowsTheLocalesPattern) {
     const TShelfLife date{7, 3, 5};
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"dd.MM.yyyy", "05.03.2007"}, {"dd.MM.yy", "05.03.2007"}, {"M/d/yyyy", "3/5/2007"},
+        {"dd.MM.yyyy", "05.03.2007"}, {"dd.MM.yy", "05.03.2007"},   {"M/d/yyyy", "3/5/2007"},
         {"yyyy-MM-dd", "2007-03-05"}, {"d'.'M'.'yyyy", "5.3.2007"},
     };
     for (const auto& [pattern, text] : cases)

@@ -20,8 +20,7 @@ public:
     ~TSpoken() { SetLanguage(TLanguage::English); }
 };
 
-std::multiset<char> Placeholders(const std::string& pattern)
-{
+std::multiset<char> Placeholders(const std::string& pattern) {
     std::multiset<char> found;
     std::set<char> seen;
     for (size_t i = 0; i + 1 < pattern.size(); ++i)
@@ -30,8 +29,7 @@ std::multiset<char> Placeholders(const std::string& pattern)
     return found;
 }
 
-size_t Forms(const std::string& pattern)
-{
+size_t Forms(const std::string& pattern) {
     size_t forms = 1;
     for (char c : pattern)
         forms += c == '|' ? 1 : 0;
@@ -40,11 +38,11 @@ size_t Forms(const std::string& pattern)
 
 }  // namespace
 
-TEST(TextTable, EveryTextHasBothFormsWithTheSamePlaceholders)
-{
+TEST(TextTable, EveryTextHasBothFormsWithTheSamePlaceholders) {
     std::set<int> ids;
     for (size_t i = 0; i < TextTableSize; ++i)
-        EXPECT_TRUE(ids.insert(int(TextTable[i].Id)).second) << "text " << int(TextTable[i].Id) << " is in the table twice";
+        EXPECT_TRUE(ids.insert(int(TextTable[i].Id)).second)
+            << "text " << int(TextTable[i].Id) << " is in the table twice";
     EXPECT_EQ(TextTableSize, size_t(TText::Count_));
     for (int id = 0; id < int(TText::Count_); ++id) {
         const std::string english = TextPattern(TText(id), TLanguage::English);
@@ -60,21 +58,27 @@ TEST(TextTable, EveryTextHasBothFormsWithTheSamePlaceholders)
     }
 }
 
-TEST(TextTable, RussianCountsTakeTheirPluralForms)
-{
+TEST(TextTable, RussianCountsTakeTheirPluralForms) {
     const TSpoken russian(TLanguage::Russian);
     struct TCase {
         unsigned Count;
         std::string Goods, Keys, Entries;
     };
     const std::vector<TCase> cases = {
-        {0, "0 товаров", "0 клавиш", "0 записей"},       {1, "1 товар", "1 клавиша", "1 запись"},
-        {2, "2 товара", "2 клавиши", "2 записи"},        {4, "4 товара", "4 клавиши", "4 записи"},
-        {5, "5 товаров", "5 клавиш", "5 записей"},       {11, "11 товаров", "11 клавиш", "11 записей"},
-        {12, "12 товаров", "12 клавиш", "12 записей"},   {14, "14 товаров", "14 клавиш", "14 записей"},
-        {21, "21 товар", "21 клавиша", "21 запись"},     {22, "22 товара", "22 клавиши", "22 записи"},
-        {25, "25 товаров", "25 клавиш", "25 записей"},   {101, "101 товар", "101 клавиша", "101 запись"},
-        {111, "111 товаров", "111 клавиш", "111 записей"}, {112, "112 товаров", "112 клавиш", "112 записей"},
+        {0, "0 товаров", "0 клавиш", "0 записей"},
+        {1, "1 товар", "1 клавиша", "1 запись"},
+        {2, "2 товара", "2 клавиши", "2 записи"},
+        {4, "4 товара", "4 клавиши", "4 записи"},
+        {5, "5 товаров", "5 клавиш", "5 записей"},
+        {11, "11 товаров", "11 клавиш", "11 записей"},
+        {12, "12 товаров", "12 клавиш", "12 записей"},
+        {14, "14 товаров", "14 клавиш", "14 записей"},
+        {21, "21 товар", "21 клавиша", "21 запись"},
+        {22, "22 товара", "22 клавиши", "22 записи"},
+        {25, "25 товаров", "25 клавиш", "25 записей"},
+        {101, "101 товар", "101 клавиша", "101 запись"},
+        {111, "111 товаров", "111 клавиш", "111 записей"},
+        {112, "112 товаров", "112 клавиш", "112 записей"},
         {1001, "1001 товар", "1001 клавиша", "1001 запись"},
     };
     for (const TCase& c : cases) {
@@ -84,8 +88,7 @@ TEST(TextTable, RussianCountsTakeTheirPluralForms)
     }
 }
 
-TEST(TextTable, RussianFormsOfARepresentativeSet)
-{
+TEST(TextTable, RussianFormsOfARepresentativeSet) {
     const TSpoken russian(TLanguage::Russian);
     struct TCase {
         std::string Got, Want;
@@ -112,8 +115,7 @@ TEST(TextTable, RussianFormsOfARepresentativeSet)
         EXPECT_EQ(c.Got, c.Want);
 }
 
-TEST(TextTable, LanguageComesFromTheOptionElseFromTheInterface)
-{
+TEST(TextTable, LanguageComesFromTheOptionElseFromTheInterface) {
     struct TCase {
         unsigned short UiLanguage;
         TLanguage Want;

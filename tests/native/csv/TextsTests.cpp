@@ -4,8 +4,7 @@
 #include <vector>
 #include "Texts.h"
 
-TEST(Texts, CountsAndDurationsReadRight)
-{
+TEST(Texts, CountsAndDurationsReadRight) {
     struct TCase {
         std::string Got, Want;
     };
@@ -20,9 +19,11 @@ TEST(Texts, CountsAndDurationsReadRight)
         {KeysWrittenText(2, 2), "wrote the key table: 2 keys changed"},
         {KeysWrittenText(0, 1), "wrote the key table: no key changed (the scale held that goods number already)"},
         {KeysWrittenText(0, 63), "wrote the key table: no key changed (the scale held those goods numbers already)"},
-        {InfoLinesNotSentText(1), "the information lines of 1 goods entry were not sent: --parts 1 sends the main records "
-                                  "only, and the scale keeps the lines it held; use --parts 3 to send the lines too"},
-        {BadSettingsText({"'a=1': unknown setting 'a'"}), "'a=1': unknown setting 'a'\na bad setting; nothing was sent"},
+        {InfoLinesNotSentText(1),
+         "the information lines of 1 goods entry were not sent: --parts 1 sends the main records "
+         "only, and the scale keeps the lines it held; use --parts 3 to send the lines too"},
+        {BadSettingsText({"'a=1': unknown setting 'a'"}),
+         "'a=1': unknown setting 'a'\na bad setting; nothing was sent"},
         {BadSettingsText({"x", "y"}), "x\ny\n2 bad settings; nothing was sent"},
         {Duration(12.345), "12.3 s"},
     };

@@ -59,11 +59,19 @@ TEST(CommandTable, FindsTheRowOfEachGoodsSubRecord) {
 TEST(CommandTable, PairsWithoutARowHaveNoDataPhase) {
     const struct {
         uint8_t Command, SubCode;
-    } none[] = {{0, 0}, {3, 0}, {4, 0}, {12, 0}, {255, 0}, {cmdWriteGoods, 0}, {cmdWriteGoods, 13},
-                {cmdWriteGoods, subGoodsTotal}, {cmdReadGoods, 0}, {cmdReadGoods, 31}, {cmdReadGoods, 34}};
+    } none[] = {{0, 0},
+                {3, 0},
+                {4, 0},
+                {12, 0},
+                {255, 0},
+                {cmdWriteGoods, 0},
+                {cmdWriteGoods, 13},
+                {cmdWriteGoods, subGoodsTotal},
+                {cmdReadGoods, 0},
+                {cmdReadGoods, 31},
+                {cmdReadGoods, 34}};
     for (const auto& pair : none) {
-        EXPECT_EQ(FindCommand(pair.Command, pair.SubCode), nullptr)
-            << int(pair.Command) << "/" << int(pair.SubCode);
+        EXPECT_EQ(FindCommand(pair.Command, pair.SubCode), nullptr) << int(pair.Command) << "/" << int(pair.SubCode);
     }
 }
 

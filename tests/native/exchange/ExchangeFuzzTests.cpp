@@ -27,19 +27,14 @@ TEST(ExchangeFuzz, EveryStartEndsInExactlyOneOutcome) {
             switch (random() % 4) {
             case 0: {
                 std::vector<uint8_t> bytes(1 + random() % 8);
-                for (uint8_t& b : bytes) b = random() % 3 ? Likely[random() % 3] : uint8_t(random());
+                for (uint8_t& b : bytes)
+                    b = random() % 3 ? Likely[random() % 3] : uint8_t(random());
                 sim.Deliver(bytes);
                 break;
             }
-            case 1:
-                sim.Deliver(std::vector<uint8_t>(1 + random() % 130, uint8_t(random())));
-                break;
-            case 2:
-                sim.ReceiveEvent();
-                break;
-            default:
-                sim.Wait(random() % 500);
-                break;
+            case 1: sim.Deliver(std::vector<uint8_t>(1 + random() % 130, uint8_t(random()))); break;
+            case 2: sim.ReceiveEvent(); break;
+            default: sim.Wait(random() % 500); break;
             }
             if (sim.Machine.State() != TExchangeState::Idle) {
                 ASSERT_LE(sim.Machine.WaitLimit(sim.Now), TExchangeMachine::SilenceLimit);
@@ -59,7 +54,8 @@ TEST(ExchangeFuzz, EveryStartEndsInExactlyOneOutcome) {
         ASSERT_GE(sim.Wire.size(), 1u);
         ASSERT_EQ(sim.Wire[0].Value, r.ScaleNumber);
         ASSERT_EQ(sim.Wire[0].Parity, TParity::Mark);
-        for (size_t i = 1; i < sim.Wire.size(); ++i) ASSERT_EQ(sim.Wire[i].Parity, TParity::Space);
+        for (size_t i = 1; i < sim.Wire.size(); ++i)
+            ASSERT_EQ(sim.Wire[i].Parity, TParity::Space);
         size_t most = 2 + (CommandHasHeader(r.Command) ? 3 : 0);
         if (row && row->Direction == TDirection::Write) most += row->Length;
         ASSERT_LE(sim.Wire.size(), most);

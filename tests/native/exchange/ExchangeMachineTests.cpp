@@ -18,13 +18,20 @@ struct TRowCase {
 
 // Every row of the command table, goods rows at both ends of their sub-record range.
 const TRowCase RowCases[] = {
-    {"SetLabelFormat", cmdSetLabelFormat, 0, 0},   {"GetLabelFormat", cmdGetLabelFormat, 0, 0},
-    {"WriteInfoLine1", cmdWriteGoods, 1, 0x1234},  {"WriteInfoLine12", cmdWriteGoods, 12, 0xFFFF},
-    {"WriteGoodsData", cmdWriteGoods, 33, 0x0102}, {"ReadInfoLine1", cmdReadGoods, 1, 7},
-    {"ReadInfoLine12", cmdReadGoods, 12, 0x8001},  {"ReadGoodsTotal", cmdReadGoods, 32, 300},
-    {"ReadGoodsData", cmdReadGoods, 33, 0xABCD},   {"SetKeys", cmdSetKeys, 0, 0},
-    {"GetKeys", cmdGetKeys, 0, 0},                 {"GetWeight", cmdGetWeight, 0, 0},
-    {"SetLabelParams", cmdSetLabelParams, 0, 0},   {"GetLabelParams", cmdGetLabelParams, 0, 0},
+    {"SetLabelFormat", cmdSetLabelFormat, 0, 0},
+    {"GetLabelFormat", cmdGetLabelFormat, 0, 0},
+    {"WriteInfoLine1", cmdWriteGoods, 1, 0x1234},
+    {"WriteInfoLine12", cmdWriteGoods, 12, 0xFFFF},
+    {"WriteGoodsData", cmdWriteGoods, 33, 0x0102},
+    {"ReadInfoLine1", cmdReadGoods, 1, 7},
+    {"ReadInfoLine12", cmdReadGoods, 12, 0x8001},
+    {"ReadGoodsTotal", cmdReadGoods, 32, 300},
+    {"ReadGoodsData", cmdReadGoods, 33, 0xABCD},
+    {"SetKeys", cmdSetKeys, 0, 0},
+    {"GetKeys", cmdGetKeys, 0, 0},
+    {"GetWeight", cmdGetWeight, 0, 0},
+    {"SetLabelParams", cmdSetLabelParams, 0, 0},
+    {"GetLabelParams", cmdGetLabelParams, 0, 0},
 };
 
 TExchangeRequest RequestFor(uint8_t command, uint8_t subCode = 0, uint16_t goods = 0, uint8_t scale = 5) {
@@ -152,7 +159,7 @@ struct TWrongByteCase {
     uint8_t Command;
     std::vector<Bytes> Before;  // receive events that lead to the state under test
     TExchangeState State;
-    Bytes Wrong;                // the event with the wrong byte
+    Bytes Wrong;  // the event with the wrong byte
 };
 
 const TWrongByteCase WrongByteCases[] = {
@@ -165,7 +172,11 @@ const TWrongByteCase WrongByteCases[] = {
     {"HeaderAckWrong", cmdReadGoods, {{ackAddress}, {ackCommand}}, TExchangeState::AwaitHeaderAck, {0x02}},
     {"EndAfterWriteWrong", cmdSetLabelFormat, {{ackAddress}, {ackCommand}}, TExchangeState::AwaitEnd, {ackCommand}},
     {"EndAfterReadWrong", cmdGetWeight, {{ackAddress}, {ackCommand}, {9, 8, 7}}, TExchangeState::AwaitEnd, {0x11}},
-    {"EndWithLastPieceWrong", cmdGetWeight, {{ackAddress}, {ackCommand}}, TExchangeState::ReceivingData, {9, 8, 7, 0x00}},
+    {"EndWithLastPieceWrong",
+     cmdGetWeight,
+     {{ackAddress}, {ackCommand}},
+     TExchangeState::ReceivingData,
+     {9, 8, 7, 0x00}},
 };
 
 TEST(ExchangeMachine, WrongByteFailsAtOnceAndPurges) {
@@ -173,7 +184,8 @@ TEST(ExchangeMachine, WrongByteFailsAtOnceAndPurges) {
         SCOPED_TRACE(c.Label);
         TExchangeSim sim(126);
         sim.Start(RequestFor(c.Command, c.Command == cmdReadGoods ? subGoodsData : 0));
-        for (const Bytes& event : c.Before) sim.Deliver(event);
+        for (const Bytes& event : c.Before)
+            sim.Deliver(event);
         ASSERT_EQ(sim.Machine.State(), c.State);
         const size_t sent = sim.Wire.size();
         sim.Queue({0x33});  // a stray byte behind the wrong one goes with the purge
@@ -192,7 +204,8 @@ TEST(ExchangeMachine, HandshakeReadThatYieldsNothingFails) {
     for (const auto& leadIn : leadIns) {
         TExchangeSim sim;
         sim.Start(RequestFor(cmdReadGoods, subGoodsTotal));
-        for (const Bytes& event : leadIn) sim.Deliver(event);
+        for (const Bytes& event : leadIn)
+            sim.Deliver(event);
         const TExchangeAction a = sim.Machine.Receive(nullptr, 0, sim.Now);
         EXPECT_EQ(a.Outcome, TExchangeOutcome::Failure);
         EXPECT_TRUE(a.Purge);
@@ -270,8 +283,8 @@ TEST(ExchangeMachine, CommandWithoutRowAwaitsTheEndByteRightAfterItsAcks) {
     struct {
         uint8_t Command, SubCode;
         size_t WireLength;
-    } cases[] = {{0, 0, 2}, {3, 0, 2}, {4, 0, 2}, {12, 0, 2}, {255, 0, 2}, {cmdWriteGoods, 0, 5},
-                 {cmdReadGoods, 40, 5}};
+    } cases[] = {
+        {0, 0, 2}, {3, 0, 2}, {4, 0, 2}, {12, 0, 2}, {255, 0, 2}, {cmdWriteGoods, 0, 5}, {cmdReadGoods, 40, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Command));
         TExchangeSim sim;

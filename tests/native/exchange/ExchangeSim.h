@@ -18,10 +18,10 @@ struct TWireByte {
 class TExchangeSim {
 public:
     TExchangeMachine Machine;
-    std::deque<uint8_t> InQueue;    // scale -> host, not yet read
-    std::vector<TWireByte> Wire;    // host -> scale
-    std::vector<uint8_t> Record;    // the caller's buffer
-    size_t DataOffset = 0;          // how far the record pointer has moved
+    std::deque<uint8_t> InQueue;  // scale -> host, not yet read
+    std::vector<TWireByte> Wire;  // host -> scale
+    std::vector<uint8_t> Record;  // the caller's buffer
+    size_t DataOffset = 0;        // how far the record pointer has moved
     TParity Parity = TParity::Mark;
     uint32_t Now = 1000;
     int Completed = 0;
@@ -62,12 +62,14 @@ public:
 
     std::vector<uint8_t> WireValues() const {
         std::vector<uint8_t> v;
-        for (const TWireByte& b : Wire) v.push_back(b.Value);
+        for (const TWireByte& b : Wire)
+            v.push_back(b.Value);
         return v;
     }
     std::string WireParities() const {
         std::string s;
-        for (const TWireByte& b : Wire) s += b.Parity == TParity::Mark ? 'M' : 'S';
+        for (const TWireByte& b : Wire)
+            s += b.Parity == TParity::Mark ? 'M' : 'S';
         return s;
     }
     int Outcomes() const { return Completed + Failed; }
@@ -79,9 +81,11 @@ private:
             ++DataOffset;
         }
         if (a.SpaceParity) Parity = TParity::Space;
-        for (uint8_t i = 0; i < a.SendCount; ++i) Wire.push_back({a.Send[i], Parity});
+        for (uint8_t i = 0; i < a.SendCount; ++i)
+            Wire.push_back({a.Send[i], Parity});
         if (a.SendCount > 0) Machine.Sent(Now);
-        for (uint32_t i = 0; i < a.SendRecord; ++i) Wire.push_back({Record.at(i), Parity});
+        for (uint32_t i = 0; i < a.SendRecord; ++i)
+            Wire.push_back({Record.at(i), Parity});
         if (a.SendRecord > 0) Machine.Sent(Now);
         if (a.Purge) {
             ++Purges;
@@ -94,6 +98,7 @@ private:
 
 inline std::vector<uint8_t> Pattern(size_t length, uint8_t seed) {
     std::vector<uint8_t> v(length);
-    for (size_t i = 0; i < length; ++i) v[i] = uint8_t(seed + i * 7);
+    for (size_t i = 0; i < length; ++i)
+        v[i] = uint8_t(seed + i * 7);
     return v;
 }

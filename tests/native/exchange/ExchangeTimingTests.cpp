@@ -68,12 +68,14 @@ TEST(ExchangeSilence, PartOfARecordStaysInTheBufferAfterTheLimit) {
 TEST(ExchangeSilence, WakeUpsWithoutBytesDoNotMoveTheLimit) {
     TExchangeSim sim(3);
     sim.Start({5, cmdGetWeight, 0, 0, true});
-    for (int i = 0; i < 399; ++i) sim.Wait(2);
+    for (int i = 0; i < 399; ++i)
+        sim.Wait(2);
     EXPECT_EQ(sim.Failed, 0);
     sim.Now += 1;
     sim.Deliver({ackAddress});  // 799 ms after the address: in time
     EXPECT_EQ(sim.Machine.State(), TExchangeState::AwaitCommandAck);
-    for (int i = 0; i < 399; ++i) sim.Wait(2);
+    for (int i = 0; i < 399; ++i)
+        sim.Wait(2);
     EXPECT_EQ(sim.Failed, 0);
     sim.Wait(2);
     EXPECT_EQ(sim.Failed, 1);

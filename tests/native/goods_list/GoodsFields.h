@@ -27,12 +27,14 @@ struct TGoodsFields {
     std::unique_ptr<std::vector<std::string>> InfoLines = std::make_unique<std::vector<std::string>>();
     int LockedCopies = 0;  // entries read under the data lock
 
-    TGoodsListData Data()
-    {
+    TGoodsListData Data() {
         return TGoodsListData{
-            List.get(), Cursor,
+            List.get(),
+            Cursor,
             TCurrentGoods{Number, Kind, GroupCode, Code, Price, Tare, ShelfLife, Name1, Name2, Total},
-            InfoLines.get(), TableOemToAnsi, TableAnsiToOem,
+            InfoLines.get(),
+            TableOemToAnsi,
+            TableAnsiToOem,
             [this](const std::function<void()>& copy) {
                 ++LockedCopies;
                 copy();
@@ -41,8 +43,7 @@ struct TGoodsFields {
     }
 
     // The script's fields for an entry, then ЗаписатьТовар.
-    int32_t Write(uint16_t number, int32_t code, uint32_t price, const char* name, bool transferPending = false)
-    {
+    int32_t Write(uint16_t number, int32_t code, uint32_t price, const char* name, bool transferPending = false) {
         Number = number;
         Code = code;
         Price = price;
@@ -51,18 +52,15 @@ struct TGoodsFields {
         TGoodsListData data = Data();
         return WriteGoods(data, transferPending);
     }
-    int32_t Select()
-    {
+    int32_t Select() {
         TGoodsListData data = Data();
         return SelectGoods(data);
     }
-    int32_t Get(int32_t number)
-    {
+    int32_t Get(int32_t number) {
         TGoodsListData data = Data();
         return GetGoods(data, number);
     }
-    int32_t Clear(bool transferPending = false)
-    {
+    int32_t Clear(bool transferPending = false) {
         TGoodsListData data = Data();
         return ClearGoods(data, transferPending);
     }

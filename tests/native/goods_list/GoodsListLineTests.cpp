@@ -9,14 +9,12 @@
 
 namespace {
 
-const TCodePageTable& Table()
-{
+const TCodePageTable& Table() {
     static const TCodePageTable table = TCodePageTable::Load(BILANCO_TEST_DATA "/cp866_to_cp1251.txt");
     return table;
 }
 
-void Convert(char* text, const std::array<uint8_t, 256>& map)
-{
+void Convert(char* text, const std::array<uint8_t, 256>& map) {
     for (; *text; ++text) {
         const uint8_t b = uint8_t(*text);
         *text = map[b] ? char(map[b]) : '?';
@@ -25,8 +23,8 @@ void Convert(char* text, const std::array<uint8_t, 256>& map)
 
 struct TLineCase {
     const char* Label;
-    std::string Stored;     // a string of the entry's Lines, as written or as received
-    std::string ReadBack;   // the information line ПолучитьТовар gives for it
+    std::string Stored;    // a string of the entry's Lines, as written or as received
+    std::string ReadBack;  // the information line ПолучитьТовар gives for it
 };
 
 const TLineCase LineCases[] = {
@@ -42,8 +40,7 @@ const TLineCase LineCases[] = {
 void TableOemToAnsi(char* text) { Convert(text, Table().OemToAnsi); }
 void TableAnsiToOem(char* text) { Convert(text, Table().AnsiToOem); }
 
-TEST(GoodsListLines, AnEntrysLines_ReadBackAsTabled)
-{
+TEST(GoodsListLines, AnEntrysLines_ReadBackAsTabled) {
     ASSERT_GT(Table().Count, 0) << "the code-page table did not load";
     for (const TLineCase& c : LineCases) {
         SCOPED_TRACE(c.Label);
@@ -55,14 +52,12 @@ TEST(GoodsListLines, AnEntrysLines_ReadBackAsTabled)
     }
 }
 
-TEST(GoodsListLines, WrittenLines_AreStoredAsOemTextAndComeBackUnchanged)
-{
+TEST(GoodsListLines, WrittenLines_AreStoredAsOemTextAndComeBackUnchanged) {
     TGoodsFields f;
     const std::vector<std::string> lines = {"\xcf\xf0\xe8\xe2\xe5\xf2", "", std::string(50, 'z')};  // Привет
     *f.InfoLines = lines;
     ASSERT_EQ(f.Write(5, 1, 1, ""), 1);
-    EXPECT_EQ(f.List->front()->Lines,
-              (std::vector<std::string>{"\x8f\xe0\xa8\xa2\xa5\xe2", "", std::string(48, 'z')}));
+    EXPECT_EQ(f.List->front()->Lines, (std::vector<std::string>{"\x8f\xe0\xa8\xa2\xa5\xe2", "", std::string(48, 'z')}));
 
     f.InfoLines->assign({"stale"});
     ASSERT_EQ(f.Select(), 1);

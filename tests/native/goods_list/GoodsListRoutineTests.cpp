@@ -12,10 +12,10 @@ enum class TOp { Write, WriteDuringTransfer, Select, Get, Clear, ClearDuringTran
 
 struct TStep {
     TOp Op;
-    int32_t Number;      // the goods number written or asked for
-    int32_t Result;      // what the routine answers
-    uint16_t Current;    // the current goods number afterwards
-    const char* Name;    // the current name afterwards (null: not checked)
+    int32_t Number;    // the goods number written or asked for
+    int32_t Result;    // what the routine answers
+    uint16_t Current;  // the current goods number afterwards
+    const char* Name;  // the current name afterwards (null: not checked)
 };
 
 struct TScript {
@@ -24,8 +24,7 @@ struct TScript {
     std::vector<uint16_t> Pass;  // the numbers a whole pass gives at the end
 };
 
-int32_t RunStep(TGoodsFields& f, const TStep& s)
-{
+int32_t RunStep(TGoodsFields& f, const TStep& s) {
     const std::string name = "#" + std::to_string(s.Number);
     switch (s.Op) {
     case TOp::Write: return f.Write(uint16_t(s.Number), s.Number * 10, 0, name.c_str());
@@ -38,11 +37,9 @@ int32_t RunStep(TGoodsFields& f, const TStep& s)
     return -1;  // unreachable: every operation is listed
 }
 
-std::vector<uint16_t> WholePass(TGoodsFields& f)
-{
+std::vector<uint16_t> WholePass(TGoodsFields& f) {
     std::vector<uint16_t> numbers;
-    if (f.Select() != 1)
-        return numbers;
+    if (f.Select() != 1) return numbers;
     for (int guard = 0; guard < 100 && f.Get(0) == 1; ++guard)
         numbers.push_back(f.Number);
     return numbers;
@@ -50,44 +47,65 @@ std::vector<uint16_t> WholePass(TGoodsFields& f)
 
 const TScript Scripts[] = {
     {"a lookup in the middle of a pass does not move it",
-     {{TOp::Write, 5, 1, 5, "#5"}, {TOp::Write, 9, 1, 9, "#9"}, {TOp::Write, 17, 1, 17, "#17"},
-      {TOp::Select, 0, 1, 0, ""}, {TOp::Get, 0, 1, 5, "#5"}, {TOp::Get, 17, 1, 17, "#17"},
+     {{TOp::Write, 5, 1, 5, "#5"},
+      {TOp::Write, 9, 1, 9, "#9"},
+      {TOp::Write, 17, 1, 17, "#17"},
+      {TOp::Select, 0, 1, 0, ""},
+      {TOp::Get, 0, 1, 5, "#5"},
+      {TOp::Get, 17, 1, 17, "#17"},
       {TOp::Get, 0, 1, 9, "#9"},  // the pass goes on at position 1
       {TOp::Get, 333, 0, 0, ""},  // a number no entry has clears the fields
-      {TOp::Get, 0, 1, 17, "#17"}, {TOp::Get, 0, 0, 0, ""}, {TOp::Get, 0, 0, 0, ""}},
+      {TOp::Get, 0, 1, 17, "#17"},
+      {TOp::Get, 0, 0, 0, ""},
+      {TOp::Get, 0, 0, 0, ""}},
      {5, 9, 17}},
     {"writing the same number again replaces the entry in place",
      {{TOp::Write, 5, 1, 5, nullptr}, {TOp::Write, 9, 1, 9, nullptr}, {TOp::Write, 5, 1, 5, nullptr}},
      {5, 9}},
     {"a clear in the middle of a pass empties the list and keeps the fields",
-     {{TOp::Write, 5, 1, 5, nullptr}, {TOp::Write, 9, 1, 9, nullptr}, {TOp::Select, 0, 1, 0, nullptr},
-      {TOp::Get, 0, 1, 5, "#5"}, {TOp::Clear, 0, 0, 5, "#5"},  // the current goods fields stay
-      {TOp::Get, 0, 0, 0, nullptr}, {TOp::Get, 9, 0, 0, nullptr}, {TOp::Select, 0, 0, 0, nullptr},
+     {{TOp::Write, 5, 1, 5, nullptr},
+      {TOp::Write, 9, 1, 9, nullptr},
+      {TOp::Select, 0, 1, 0, nullptr},
+      {TOp::Get, 0, 1, 5, "#5"},
+      {TOp::Clear, 0, 0, 5, "#5"},  // the current goods fields stay
+      {TOp::Get, 0, 0, 0, nullptr},
+      {TOp::Get, 9, 0, 0, nullptr},
+      {TOp::Select, 0, 0, 0, nullptr},
       // The cursor kept its value (0): a new entry is position 0, and the next step looks at 1.
-      {TOp::Write, 11, 1, 11, nullptr}, {TOp::Get, 0, 0, 0, nullptr}},
+      {TOp::Write, 11, 1, 11, nullptr},
+      {TOp::Get, 0, 0, 0, nullptr}},
      {11}},
     {"without ВыбратьТовары the cursor starts at zero",
-     {{TOp::Write, 5, 1, 5, nullptr}, {TOp::Write, 9, 1, 9, nullptr}, {TOp::Write, 17, 1, 17, nullptr},
+     {{TOp::Write, 5, 1, 5, nullptr},
+      {TOp::Write, 9, 1, 9, nullptr},
+      {TOp::Write, 17, 1, 17, nullptr},
       {TOp::Get, 0, 1, 9, "#9"}},  // the first step of a pass that never began loads position 1
      {5, 9, 17}},
     {"a number with zero low 16 bits is the next entry of the pass",
-     {{TOp::Write, 5, 1, 5, nullptr}, {TOp::Write, 1, 1, 1, nullptr}, {TOp::Select, 0, 1, 0, nullptr},
-      {TOp::Get, 65536, 1, 5, "#5"}, {TOp::Get, 65536 + 1, 1, 1, "#1"}},  // 65537 looks up number 1
+     {{TOp::Write, 5, 1, 5, nullptr},
+      {TOp::Write, 1, 1, 1, nullptr},
+      {TOp::Select, 0, 1, 0, nullptr},
+      {TOp::Get, 65536, 1, 5, "#5"},
+      {TOp::Get, 65536 + 1, 1, 1, "#1"}},  // 65537 looks up number 1
      {5, 1}},
     {"number 0 and an empty list are refused",
-     {{TOp::Select, 0, 0, 0, nullptr}, {TOp::Write, 0, 0, 0, "#0"},  // the fields stay as written
-      {TOp::Select, 0, 0, 0, "#0"}, {TOp::Get, 0, 0, 0, ""}},
+     {{TOp::Select, 0, 0, 0, nullptr},
+      {TOp::Write, 0, 0, 0, "#0"},  // the fields stay as written
+      {TOp::Select, 0, 0, 0, "#0"},
+      {TOp::Get, 0, 0, 0, ""}},
      {}},
     {"while a transfer works on the list, a write is refused and a clear does nothing",
-     {{TOp::Write, 5, 1, 5, nullptr}, {TOp::WriteDuringTransfer, 9, 0, 9, nullptr},
-      {TOp::ClearDuringTransfer, 0, 0, 9, nullptr}, {TOp::Get, 9, 0, 0, nullptr}, {TOp::Get, 5, 1, 5, "#5"}},
+     {{TOp::Write, 5, 1, 5, nullptr},
+      {TOp::WriteDuringTransfer, 9, 0, 9, nullptr},
+      {TOp::ClearDuringTransfer, 0, 0, 9, nullptr},
+      {TOp::Get, 9, 0, 0, nullptr},
+      {TOp::Get, 5, 1, 5, "#5"}},
      {5}},
 };
 
 }  // namespace
 
-TEST(GoodsListRoutines, Scripts_AnswerAndLeaveTheCurrentGoodsAsTabled)
-{
+TEST(GoodsListRoutines, Scripts_AnswerAndLeaveTheCurrentGoodsAsTabled) {
     for (const TScript& script : Scripts) {
         SCOPED_TRACE(script.Label);
         TGoodsFields f;
@@ -103,8 +121,7 @@ TEST(GoodsListRoutines, Scripts_AnswerAndLeaveTheCurrentGoodsAsTabled)
     }
 }
 
-TEST(GoodsListRoutines, ReplacedEntry_HoldsTheNewFields)
-{
+TEST(GoodsListRoutines, ReplacedEntry_HoldsTheNewFields) {
     TGoodsFields f;
     ASSERT_EQ(f.Write(5, 1, 100, "первый"), 1);
     ASSERT_EQ(f.Write(9, 2, 200, "второй"), 1);
@@ -116,8 +133,7 @@ TEST(GoodsListRoutines, ReplacedEntry_HoldsTheNewFields)
     EXPECT_EQ(f.List->size(), 2u);
 }
 
-TEST(GoodsListRoutines, CodesAndPricesWiderThanThreeBytes_KeepOnlyTheirLowBytesInTheEntry)
-{
+TEST(GoodsListRoutines, CodesAndPricesWiderThanThreeBytes_KeepOnlyTheirLowBytesInTheEntry) {
     TGoodsFields f;
     ASSERT_EQ(f.Write(5, 16777216 + 1, 20000000, ""), 1);  // price 0x01312D00
     EXPECT_EQ(f.Code, 16777217) << "the current fields keep all 32 bits";
@@ -135,8 +151,7 @@ TEST(GoodsListRoutines, CodesAndPricesWiderThanThreeBytes_KeepOnlyTheirLowBytesI
     EXPECT_EQ(f.Price, uint32_t(20000000 - 16777216));
 }
 
-TEST(GoodsListRoutines, BeforeInit_EveryRoutineRefusesAndNothingBreaks)
-{
+TEST(GoodsListRoutines, BeforeInit_EveryRoutineRefusesAndNothingBreaks) {
     TGoodsFields f;
     f.List.reset();
     f.InfoLines.reset();
@@ -151,8 +166,7 @@ TEST(GoodsListRoutines, BeforeInit_EveryRoutineRefusesAndNothingBreaks)
     ClearGoodsList(nullptr);
 }
 
-TEST(GoodsListRoutines, ClearCurrentGoods_ZeroesTheFieldsAndLeavesTheCursorAndList)
-{
+TEST(GoodsListRoutines, ClearCurrentGoods_ZeroesTheFieldsAndLeavesTheCursorAndList) {
     TGoodsFields f;
     ASSERT_EQ(f.Write(5, -1, 0xFFFFFFFFu, "имя"), 1);
     f.Kind = 3;
@@ -180,8 +194,7 @@ TEST(GoodsListRoutines, ClearCurrentGoods_ZeroesTheFieldsAndLeavesTheCursorAndLi
     EXPECT_EQ(f.List->size(), 1u);
 }
 
-TEST(GoodsListRoutines, GetGoods_ReadsTheEntryUnderTheDataLockOnce)
-{
+TEST(GoodsListRoutines, GetGoods_ReadsTheEntryUnderTheDataLockOnce) {
     TGoodsFields f;
     ASSERT_EQ(f.Write(5, 1, 1, ""), 1);
     EXPECT_EQ(f.LockedCopies, 0) << "a write from the script's fields takes no lock";

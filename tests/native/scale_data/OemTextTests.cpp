@@ -10,30 +10,29 @@
 
 namespace {
 
-const TCodePageTable& Table()
-{
+const TCodePageTable& Table() {
     static const TCodePageTable table = TCodePageTable::Load(BILANCO_TEST_DATA "/cp866_to_cp1251.txt");
     return table;
 }
 
 // Bytes the table does not list become '?', as a stand-in for the system's best fit.
-void TableOemToAnsi(char* text)
-{
+void TableOemToAnsi(char* text) {
     for (; *text; ++text) {
         const uint8_t b = uint8_t(*text);
         *text = Table().Listed(b) ? char(Table().OemToAnsi[b]) : '?';
     }
 }
 
-void TableAnsiToOem(char* text)
-{
+void TableAnsiToOem(char* text) {
     for (; *text; ++text) {
         const uint8_t b = uint8_t(*text);
         *text = Table().ListedAnsi(b) ? char(Table().AnsiToOem[b]) : '?';
     }
 }
 
-std::string ReadField(const std::vector<char>& field, int width) { return OemFieldToText(field.data(), width, TableOemToAnsi); }
+std::string ReadField(const std::vector<char>& field, int width) {
+    return OemFieldToText(field.data(), width, TableOemToAnsi);
+}
 
 // A field of `width` bytes between two guard runs, to see that nothing outside it changes.
 struct TGuardedField {
@@ -41,16 +40,13 @@ struct TGuardedField {
     static constexpr char GuardByte = char(0xAA);
     std::vector<char> Bytes;
     int Width;
-    explicit TGuardedField(int width, char fill = char(0x55)) : Bytes(width + 2 * Guard, GuardByte), Width(width)
-    {
+    explicit TGuardedField(int width, char fill = char(0x55)) : Bytes(width + 2 * Guard, GuardByte), Width(width) {
         std::memset(Field(), fill, width);
     }
     char* Field() { return Bytes.data() + Guard; }
-    bool GuardsIntact() const
-    {
+    bool GuardsIntact() const {
         for (int i = 0; i < Guard; ++i)
-            if (Bytes[i] != GuardByte || Bytes[Guard + Width + i] != GuardByte)
-                return false;
+            if (Bytes[i] != GuardByte || Bytes[Guard + Width + i] != GuardByte) return false;
         return true;
     }
     std::string FieldBytes() const { return std::string(Bytes.data() + Guard, Width); }
@@ -58,25 +54,21 @@ struct TGuardedField {
 
 }  // namespace
 
-TEST(CodePageTable, ListsTheBytesBothCodePagesShareOneToOne)
-{
+TEST(CodePageTable, ListsTheBytesBothCodePagesShareOneToOne) {
     ASSERT_EQ(Table().Count, 204);
     int reverse = 0;
     for (int b = 1; b < 256; ++b)
-        if (Table().ListedAnsi(uint8_t(b)))
-            ++reverse;
+        if (Table().ListedAnsi(uint8_t(b))) ++reverse;
     EXPECT_EQ(reverse, 204);
     EXPECT_EQ(Table().OemToAnsi[0x80], 0xC0);  // А
     EXPECT_EQ(Table().OemToAnsi[0xF0], 0xA8);  // Ё
     EXPECT_EQ(Table().OemToAnsi['A'], 'A');
 }
 
-TEST(OemText, EveryListedOemByteReadsAsItsAnsiByteAndWritesBack)
-{
+TEST(OemText, EveryListedOemByteReadsAsItsAnsiByteAndWritesBack) {
     std::vector<uint8_t> listed;
     for (int b = 1; b < 256; ++b)
-        if (Table().Listed(uint8_t(b)))
-            listed.push_back(uint8_t(b));
+        if (Table().Listed(uint8_t(b))) listed.push_back(uint8_t(b));
     for (size_t start = 0; start < listed.size(); start += 48) {
         const size_t n = std::min<size_t>(48, listed.size() - start);
         std::vector<char> field(48, 0);
@@ -94,8 +86,7 @@ TEST(OemText, EveryListedOemByteReadsAsItsAnsiByteAndWritesBack)
     }
 }
 
-TEST(OemText, FieldReadsUpToFirstZeroOrWidth)
-{
+TEST(OemText, FieldReadsUpToFirstZeroOrWidth) {
     struct TCase {
         const char* Label;
         std::string Field;
@@ -120,8 +111,7 @@ TEST(OemText, FieldReadsUpToFirstZeroOrWidth)
     }
 }
 
-TEST(OemText, ReadNeverLooksPastWidth)
-{
+TEST(OemText, ReadNeverLooksPastWidth) {
     // The field is followed by non-zero bytes that must not join the text.
     for (int width : {1, 4, 24, 48}) {
         std::vector<char> bytes(width + 16, 'x');
@@ -130,8 +120,7 @@ TEST(OemText, ReadNeverLooksPastWidth)
     }
 }
 
-TEST(OemText, WriteCutsAtFieldWidthAndTouchesNothingOutside)
-{
+TEST(OemText, WriteCutsAtFieldWidthAndTouchesNothingOutside) {
     struct TCase {
         const char* Label;
         int Width;
@@ -158,8 +147,7 @@ TEST(OemText, WriteCutsAtFieldWidthAndTouchesNothingOutside)
     }
 }
 
-TEST(OemText, RandomTextsAndFieldsKeepTheirBounds)
-{
+TEST(OemText, RandomTextsAndFieldsKeepTheirBounds) {
     std::mt19937 random(866);
     for (int round = 0; round < 5000; ++round) {
         const int width = 1 + int(random() % 48);

@@ -14,14 +14,14 @@ public:
 
     bool Has(std::uint64_t offset, std::uint64_t size) const { return offset + size <= Bytes.size(); }
     std::uint16_t U16(std::uint64_t at) const { return Has(at, 2) ? std::uint16_t(Bytes[at] | Bytes[at + 1] << 8) : 0; }
-    std::uint32_t U32(std::uint64_t at) const { return Has(at, 4) ? std::uint32_t(U16(at) | std::uint32_t(U16(at + 2)) << 16) : 0; }
+    std::uint32_t U32(std::uint64_t at) const {
+        return Has(at, 4) ? std::uint32_t(U16(at) | std::uint32_t(U16(at + 2)) << 16) : 0;
+    }
     // A zero-terminated name at a file offset; false when it runs off the file.
-    bool Name(std::uint64_t at, std::string& name) const
-    {
+    bool Name(std::uint64_t at, std::string& name) const {
         name.clear();
         for (; at < Bytes.size(); ++at) {
-            if (Bytes[at] == 0)
-                return true;
+            if (Bytes[at] == 0) return true;
             name += char(Bytes[at]);
         }
         return false;
@@ -31,8 +31,7 @@ private:
     const std::vector<std::uint8_t>& Bytes;
 };
 
-TPeFacts Fail(const std::string& why)
-{
+TPeFacts Fail(const std::string& why) {
     TPeFacts facts;
     facts.Error = why;
     return facts;
@@ -40,14 +39,11 @@ TPeFacts Fail(const std::string& why)
 
 }  // namespace
 
-TPeFacts ReadPeFacts(const std::vector<std::uint8_t>& file)
-{
+TPeFacts ReadPeFacts(const std::vector<std::uint8_t>& file) {
     const TReader r(file);
-    if (!r.Has(0, 64) || r.U16(0) != 0x5A4D)
-        return Fail("no MZ header");
+    if (!r.Has(0, 64) || r.U16(0) != 0x5A4D) return Fail("no MZ header");
     const std::uint32_t pe = r.U32(0x3C);
-    if (!r.Has(pe, 24) || r.U32(pe) != 0x00004550)
-        return Fail("no PE signature");
+    if (!r.Has(pe, 24) || r.U32(pe) != 0x00004550) return Fail("no PE signature");
     const std::uint16_t sectionCount = r.U16(pe + 6);
     const std::uint16_t optionalSize = r.U16(pe + 20);
     const std::uint64_t opt = pe + 24;
@@ -72,8 +68,7 @@ TPeFacts ReadPeFacts(const std::vector<std::uint8_t>& file)
     const std::uint64_t table = opt + optionalSize;
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
         const std::uint64_t s = table + 40u * i;
-        if (!r.Has(s, 40))
-            return Fail("section table runs off the file");
+        if (!r.Has(s, 40)) return Fail("section table runs off the file");
         sections.push_back({r.U32(s + 12), r.U32(s + 8), r.U32(s + 20), r.U32(s + 16)});
     }
     // A relative virtual address as an offset in the file; 0 when no section holds it.
@@ -92,28 +87,22 @@ TPeFacts ReadPeFacts(const std::vector<std::uint8_t>& file)
     directory(1, rva, size);
     if (rva != 0) {
         std::uint64_t descriptor = offsetOf(rva);
-        if (descriptor == 0)
-            return Fail("the import directory lies in no section");
+        if (descriptor == 0) return Fail("the import directory lies in no section");
         for (;; descriptor += 20) {
-            if (!r.Has(descriptor, 20))
-                return Fail("the import directory runs off the file");
+            if (!r.Has(descriptor, 20)) return Fail("the import directory runs off the file");
             const std::uint32_t lookup = r.U32(descriptor), nameRva = r.U32(descriptor + 12),
                                 thunks = r.U32(descriptor + 16);
-            if (lookup == 0 && nameRva == 0 && thunks == 0)
-                break;
+            if (lookup == 0 && nameRva == 0 && thunks == 0) break;
             std::string library;
             if (!r.Name(offsetOf(nameRva), library) || offsetOf(nameRva) == 0)
                 return Fail("an import names no library");
             // The lookup table when there is one, else the thunks (which hold the same before binding).
             std::uint64_t entry = offsetOf(lookup != 0 ? lookup : thunks);
-            if (entry == 0)
-                return Fail("the import table of " + library + " lies in no section");
+            if (entry == 0) return Fail("the import table of " + library + " lies in no section");
             for (;; entry += 4) {
-                if (!r.Has(entry, 4))
-                    return Fail("the import table of " + library + " runs off the file");
+                if (!r.Has(entry, 4)) return Fail("the import table of " + library + " runs off the file");
                 const std::uint32_t value = r.U32(entry);
-                if (value == 0)
-                    break;
+                if (value == 0) break;
                 std::string function;
                 if (value & 0x80000000u) {
                     function = "#" + std::to_string(value & 0xFFFF);
@@ -130,11 +119,9 @@ TPeFacts ReadPeFacts(const std::vector<std::uint8_t>& file)
     return facts;
 }
 
-TPeFacts ReadPeFile(const std::string& path)
-{
+TPeFacts ReadPeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail("cannot open " + path);
+    if (!in) return Fail("cannot open " + path);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ReadPeFacts(bytes);
 }

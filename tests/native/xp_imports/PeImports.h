@@ -15,7 +15,7 @@ struct TPeImport {
 
 struct TPeFacts {
     bool Ok = false;
-    std::string Error;  // when not Ok: what is wrong with the file
+    std::string Error;                                     // when not Ok: what is wrong with the file
     std::uint16_t OsMajor = 0, OsMinor = 0;                // MajorOperatingSystemVersion, Minor...
     std::uint16_t SubsystemMajor = 0, SubsystemMinor = 0;  // MajorSubsystemVersion, Minor...
     std::vector<TPeImport> Imports;

@@ -12,8 +12,7 @@
 
 namespace {
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
@@ -26,18 +25,15 @@ struct TAllowList {
     std::vector<std::string> Problems;  // malformed or repeated lines
 };
 
-TAllowList ReadAllowList()
-{
+TAllowList ReadAllowList() {
     TAllowList list;
     std::ifstream in(BILANCO_XP_LIST);
-    if (!in)
-        list.Problems.push_back("cannot open " BILANCO_XP_LIST);
+    if (!in) list.Problems.push_back("cannot open " BILANCO_XP_LIST);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         const size_t blank = line.find(' ');
         if (blank == std::string::npos || blank == 0 || line.find(' ', blank + 1) != std::string::npos ||
             blank + 1 == line.size())
@@ -49,28 +45,25 @@ TAllowList ReadAllowList()
 }
 
 // What makes the file unfit for XP SP3, one text per finding; empty when it is fit.
-std::vector<std::string> XpFindings(const std::string& path, const TAllowList& list)
-{
+std::vector<std::string> XpFindings(const std::string& path, const TAllowList& list) {
     const TPeFacts facts = ReadPeFile(path);
-    if (!facts.Ok)
-        return {path + ": " + facts.Error + " (run make ship)"};
+    if (!facts.Ok) return {path + ": " + facts.Error + " (run make ship)"};
     std::vector<std::string> findings;
     auto newerThanXp = [](unsigned major, unsigned minor) { return major > 5 || (major == 5 && minor > 1); };
     if (newerThanXp(facts.OsMajor, facts.OsMinor))
-        findings.push_back("operating system version " + std::to_string(facts.OsMajor) + "." + std::to_string(facts.OsMinor));
+        findings.push_back("operating system version " + std::to_string(facts.OsMajor) + "." +
+                           std::to_string(facts.OsMinor));
     if (newerThanXp(facts.SubsystemMajor, facts.SubsystemMinor))
         findings.push_back("subsystem version " + std::to_string(facts.SubsystemMajor) + "." +
                            std::to_string(facts.SubsystemMinor));
-    if (facts.HasDelayImports)
-        findings.push_back("delay-load imports (not checked, so not allowed)");
+    if (facts.HasDelayImports) findings.push_back("delay-load imports (not checked, so not allowed)");
     for (const TPeImport& import : facts.Imports)
         if (!list.Entries.count(Key(import.Library, import.Function)))
             findings.push_back(import.Library + " " + import.Function);
     return findings;
 }
 
-std::string Joined(const std::vector<std::string>& items)
-{
+std::string Joined(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items)
         text += "\n  " + item;
@@ -79,22 +72,20 @@ std::string Joined(const std::vector<std::string>& items)
 
 }  // namespace
 
-TEST(XpImports, TheListIsWellFormedAndHoldsNothingNewerThanXp)
-{
+TEST(XpImports, TheListIsWellFormedAndHoldsNothingNewerThanXp) {
     const TAllowList list = ReadAllowList();
     EXPECT_TRUE(list.Problems.empty()) << Joined(list.Problems);
     EXPECT_GT(list.Entries.size(), 100u);
     // Functions that came with Vista or later: none of them may ever be listed.
-    for (const char* vista : {"kernel32.dll GetTickCount64", "kernel32.dll InitializeCriticalSectionEx",
-                              "kernel32.dll InitOnceExecuteOnce", "kernel32.dll InitializeSRWLock",
-                              "kernel32.dll AcquireSRWLockExclusive", "kernel32.dll InitializeConditionVariable",
-                              "kernel32.dll GetSystemTimePreciseAsFileTime", "kernel32.dll CreateEventExW",
-                              "kernel32.dll GetLocaleInfoEx", "kernel32.dll FlsAlloc"})
+    for (const char* vista :
+         {"kernel32.dll GetTickCount64", "kernel32.dll InitializeCriticalSectionEx", "kernel32.dll InitOnceExecuteOnce",
+          "kernel32.dll InitializeSRWLock", "kernel32.dll AcquireSRWLockExclusive",
+          "kernel32.dll InitializeConditionVariable", "kernel32.dll GetSystemTimePreciseAsFileTime",
+          "kernel32.dll CreateEventExW", "kernel32.dll GetLocaleInfoEx", "kernel32.dll FlsAlloc"})
         EXPECT_FALSE(list.Entries.count(vista)) << vista;
 }
 
-TEST(XpImports, ShippedFiles_ImportOnlyWhatXpSp3Exports)
-{
+TEST(XpImports, ShippedFiles_ImportOnlyWhatXpSp3Exports) {
     const TAllowList list = ReadAllowList();
     for (const char* file : {BILANCO_SHIP_DIR "/Bilanco.dll", BILANCO_SHIP_DIR "/scalectl/scalectl.exe"}) {
         const TPeFacts facts = ReadPeFile(file);
@@ -105,15 +96,13 @@ TEST(XpImports, ShippedFiles_ImportOnlyWhatXpSp3Exports)
     }
 }
 
-TEST(XpImports, ALibraryThatImportsGetTickCount64_IsRefused)
-{
+TEST(XpImports, ALibraryThatImportsGetTickCount64_IsRefused) {
     const TAllowList list = ReadAllowList();
     const std::vector<std::string> findings = XpFindings(BILANCO_SHIP_DIR "/xp_probe_vista.dll", list);
     EXPECT_EQ(findings, std::vector<std::string>({"KERNEL32.dll GetTickCount64"})) << Joined(findings);
 }
 
-TEST(XpImports, DamagedFiles_AreReportedNotRead)
-{
+TEST(XpImports, DamagedFiles_AreReportedNotRead) {
     const TPeFacts shipped = ReadPeFile(BILANCO_SHIP_DIR "/Bilanco.dll");
     ASSERT_TRUE(shipped.Ok) << shipped.Error;
     std::ifstream in(BILANCO_SHIP_DIR "/Bilanco.dll", std::ios::binary);

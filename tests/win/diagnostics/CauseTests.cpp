@@ -8,16 +8,15 @@
 
 namespace {
 
-void WaitForPlug()
-{
-    for (int i = 0; i < 100 && Scale().PtyPath().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+void WaitForPlug() {
+    for (int i = 0; i < 100 && Scale().PtyPath().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_FALSE(Scale().PtyPath().empty()) << "the scale did not come back";
 }
 
 }  // namespace
 
-TEST(Cause, EveryInjectedFaultGivesItsOwnCauseThroughTheInterface)
-{
+TEST(Cause, EveryInjectedFaultGivesItsOwnCauseThroughTheInterface) {
     for (const TFaultCase& c : FaultCases()) {
         SCOPED_TRACE(c.Label);
         Scale().Reset();
@@ -49,8 +48,9 @@ TEST(Cause, EveryInjectedFaultGivesItsOwnCauseThroughTheInterface)
         ASSERT_EQ(component->Call(L"ОткрытьПорт", {VInt(DiagnosticsCom)}).Int(), 1);
         if (*c.Fault) Scale().Command(c.Fault);
         const bool receive = c.Op == TFaultOp::ReceiveMain;
-        const std::wstring data = receive ? RunOperation(*component, L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(1)})
-                                          : RunOperation(*component, L"ПолучитьТекущийВес", L"GetCurrentWeightEnd");
+        const std::wstring data =
+            receive ? RunOperation(*component, L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(1)})
+                    : RunOperation(*component, L"ПолучитьТекущийВес", L"GetCurrentWeightEnd");
         EXPECT_EQ(data, L"-1");
 
         const TBilancoFailure f = LastFailure(*d.Get());
@@ -89,8 +89,7 @@ TEST(Cause, EveryInjectedFaultGivesItsOwnCauseThroughTheInterface)
     }
 }
 
-TEST(Cause, AGoodExchangeIsNotedCompleteAndLeavesTheLastFailureAlone)
-{
+TEST(Cause, AGoodExchangeIsNotedCompleteAndLeavesTheLastFailureAlone) {
     Scale().Reset();
     std::unique_ptr<TComponent> c = NewComponent();
     TComPtr<IBilancoDiagnostics> d = DiagnosticsOf(*c);
@@ -109,8 +108,7 @@ TEST(Cause, AGoodExchangeIsNotedCompleteAndLeavesTheLastFailureAlone)
 }
 
 // A transfer's failure says which entry it stopped at, at which part, and how many were done.
-TEST(Cause, ATransferThatStopsSaysWhereItStopped)
-{
+TEST(Cause, ATransferThatStopsSaysWhereItStopped) {
     Scale().Reset();
     std::unique_ptr<TComponent> c = NewComponent();
     TComPtr<IBilancoDiagnostics> d = DiagnosticsOf(*c);
@@ -156,8 +154,7 @@ TEST(Cause, ATransferThatStopsSaysWhereItStopped)
     EXPECT_EQ(f.Exchange.Command, 5);
 }
 
-TEST(Cause, RecordsOfAnotherLayoutAreRefused)
-{
+TEST(Cause, RecordsOfAnotherLayoutAreRefused) {
     std::unique_ptr<TComponent> c = NewComponent(1, false);
     TComPtr<IBilancoDiagnostics> d = DiagnosticsOf(*c);
     TBilancoFailure f{};

@@ -4,8 +4,7 @@
 
 namespace {
 
-std::vector<TBilancoTraceEvent> TakeAll(IBilancoDiagnostics& d)
-{
+std::vector<TBilancoTraceEvent> TakeAll(IBilancoDiagnostics& d) {
     std::vector<TBilancoTraceEvent> all, chunk(64);
     for (;;) {
         DWORD taken = 0;
@@ -17,8 +16,7 @@ std::vector<TBilancoTraceEvent> TakeAll(IBilancoDiagnostics& d)
 
 }  // namespace
 
-TEST(Trace, AWeightReadIsItsEightBytesWithTheirParities)
-{
+TEST(Trace, AWeightReadIsItsEightBytesWithTheirParities) {
     Scale().Reset();
     Scale().SetWeight(0x0304E2);
     Scale().SetWireLog(true);
@@ -32,16 +30,10 @@ TEST(Trace, AWeightReadIsItsEightBytesWithTheirParities)
         uint8_t Kind, Byte, Parity;
     };
     const TWant want[] = {
-        {btExchangeBegins, 9, 0},
-        {btSent, 1, bpMark},       // the address
-        {btReceived, 0x77, 0},
-        {btSent, 9, bpSpace},      // the command
-        {btReceived, 0x01, 0},
-        {btReceived, 0xE2, 0},     // the weight, low byte first
-        {btReceived, 0x04, 0},
-        {btReceived, 0x03, 0},
-        {btReceived, 0x10, 0},
-        {btExchangeEnds, bcComplete, bsEnd},
+        {btExchangeBegins, 9, 0}, {btSent, 1, bpMark},    // the address
+        {btReceived, 0x77, 0},    {btSent, 9, bpSpace},   // the command
+        {btReceived, 0x01, 0},    {btReceived, 0xE2, 0},  // the weight, low byte first
+        {btReceived, 0x04, 0},    {btReceived, 0x03, 0}, {btReceived, 0x10, 0}, {btExchangeEnds, bcComplete, bsEnd},
     };
     ASSERT_EQ(events.size(), std::size(want));
     for (size_t i = 0; i < events.size(); ++i) {
@@ -65,8 +57,7 @@ TEST(Trace, AWeightReadIsItsEightBytesWithTheirParities)
     Scale().SetWireLog(false);
 }
 
-TEST(Trace, OffByDefaultAndAfterItIsSwitchedOff)
-{
+TEST(Trace, OffByDefaultAndAfterItIsSwitchedOff) {
     Scale().Reset();
     std::unique_ptr<TComponent> c = NewComponent();
     TComPtr<IBilancoDiagnostics> d = DiagnosticsOf(*c);
@@ -81,8 +72,7 @@ TEST(Trace, OffByDefaultAndAfterItIsSwitchedOff)
 }
 
 // A caller that does not take the trace loses the newest events, and is told how many.
-TEST(Trace, AFullTraceCountsWhatItLost)
-{
+TEST(Trace, AFullTraceCountsWhatItLost) {
     Scale().Reset();
     std::unique_ptr<TComponent> c = NewComponent();
     TComPtr<IBilancoDiagnostics> d = DiagnosticsOf(*c);
@@ -97,8 +87,7 @@ TEST(Trace, AFullTraceCountsWhatItLost)
     EXPECT_EQ(events[4].Byte, 9);
 }
 
-TEST(Trace, AReadRecordOfAGoodsEntryIsTracedWithItsHeader)
-{
+TEST(Trace, AReadRecordOfAGoodsEntryIsTracedWithItsHeader) {
     Scale().Reset();
     std::unique_ptr<TComponent> c = NewComponent();
     TComPtr<IBilancoDiagnostics> d = DiagnosticsOf(*c);

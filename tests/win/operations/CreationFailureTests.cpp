@@ -44,7 +44,7 @@ private:
         *Slot = reinterpret_cast<ULONG_PTR>(value);
         VirtualProtect(Slot, sizeof *Slot, old, &old);
     }
-    decltype(IMAGE_THUNK_DATA{}.u1.Function)* Slot = nullptr;
+    decltype(IMAGE_THUNK_DATA{}.u1.Function) * Slot = nullptr;
     void* Original = nullptr;
 };
 
@@ -101,7 +101,8 @@ TEST_F(CreationFailureTest, AnEventOrTheThreadThatCannotBeMade_RefusesTheOpenCle
         ASSERT_GE(calls, 1) << row.Function;
 
         for (int failing = 1; failing <= calls; ++failing) {
-            SCOPED_TRACE(std::string(row.Function) + " number " + std::to_string(failing) + " of " + std::to_string(calls));
+            SCOPED_TRACE(std::string(row.Function) + " number " + std::to_string(failing) + " of " +
+                         std::to_string(calls));
             Host.ClearRecords();
             FailAt = failing;
             CallsSeen = 0;

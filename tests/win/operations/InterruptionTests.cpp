@@ -22,12 +22,9 @@ struct TOperation {
 
 TOperation OperationOf(TKind kind, int goods) {
     switch (kind) {
-    case TKind::Single:
-        return {L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}};
-    case TKind::Receive:
-        return {L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(goods), VInt(7)}};
-    case TKind::Send:
-        return {L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}};
+    case TKind::Single: return {L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}};
+    case TKind::Receive: return {L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(goods), VInt(7)}};
+    case TKind::Send: return {L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}};
     }
     return {};
 }
@@ -44,7 +41,8 @@ protected:
         C = NewComponent();
         Set(L"ФорматЭтикетки", VText(L"B9"));
         if (kind == TKind::Send) {
-            for (int n = 1; n <= goods; ++n) ASSERT_EQ(WriteEntry(*C, Host, SampleEntry(n, 12)), 1);
+            for (int n = 1; n <= goods; ++n)
+                ASSERT_EQ(WriteEntry(*C, Host, SampleEntry(n, 12)), 1);
         }
         Scale().SetWeight(4321);
         Scale().SetInstant(false);
@@ -185,13 +183,15 @@ TEST_F(InterruptionTest, ScriptChangesDuringATransfer_LeaveItRunningAsItStarted)
         EXPECT_EQ(LogWords(log), GoodsWords(row.Kind == TKind::Send ? 5 : 6, goods,
                                             Subs(true, row.Lines, row.Kind == TKind::Receive)));
         EXPECT_EQ(FailedExchanges(log), 0u);
-        for (const auto& r : log) EXPECT_TRUE((r.Sub >= 1 && r.Sub <= 12) || r.Sub == 32 || r.Sub == 33) << r.Sub;
+        for (const auto& r : log)
+            EXPECT_TRUE((r.Sub >= 1 && r.Sub <= 12) || r.Sub == 32 || r.Sub == 33) << r.Sub;
         if (row.Kind == TKind::Send) {
             for (int n : goods) {
                 const TEntry e = SampleEntry(n, 12);
                 EXPECT_EQ(Scale().GoodsMain(n), MainBytes(e)) << "goods " << n;
                 for (int l = 1; l <= row.Lines; ++l)
-                    EXPECT_EQ(Scale().GoodsLine(n, l), OemField(e.Lines[size_t(l - 1)], 48)) << "goods " << n << " line " << l;
+                    EXPECT_EQ(Scale().GoodsLine(n, l), OemField(e.Lines[size_t(l - 1)], 48))
+                        << "goods " << n << " line " << l;
             }
         }
         EXPECT_EQ(Pass(), std::vector<LONG>(goods.begin(), goods.end())) << "the transfer's own entries";
@@ -221,7 +221,8 @@ TEST_F(InterruptionTest, APulledLineDuringATransfer_EndsItSoon_AndAReopenWorksAf
         EXPECT_EQ(Await(L"ReceiveGoodsEnd", 10000), L"-1");
         const double ms = MsSince(start);
         EXPECT_LT(ms, row.ByFault ? 4000.0 : 3000.0);
-        std::printf("[ figures  ] %s: ended %.0f ms after %s\n", row.Label, ms, row.ByFault ? "the start" : "the unplug");
+        std::printf("[ figures  ] %s: ended %.0f ms after %s\n", row.Label, ms,
+                    row.ByFault ? "the start" : "the unplug");
         Host.Pump(500);
         EXPECT_EQ(Host.EventCalls().size(), 1u);
 
@@ -244,9 +245,9 @@ TEST_F(InterruptionTest, ReleasedWithoutDoneDuringATransfer_EndsItWithOneEvent) 
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(L"AddIn.Bilanco", &clsid), S_OK);
     TComPtr<IInitDone> init;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone,
-                               reinterpret_cast<void**>(init.Put())),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(init.Put())),
+        S_OK);
     ASSERT_EQ(init->Init(static_cast<THostDispatch*>(Host.Connections().back())), S_OK);
     TComPtr<ILanguageExtender> ext = init.Query<ILanguageExtender>(IID_ILanguageExtender);
     ASSERT_TRUE(ext);

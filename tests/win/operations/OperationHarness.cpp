@@ -69,7 +69,8 @@ std::wstring OperationTest::Await(const std::wstring& event, DWORD timeoutMs) {
 
 std::vector<std::wstring> OperationTest::ErrorTexts() const {
     std::vector<std::wstring> texts;
-    for (const THostError& e : Host.Errors()) texts.push_back(e.Description);
+    for (const THostError& e : Host.Errors())
+        texts.push_back(e.Description);
     return texts;
 }
 
@@ -87,7 +88,8 @@ void OperationTest::Set(const std::wstring& property, const TVariant& value) con
 
 void OperationTest::SetInfo(const std::vector<std::wstring>& lines) const {
     THostValueList& list = Host.NewValueList();
-    for (const std::wstring& line : lines) list.Add(*VText(line).Ptr());
+    for (const std::wstring& line : lines)
+        list.Add(*VText(line).Ptr());
     Set(L"Информация", VDispatch(&list));
 }
 
@@ -100,7 +102,8 @@ std::vector<std::wstring> OperationTest::Info() const {
 
 size_t OperationTest::KeptLineCount() const {
     std::vector<std::wstring> many;
-    for (int i = 1; i <= 14; ++i) many.push_back(L"line " + std::to_wstring(i));
+    for (int i = 1; i <= 14; ++i)
+        many.push_back(L"line " + std::to_wstring(i));
     SetInfo(many);
     return Info().size();
 }
@@ -126,7 +129,8 @@ TEntry SampleEntry(int number, int lines) {
     e.ShelfLife = 200 + number;
     e.Name1 = L"Сыр " + std::to_wstring(number);
     e.Name2 = L"goods " + std::to_wstring(number);
-    for (int l = 1; l <= lines; ++l) e.Lines.push_back(L"Строка " + std::to_wstring(l) + L" of " + std::to_wstring(number));
+    for (int l = 1; l <= lines; ++l)
+        e.Lines.push_back(L"Строка " + std::to_wstring(l) + L" of " + std::to_wstring(number));
     return e;
 }
 
@@ -141,7 +145,8 @@ LONG WriteEntry(const TComponent& c, THost& host, const TEntry& e) {
     c.Set(L"Наименование1", VText(e.Name1));
     c.Set(L"Наименование2", VText(e.Name2));
     THostValueList& list = host.NewValueList();
-    for (const std::wstring& line : e.Lines) list.Add(*VText(line).Ptr());
+    for (const std::wstring& line : e.Lines)
+        list.Add(*VText(line).Ptr());
     c.Set(L"Информация", VDispatch(&list));
     return c.Call(L"ЗаписатьТовар").Int();
 }
@@ -151,13 +156,15 @@ TBytes OemField(const std::wstring& text, size_t width) {
     if (text.empty()) return field;
     std::string oem(text.size() * 2, '\0');
     int n = WideCharToMultiByte(866, 0, text.data(), int(text.size()), &oem[0], int(oem.size()), nullptr, nullptr);
-    for (size_t i = 0; i < size_t(n) && i < width; ++i) field[i] = uint8_t(oem[i]);
+    for (size_t i = 0; i < size_t(n) && i < width; ++i)
+        field[i] = uint8_t(oem[i]);
     return field;
 }
 
 std::wstring FromOem(const TBytes& bytes, size_t offset, size_t width) {
     std::string text;
-    for (size_t i = offset; i < offset + width && i < bytes.size() && bytes[i] != 0; ++i) text.push_back(char(bytes[i]));
+    for (size_t i = offset; i < offset + width && i < bytes.size() && bytes[i] != 0; ++i)
+        text.push_back(char(bytes[i]));
     if (text.empty()) return L"";
     std::wstring wide(text.size(), L'\0');
     int n = MultiByteToWideChar(866, 0, text.data(), int(text.size()), &wide[0], int(wide.size()));
@@ -168,7 +175,8 @@ std::wstring FromOem(const TBytes& bytes, size_t offset, size_t width) {
 TBytes MainBytes(const TEntry& e) {
     TBytes b;
     auto put = [&b](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
     };
     put(uint32_t(e.Kind), 1);
     put(uint32_t(e.Group), 1);
@@ -193,7 +201,9 @@ TBytes SeedMain(int n) {
     return MainBytes(e);
 }
 
-TBytes SeedLine(int n, int line) { return OemField(L"line " + std::to_wstring(line) + L" of goods " + std::to_wstring(n), 48); }
+TBytes SeedLine(int n, int line) {
+    return OemField(L"line " + std::to_wstring(line) + L" of goods " + std::to_wstring(n), 48);
+}
 
 TBytes SeedTotal(int n) {
     uint32_t total = uint32_t(n) * 1000u + 7u;
@@ -203,7 +213,8 @@ TBytes SeedTotal(int n) {
 void SeedScale(const std::vector<int>& numbers) {
     for (int n : numbers) {
         Scale().SetGoodsMain(n, SeedMain(n));
-        for (int l = 1; l <= 12; ++l) Scale().SetGoodsLine(n, l, SeedLine(n, l));
+        for (int l = 1; l <= 12; ++l)
+            Scale().SetGoodsLine(n, l, SeedLine(n, l));
         Scale().SetGoodsTotal(n, SeedTotal(n));
     }
 }
@@ -221,21 +232,24 @@ std::string LogWords(const std::vector<TExchangeRecord>& log) {
 
 size_t FailedExchanges(const std::vector<TExchangeRecord>& log) {
     size_t n = 0;
-    for (const TExchangeRecord& r : log) n += r.Ok() ? 0 : 1;
+    for (const TExchangeRecord& r : log)
+        n += r.Ok() ? 0 : 1;
     return n;
 }
 
 std::string GoodsWords(int command, const std::vector<int>& goods, const std::vector<int>& subs) {
     std::vector<TExchangeRecord> log;
     for (int g : goods)
-        for (int s : subs) log.push_back({command, s, g, "ok"});
+        for (int s : subs)
+            log.push_back({command, s, g, "ok"});
     return LogWords(log);
 }
 
 std::vector<int> Subs(bool main, int lines, bool total) {
     std::vector<int> subs;
     if (main) subs.push_back(33);
-    for (int l = 1; l <= lines; ++l) subs.push_back(l);
+    for (int l = 1; l <= lines; ++l)
+        subs.push_back(l);
     if (total) subs.push_back(32);
     return subs;
 }

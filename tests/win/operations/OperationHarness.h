@@ -18,8 +18,8 @@ using NVirtualScaleClient::TFaultAction;
 using NVirtualScaleClient::TFaultStep;
 using NVirtualScaleClient::TVirtualScale;
 
-constexpr int ScaleCom = 51;     // this program's own COM number
-constexpr int ScaleNumber = 1;   // the virtual scale answers to this address
+constexpr int ScaleCom = 51;    // this program's own COM number
+constexpr int ScaleNumber = 1;  // the virtual scale answers to this address
 
 // The scale main started before any window existed (see OperationsMain.cpp).
 TVirtualScale& Scale();

@@ -41,8 +41,8 @@ const char* Label(TAction a) {
 }
 
 constexpr int Goods = 2;
-constexpr unsigned HeldMs = 200;     // the scale holds its answer this long (limit 800)
-constexpr DWORD StopAfterMs = 30;    // the stop comes this long after the start
+constexpr unsigned HeldMs = 200;   // the scale holds its answer this long (limit 800)
+constexpr DWORD StopAfterMs = 30;  // the stop comes this long after the start
 
 }  // namespace
 
@@ -61,7 +61,8 @@ protected:
         Set(L"ФорматЭтикетки", VText(L"B9"));
         if (m.Transfer && std::wstring(m.Method) == L"ОтправитьТовары") {
             C->CallProc(L"Очистить");
-            for (int n = 1; n <= Goods; ++n) ASSERT_EQ(WriteEntry(*C, Host, SampleEntry(n)), 1);
+            for (int n = 1; n <= Goods; ++n)
+                ASSERT_EQ(WriteEntry(*C, Host, SampleEntry(n)), 1);
         }
         Scale().SetInstant(false);
     }
@@ -72,9 +73,7 @@ protected:
             C->InitDone()->Done();  // straight to the component, even when the script's Done is under way
             seen.OpenersAfterClose = Scale().SlaveOpeners();
             break;
-        case TAction::Release:
-            C->Abandon();
-            break;
+        case TAction::Release: C->Abandon(); break;
         case TAction::Close:
             C->CallProc(L"ЗакрытьПорт");
             seen.OpenersAfterClose = Scale().SlaveOpeners();
@@ -84,9 +83,7 @@ protected:
             seen.OpenersAfterClose = Scale().SlaveOpeners();
             seen.OpenAnswer = C->Call(L"ОткрытьПорт", {VInt(ScaleCom)}).Int();
             break;
-        case TAction::Start:
-            seen.StartAnswer = C->Call(L"ПолучитьТекущийВес").Int();
-            break;
+        case TAction::Start: seen.StartAnswer = C->Call(L"ПолучитьТекущийВес").Int(); break;
         }
     }
 };
@@ -116,7 +113,8 @@ TEST_F(ReentryTest, EveryMethodAgainstEveryActionInItsHandler_EndsOnceAndLeavesT
                 PrepareComponent(m);
                 if (HasFatalFailure()) return;
                 if (raiser != TRaiser::End)
-                    Scale().AddFault(TFaultAction::Delay(holdAddress ? TFaultStep::AddressAck : TFaultStep::End, HeldMs), 1);
+                    Scale().AddFault(
+                        TFaultAction::Delay(holdAddress ? TFaultStep::AddressAck : TFaultStep::End, HeldMs), 1);
 
                 TSeen seen;
                 Host.Options().OnEvent = [&](const THostEvent& e) {

@@ -12,11 +12,11 @@ enum class TState { Closed, Open, Busy };
 struct TRefusalRow {
     const char* Label;
     TState State;
-    bool List;           // the goods list holds an entry
+    bool List;              // the goods list holds an entry
     const wchar_t* Format;  // ФорматЭтикетки set first (null: none, so no information lines)
     std::wstring Method;
     std::vector<TVariant> Args;
-    bool Reports;        // " Не открыт порт." is reported
+    bool Reports;  // " Не открыт порт." is reported
 };
 
 std::vector<TRefusalRow> RefusalRows() {
@@ -36,7 +36,13 @@ std::vector<TRefusalRow> RefusalRows() {
         {"receive, count 65536 is 0", closed, true, nullptr, L"ПринятьТовары", {VInt(1), VInt(65536), VInt(7)}, false},
         {"receive, count 0, busy", busy, true, nullptr, L"ПринятьТовары", {VInt(1), VInt(0), VInt(1)}, false},
         {"receive, busy", busy, true, nullptr, L"ПринятьТовары", {VInt(1), VInt(1), VInt(1)}, false},
-        {"receive, lines without lines, closed", closed, true, L"D0", L"ПринятьТовары", {VInt(1), VInt(1), VInt(2)}, true},
+        {"receive, lines without lines, closed",
+         closed,
+         true,
+         L"D0",
+         L"ПринятьТовары",
+         {VInt(1), VInt(1), VInt(2)},
+         true},
         {"receive, lines without lines, open", open, true, L"D0", L"ПринятьТовары", {VInt(1), VInt(1), VInt(2)}, false},
         {"receive, parts 8", open, true, L"B9", L"ПринятьТовары", {VInt(1), VInt(1), VInt(8)}, false},
         {"receive, parts 0", open, true, L"B9", L"ПринятьТовары", {VInt(1), VInt(1), VInt(0)}, false},
@@ -92,7 +98,8 @@ TEST_F(RefusalTest, ARefusedStart_ReportsOnlyAClosedPort_InItsOrder_AndChangesNo
         }
         Host.Pump(50);
         EXPECT_EQ(Host.EventCalls().size(), row.State == TState::Busy ? 1u : 0u);
-        EXPECT_EQ(Scale().ExchangeLog().size(), row.State == TState::Busy ? 1u : 0u) << "the refused start sent nothing";
+        EXPECT_EQ(Scale().ExchangeLog().size(), row.State == TState::Busy ? 1u : 0u)
+            << "the refused start sent nothing";
 
         // Idle afterwards: the next start goes through.
         if (row.State == TState::Closed) {

@@ -19,7 +19,8 @@ struct TSingleRow {
 
 TBytes RandomBytes(std::mt19937& random, size_t n) {
     TBytes b(n);
-    for (uint8_t& x : b) x = uint8_t(random());
+    for (uint8_t& x : b)
+        x = uint8_t(random());
     return b;
 }
 
@@ -27,7 +28,9 @@ TBytes RandomBytes(std::mt19937& random, size_t n) {
 // which every text conversion keeps) with zero bytes inside, whose tails only a byte copy keeps.
 TBytes RandomParams(std::mt19937& random) {
     TBytes b = RandomBytes(random, 106);
-    const std::string letters = "Az09 .-" "\x80\x8F\x90\x9F\xA0\xAF\xE0\xEF";
+    const std::string letters =
+        "Az09 .-"
+        "\x80\x8F\x90\x9F\xA0\xAF\xE0\xEF";
     for (size_t i = 6; i < b.size(); ++i) {
         const uint8_t r = uint8_t(random() % 40);
         b[i] = r == 0 ? 0 : r < 20 ? uint8_t(letters[r % letters.size()]) : uint8_t(0x80 + random() % 48);
@@ -39,7 +42,8 @@ uint16_t KeyValue(int k) { return uint16_t(k * 1031 + 7); }
 
 TBytes Concat(std::initializer_list<TBytes> parts) {
     TBytes all;
-    for (const TBytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const TBytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -58,7 +62,8 @@ std::vector<TSingleRow> SingleExchangeTest::Rows() {
         {"get keys", L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", 8, [this] { Scale().SetKeyTable(Keys); },
          [this] {
              for (int k = 1; k <= 63; ++k)
-                 EXPECT_EQ(Call(L"ПолучитьНомерНаКлавише", {VInt(k)}), Keys[size_t(2 * k - 2)] | (Keys[size_t(2 * k - 1)] << 8))
+                 EXPECT_EQ(Call(L"ПолучитьНомерНаКлавише", {VInt(k)}),
+                           Keys[size_t(2 * k - 2)] | (Keys[size_t(2 * k - 1)] << 8))
                      << "key " << k;
          }},
         {"set keys", L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", 7,
@@ -74,15 +79,23 @@ std::vector<TSingleRow> SingleExchangeTest::Rows() {
              }
              EXPECT_EQ(Scale().KeyTable(), expected);
          }},
-        {"get format", L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", 2, [] { Scale().SetLabelFormat({2, 70}); },
+        {"get format", L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", 2,
+         [] {
+             Scale().SetLabelFormat({2, 70});
+         },
          [this] { EXPECT_EQ(Text(L"ФорматЭтикетки"), L"C70"); }},
-        {"set format", L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", 1, [this] { Set(L"ФорматЭтикетки", VText(L"A9")); },
-         [] { EXPECT_EQ(Scale().LabelFormat(), TBytes({0, 90})); }},
-        {"get params", L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", 11, [this] { Scale().SetLabelParams(Params); },
+        {"set format", L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", 1,
+         [this] { Set(L"ФорматЭтикетки", VText(L"A9")); },
+         [] {
+             EXPECT_EQ(Scale().LabelFormat(), TBytes({0, 90}));
+         }},
+        {"get params", L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", 11,
+         [this] { Scale().SetLabelParams(Params); },
          [this] {
-             const wchar_t* const numbers[] = {L"НомерОтдела", L"НомерОтделаШтучного", L"ТипШтриховогоКода",
-                                               L"ПечататьДату", L"ПечататьЦену", L"ПечататьЗнакСертификации"};
-             for (int i = 0; i < 6; ++i) EXPECT_EQ(Int(numbers[i]), Params[size_t(i)]) << Narrow(numbers[i]);
+             const wchar_t* const numbers[] = {L"НомерОтдела",  L"НомерОтделаШтучного", L"ТипШтриховогоКода",
+                                               L"ПечататьДату", L"ПечататьЦену",        L"ПечататьЗнакСертификации"};
+             for (int i = 0; i < 6; ++i)
+                 EXPECT_EQ(Int(numbers[i]), Params[size_t(i)]) << Narrow(numbers[i]);
              EXPECT_EQ(Text(L"ТекстПодЗнаком"), FromOem(Params, 6, 4));
              EXPECT_EQ(Text(L"Рекламная1"), FromOem(Params, 10, 24));
              EXPECT_EQ(Text(L"НаименованиеПустогоТовара2"), FromOem(Params, 82, 24));
@@ -106,9 +119,12 @@ std::vector<TSingleRow> SingleExchangeTest::Rows() {
              Set(L"НаименованиеПустогоТовара2", VText(L"empty"));
          },
          [] {
-             EXPECT_EQ(Scale().LabelParams(),
-                       Concat({{3, 4, 5, 1, 0, 255}, OemField(L"РСТ", 4), OemField(L"Магазин Ромашка", 24),
-                               OemField(L"Thank you", 24), OemField(L"Пусто", 24), OemField(L"empty", 24)}));
+             EXPECT_EQ(Scale().LabelParams(), Concat({{3, 4, 5, 1, 0, 255},
+                                                      OemField(L"РСТ", 4),
+                                                      OemField(L"Магазин Ромашка", 24),
+                                                      OemField(L"Thank you", 24),
+                                                      OemField(L"Пусто", 24),
+                                                      OemField(L"empty", 24)}));
          }},
         {"get weight", L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", 9, [] { Scale().SetWeight(0xABCDEF); },
          [this] { EXPECT_EQ(Int(L"ТекущийВес"), 0xABCDEF); }},
@@ -135,7 +151,8 @@ TEST_F(SingleExchangeTest, EachEndsWithOneEventOfItsName_ZeroAndTheRecordInPlace
 }
 
 TEST_F(SingleExchangeTest, EachEndsWithOneMinusOneEventOnAFault_AndEmptiesTheGoodsList) {
-    const TFaultAction faults[] = {TFaultAction::Wrong(TFaultStep::End, 0x55), TFaultAction::Silence(TFaultStep::AddressAck)};
+    const TFaultAction faults[] = {TFaultAction::Wrong(TFaultStep::End, 0x55),
+                                   TFaultAction::Silence(TFaultStep::AddressAck)};
     for (const TFaultAction& fault : faults) {
         for (const TSingleRow& row : Rows()) {
             SCOPED_TRACE(std::string(row.Label) + ", " + fault.Words);
@@ -185,9 +202,11 @@ TEST_F(SingleExchangeTest, StartsFromInsideTheEvent_AreRefusedWithoutReport_OneA
         bool duringCall = false;
         Host.Options().OnEvent = [&](const THostEvent& e) {
             duringCall = e.DuringCall;
-            for (const auto& s : starts) inside.push_back(C->Call(s.first, s.second).Int());
+            for (const auto& s : starts)
+                inside.push_back(C->Call(s.first, s.second).Int());
             C->CallProc(L"ЗакрытьПорт");
-            for (const auto& s : starts) afterClose.push_back(C->Call(s.first, s.second).Int());
+            for (const auto& s : starts)
+                afterClose.push_back(C->Call(s.first, s.second).Int());
         };
         EXPECT_EQ(Run(ending.Method, ending.Event, ending.Args), ending.Data);
         Host.Options().OnEvent = nullptr;
@@ -249,13 +268,47 @@ TEST_F(SingleExchangeTest, ALabelFormatRead_RecomputesTheLineCountBeforeItsEvent
         TBytes ScaleAfter;
     };
     const TRow rows[] = {
-        {"read B60 over D0", L"D0", {1, 60}, L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", false, L"0", 6, L"B60", {1, 60}},
-        {"read D0 over C90", L"C9", {3, 0}, L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", false, L"0", 0, L"D0", {3, 0}},
-        {"write keeps the setter's count", L"B4", {3, 0}, L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", false, L"0", 2,
-         L"B40", {1, 40}},
+        {"read B60 over D0",
+         L"D0",
+         {1, 60},
+         L"ПолучитьФорматЭтикетки",
+         L"GetLabelFormatEnd",
+         false,
+         L"0",
+         6,
+         L"B60",
+         {1, 60}},
+        {"read D0 over C90",
+         L"C9",
+         {3, 0},
+         L"ПолучитьФорматЭтикетки",
+         L"GetLabelFormatEnd",
+         false,
+         L"0",
+         0,
+         L"D0",
+         {3, 0}},
+        {"write keeps the setter's count",
+         L"B4",
+         {3, 0},
+         L"УстановитьФорматЭтикетки",
+         L"SetLabelFormatEnd",
+         false,
+         L"0",
+         2,
+         L"B40",
+         {1, 40}},
         // The bytes arrived before the bad end byte and stay in the record; only success recomputes.
-        {"failed read recomputes nothing", L"B4", {2, 90}, L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", true, L"-1", 2,
-         L"C90", {2, 90}},
+        {"failed read recomputes nothing",
+         L"B4",
+         {2, 90},
+         L"ПолучитьФорматЭтикетки",
+         L"GetLabelFormatEnd",
+         true,
+         L"-1",
+         2,
+         L"C90",
+         {2, 90}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Label);

@@ -25,7 +25,8 @@ void TransferTest::ExpectReceived(const std::vector<int>& numbers, int lines, bo
         EXPECT_EQ(Text(L"Наименование1"), FromOem(main, 13, 24));
         EXPECT_EQ(Text(L"Наименование2"), FromOem(main, 37, 24));
         std::vector<std::wstring> expectedLines;
-        for (int l = 1; l <= lines; ++l) expectedLines.push_back(FromOem(SeedLine(n, l), 0, 48));
+        for (int l = 1; l <= lines; ++l)
+            expectedLines.push_back(FromOem(SeedLine(n, l), 0, 48));
         EXPECT_EQ(Info(), expectedLines);
         const TBytes total = totals ? SeedTotal(n) : TBytes{0, 0, 0};
         EXPECT_EQ(Int(L"ИтоговыйВес"), LONG(total[0] | (total[1] << 8) | (total[2] << 16)));
@@ -88,8 +89,8 @@ TEST_F(TransferTest, ASend_RunsItsExchangesInListOrder_PaddingAndCuttingTheLines
         const char* Label;
         const wchar_t* WriteFormat;  // when the entries are written (decides the lines they keep)
         const wchar_t* SendFormat;
-        std::vector<int> Goods;      // in the order written
-        int Lines;                   // lines given to each entry
+        std::vector<int> Goods;  // in the order written
+        int Lines;               // lines given to each entry
         LONG Parts;
         std::vector<int> Subs;
     };
@@ -113,7 +114,8 @@ TEST_F(TransferTest, ASend_RunsItsExchangesInListOrder_PaddingAndCuttingTheLines
             entries.push_back(SampleEntry(n, row.Lines));
             ASSERT_EQ(WriteEntry(*C, Host, entries.back()), 1);
             Scale().SetGoodsMain(n, junkMain);
-            for (int l = 1; l <= 12; ++l) Scale().SetGoodsLine(n, l, junkLine);
+            for (int l = 1; l <= 12; ++l)
+                Scale().SetGoodsLine(n, l, junkLine);
         }
         Set(L"ФорматЭтикетки", VText(row.SendFormat));
         EXPECT_EQ(Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(row.Parts)}), std::to_wstring(row.Goods.size()));
@@ -133,7 +135,9 @@ TEST_F(TransferTest, ASend_RunsItsExchangesInListOrder_PaddingAndCuttingTheLines
             EXPECT_EQ(Scale().GoodsMain(e.Number), main ? MainBytes(e) : junkMain);
             for (int l = 1; l <= 12; ++l) {
                 bool sent = std::find(sentLines.begin(), sentLines.end(), l) != sentLines.end();
-                TBytes expected = !sent ? junkLine : l <= int(e.Lines.size()) ? OemField(e.Lines[size_t(l - 1)], 48) : TBytes(48, 0);
+                TBytes expected = !sent                      ? junkLine
+                                  : l <= int(e.Lines.size()) ? OemField(e.Lines[size_t(l - 1)], 48)
+                                                             : TBytes(48, 0);
                 EXPECT_EQ(Scale().GoodsLine(e.Number, l), expected) << "line " << l;
             }
         }
@@ -164,7 +168,8 @@ TEST_F(TransferTest, AFailureInTheMiddle_EndsWithMinusOne_AndEmptiesTheList) {
         Scale().ClearExchangeLog();
         C->CallProc(L"Очистить");
         Set(L"ФорматЭтикетки", VText(L"B4"));
-        for (int n : {5, 6, 7}) ASSERT_EQ(WriteEntry(*C, Host, SampleEntry(n, 2)), 1);
+        for (int n : {5, 6, 7})
+            ASSERT_EQ(WriteEntry(*C, Host, SampleEntry(n, 2)), 1);
         SeedScale({5, 6, 7});
         Scale().AddFault(row.Fault, row.Nth);
         if (row.Receive)
@@ -206,17 +211,20 @@ TEST_F(TransferTest, AThousandFullEntries_ThereAndBack_AreByteIdentical) {
     std::vector<std::vector<TBytes>> lines;
     for (int i = 0; i < Count; ++i) {
         TBytes main(61);
-        for (uint8_t& b : main) b = uint8_t(random());
+        for (uint8_t& b : main)
+            b = uint8_t(random());
         std::vector<TBytes> entryLines;
         for (int l = 1; l <= 12; ++l) {
             TBytes line(48, 0);
             const size_t length = random() % 49;  // text up to its first zero byte, as a line is
-            for (size_t k = 0; k < length; ++k) line[k] = uint8_t(1 + random() % 255);
+            for (size_t k = 0; k < length; ++k)
+                line[k] = uint8_t(1 + random() % 255);
             entryLines.push_back(line);
         }
         TBytes total = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
         Scale().SetGoodsMain(First + i, main);
-        for (int l = 1; l <= 12; ++l) Scale().SetGoodsLine(First + i, l, entryLines[size_t(l - 1)]);
+        for (int l = 1; l <= 12; ++l)
+            Scale().SetGoodsLine(First + i, l, entryLines[size_t(l - 1)]);
         Scale().SetGoodsTotal(First + i, total);
         mains.push_back(main);
         lines.push_back(entryLines);
@@ -254,7 +262,8 @@ TEST_F(TransferTest, AThousandFullEntries_ThereAndBack_AreByteIdentical) {
     int differing = 0;
     for (int i = 0; i < Count; ++i) {
         bool same = Scale().GoodsMain(First + i) == mains[size_t(i)];
-        for (int l = 1; l <= 12; ++l) same = same && Scale().GoodsLine(First + i, l) == lines[size_t(i)][size_t(l - 1)];
+        for (int l = 1; l <= 12; ++l)
+            same = same && Scale().GoodsLine(First + i, l) == lines[size_t(i)][size_t(l - 1)];
         if (!same && ++differing <= 3) ADD_FAILURE() << "goods " << First + i << " differs on the scale";
     }
     EXPECT_EQ(differing, 0);

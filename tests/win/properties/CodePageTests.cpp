@@ -10,20 +10,17 @@
 
 namespace {
 
-const TCodePageTable& Table()
-{
+const TCodePageTable& Table() {
     static const TCodePageTable table = TCodePageTable::Load(BILANCO_TEST_DATA "/cp866_to_cp1251.txt");
     return table;
 }
 
-std::string OemByteToText(uint8_t oem)
-{
+std::string OemByteToText(uint8_t oem) {
     const char field[1] = {char(oem)};
     return OemFieldToText(field, 1);
 }
 
-std::string AnsiByteToField(uint8_t ansi)
-{
+std::string AnsiByteToField(uint8_t ansi) {
     char field[1] = {0};
     TextToOemField(std::string(1, char(ansi)), field, 1);
     return std::string(field, 1);
@@ -31,15 +28,13 @@ std::string AnsiByteToField(uint8_t ansi)
 
 }  // namespace
 
-TEST(SystemCodePage, IsRussian)
-{
+TEST(SystemCodePage, IsRussian) {
     EXPECT_EQ(GetACP(), 1251u);
     EXPECT_EQ(GetOEMCP(), 866u);
     ASSERT_EQ(Table().Count, 204);
 }
 
-TEST(SystemCodePage, EveryByteBothCodePagesShare_MapsAsTheOutsideTableSays)
-{
+TEST(SystemCodePage, EveryByteBothCodePagesShare_MapsAsTheOutsideTableSays) {
     for (int b = 1; b < 256; ++b) {
         const uint8_t oem = uint8_t(b);
         if (Table().Listed(oem)) {
@@ -52,8 +47,7 @@ TEST(SystemCodePage, EveryByteBothCodePagesShare_MapsAsTheOutsideTableSays)
     }
 }
 
-TEST(SystemCodePage, BytesWithoutAnEquivalent_BecomeOneStableNonZeroByte)
-{
+TEST(SystemCodePage, BytesWithoutAnEquivalent_BecomeOneStableNonZeroByte) {
     int oemOnly = 0, ansiOnly = 0;
     for (int b = 1; b < 256; ++b) {
         if (!Table().Listed(uint8_t(b))) {
@@ -74,8 +68,7 @@ TEST(SystemCodePage, BytesWithoutAnEquivalent_BecomeOneStableNonZeroByte)
     EXPECT_EQ(ansiOnly, 51);
 }
 
-TEST(SystemCodePage, WholeFieldsConvertAsTheirBytesDo)
-{
+TEST(SystemCodePage, WholeFieldsConvertAsTheirBytesDo) {
     // Every OEM byte 1..255 in fields of 48: the field's text is the bytes' texts joined.
     for (int start = 1; start < 256; start += 48) {
         char field[48] = {};
@@ -88,8 +81,7 @@ TEST(SystemCodePage, WholeFieldsConvertAsTheirBytesDo)
     }
 }
 
-TEST(SystemCodePage, FieldsOfEveryWidth_GetNothingWrittenPastThem)
-{
+TEST(SystemCodePage, FieldsOfEveryWidth_GetNothingWrittenPastThem) {
     for (int width : {1, 4, 24, 48}) {
         std::vector<char> bytes(width + 2, char(0xAA));
         TextToOemField(std::string(60, '\xc6'), bytes.data() + 1, width);  // Ж

@@ -8,8 +8,7 @@ namespace {
 // The goods number of the current goods fields.
 LONG Current(const TComponent& c) { return ReadInt(c, L"НомерТовара"); }
 
-void ExpectClearedFields(const TComponent& c, const char* where)
-{
+void ExpectClearedFields(const TComponent& c, const char* where) {
     EXPECT_EQ(ReadInt(c, L"НомерТовара"), 0) << where;
     EXPECT_EQ(ReadInt(c, L"КодТовара"), 0) << where;
     EXPECT_EQ(ReadDouble(c, L"ЦенаТовара"), 0.0) << where;
@@ -21,8 +20,7 @@ void ExpectClearedFields(const TComponent& c, const char* where)
 
 class GoodsListTest : public PropertyTest {};
 
-TEST_F(GoodsListTest, PassOverTwoEntries_GivesBothThenFalseWithFieldsCleared)
-{
+TEST_F(GoodsListTest, PassOverTwoEntries_GivesBothThenFalseWithFieldsCleared) {
     auto c = Create();
     ASSERT_TRUE(c);
     ASSERT_EQ(WriteGoods(Host, *c, {5, 105, 1.5, L"Хлеб"}), 1);
@@ -51,8 +49,7 @@ TEST_F(GoodsListTest, PassOverTwoEntries_GivesBothThenFalseWithFieldsCleared)
     }
 }
 
-TEST_F(GoodsListTest, EntryFields_AllTravelThroughTheList)
-{
+TEST_F(GoodsListTest, EntryFields_AllTravelThroughTheList) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"ФорматЭтикетки", VText(L"B9"));  // twelve lines
@@ -83,8 +80,7 @@ TEST_F(GoodsListTest, EntryFields_AllTravelThroughTheList)
     EXPECT_EQ(InfoOf(Host, *c), twelve);
 }
 
-TEST_F(GoodsListTest, Refusals_ChangeNothing)
-{
+TEST_F(GoodsListTest, Refusals_ChangeNothing) {
     auto c = Create();
     ASSERT_TRUE(c);
     EXPECT_EQ(CallInt(*c, L"ВыбратьТовары"), 0) << "empty list";

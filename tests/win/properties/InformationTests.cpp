@@ -3,14 +3,13 @@
 
 class InformationTest : public PropertyTest {};
 
-TEST_F(InformationTest, Write_KeepsAsManyLinesAsTheLabelFormatAllows)
-{
+TEST_F(InformationTest, Write_KeepsAsManyLinesAsTheLabelFormatAllows) {
     struct TCase {
         const wchar_t* Format;
         std::vector<std::wstring> Given;
         std::vector<std::wstring> Kept;
     } cases[] = {
-        {L"A5", {L"один", L"два", L"три"}, {L"один", L"два"}},              // 2 lines
+        {L"A5", {L"один", L"два", L"три"}, {L"один", L"два"}},               // 2 lines
         {L"B5", {L"один", L"два", L"три"}, {L"один", L"два", L"три", L""}},  // 4 lines
         {L"B4", {}, {L"", L""}},
         {L"D0", {L"один"}, {}},
@@ -25,8 +24,7 @@ TEST_F(InformationTest, Write_KeepsAsManyLinesAsTheLabelFormatAllows)
     EXPECT_TRUE(Host.Errors().empty());
 }
 
-TEST_F(InformationTest, Write_AsksTheListFromPositionOneAndCutsLinesTo48)
-{
+TEST_F(InformationTest, Write_AsksTheListFromPositionOneAndCutsLinesTo48) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"ФорматЭтикетки", VText(L"A5"));
@@ -40,8 +38,7 @@ TEST_F(InformationTest, Write_AsksTheListFromPositionOneAndCutsLinesTo48)
     EXPECT_EQ(list.Refs().Outside(), 0);
 }
 
-TEST_F(InformationTest, Write_NotAList_IsReportedAndKeepsTheLines)
-{
+TEST_F(InformationTest, Write_NotAList_IsReportedAndKeepsTheLines) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"ФорматЭтикетки", VText(L"A5"));
@@ -73,8 +70,7 @@ TEST_F(InformationTest, Write_NotAList_IsReportedAndKeepsTheLines)
     EXPECT_EQ(failing.Refs().Outside(), 0) << "the component kept no reference";
 }
 
-TEST_F(InformationTest, Write_ThroughAReference_TakesTheList)
-{
+TEST_F(InformationTest, Write_ThroughAReference_TakesTheList) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"ФорматЭтикетки", VText(L"A5"));
@@ -86,8 +82,7 @@ TEST_F(InformationTest, Write_ThroughAReference_TakesTheList)
     EXPECT_TRUE(Host.Errors().empty());
 }
 
-TEST_F(InformationTest, EveryRead_GivesANewListThatTheComponentDoesNotKeep)
-{
+TEST_F(InformationTest, EveryRead_GivesANewListThatTheComponentDoesNotKeep) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"ФорматЭтикетки", VText(L"A5"));
@@ -104,8 +99,7 @@ TEST_F(InformationTest, EveryRead_GivesANewListThatTheComponentDoesNotKeep)
     EXPECT_EQ(list->Refs().Outside(), 1) << "only the script's reference remains";
 }
 
-TEST_F(InformationTest, Read_WhenTheHostCannotMakeAList_FailsWithoutReport)
-{
+TEST_F(InformationTest, Read_WhenTheHostCannotMakeAList_FailsWithoutReport) {
     auto c = Create();
     ASSERT_TRUE(c);
     Host.Options().FailEvalExpr = true;

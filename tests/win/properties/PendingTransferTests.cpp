@@ -9,11 +9,9 @@ namespace {
 
 constexpr int SilentPort = 171;  // this program's own COM number
 
-std::vector<LONG> Pass(const TComponent& c)
-{
+std::vector<LONG> Pass(const TComponent& c) {
     std::vector<LONG> numbers;
-    if (CallInt(c, L"ВыбратьТовары") != 1)
-        return numbers;
+    if (CallInt(c, L"ВыбратьТовары") != 1) return numbers;
     for (int guard = 0; guard < 100 && GetGoods(c, 0) == 1; ++guard)
         numbers.push_back(ReadInt(c, L"НомерТовара"));
     return numbers;
@@ -23,8 +21,7 @@ std::vector<LONG> Pass(const TComponent& c)
 
 class PendingTransferTest : public PropertyTest {};
 
-TEST_F(PendingTransferTest, WhileASendIsPending_ClearAndWriteGoodsLeaveTheListAlone)
-{
+TEST_F(PendingTransferTest, WhileASendIsPending_ClearAndWriteGoodsLeaveTheListAlone) {
     ASSERT_TRUE(LinkComPort(SilentPort, "/dev/ptmx"));
     auto c = Create();
     ASSERT_TRUE(c);

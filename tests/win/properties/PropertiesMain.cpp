@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 #include "Host.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     THost::Shared();
     return RUN_ALL_TESTS();

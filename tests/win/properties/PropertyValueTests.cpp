@@ -11,8 +11,7 @@ struct TWriteRead {
     const wchar_t* Reads;
 };
 
-std::wstring CurrentYearTwoDigits()
-{
+std::wstring CurrentYearTwoDigits() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t text[8];
@@ -20,8 +19,7 @@ std::wstring CurrentYearTwoDigits()
     return text;
 }
 
-DATE OleDate(WORD year, WORD month, WORD day)
-{
+DATE OleDate(WORD year, WORD month, WORD day) {
     SYSTEMTIME t{};
     t.wYear = year;
     t.wMonth = month;
@@ -35,8 +33,7 @@ DATE OleDate(WORD year, WORD month, WORD day)
 
 class PropertyValueTest : public PropertyTest {};
 
-TEST_F(PropertyValueTest, AfterInit_EveryPropertyHasItsStartValue)
-{
+TEST_F(PropertyValueTest, AfterInit_EveryPropertyHasItsStartValue) {
     auto c = Create();
     ASSERT_TRUE(c);
     struct TStart {
@@ -44,17 +41,33 @@ TEST_F(PropertyValueTest, AfterInit_EveryPropertyHasItsStartValue)
         VARTYPE Type;
         const wchar_t* Text;
     } starts[] = {
-        {L"НомерПорта", VT_I4, L"0"}, {L"НомерВесов", VT_I4, L"0"}, {L"НомерТовара", VT_I4, L"0"},
-        {L"ВидТовара", VT_I4, L"0"}, {L"ГрупповойКод", VT_I4, L"0"}, {L"КодТовара", VT_I4, L"0"},
-        {L"ЦенаТовара", VT_R8, L"0"}, {L"МассаТары", VT_I4, L"0"}, {L"СрокГодности", VT_I4, L"0"},
-        {L"Наименование1", VT_BSTR, L""}, {L"Наименование2", VT_BSTR, L""},
-        {L"ОтображатьИконку", VT_I4, L"2"}, {L"ФорматЭтикетки", VT_BSTR, L""},
-        {L"НомерОтдела", VT_I4, L"0"}, {L"НомерОтделаШтучного", VT_I4, L"0"},
-        {L"ТипШтриховогоКода", VT_I4, L"0"}, {L"ПечататьДату", VT_I4, L"0"},
-        {L"ПечататьЦену", VT_I4, L"0"}, {L"ПечататьЗнакСертификации", VT_I4, L"0"},
-        {L"ТекстПодЗнаком", VT_BSTR, L""}, {L"Рекламная1", VT_BSTR, L""}, {L"Рекламная2", VT_BSTR, L""},
-        {L"НаименованиеПустогоТовара1", VT_BSTR, L""}, {L"НаименованиеПустогоТовара2", VT_BSTR, L""},
-        {L"ИтоговыйВес", VT_I4, L"0"}, {L"ТекущийВес", VT_I4, L"0"}, {L"Подсказка", VT_BSTR, L"Ponderant"},
+        {L"НомерПорта", VT_I4, L"0"},
+        {L"НомерВесов", VT_I4, L"0"},
+        {L"НомерТовара", VT_I4, L"0"},
+        {L"ВидТовара", VT_I4, L"0"},
+        {L"ГрупповойКод", VT_I4, L"0"},
+        {L"КодТовара", VT_I4, L"0"},
+        {L"ЦенаТовара", VT_R8, L"0"},
+        {L"МассаТары", VT_I4, L"0"},
+        {L"СрокГодности", VT_I4, L"0"},
+        {L"Наименование1", VT_BSTR, L""},
+        {L"Наименование2", VT_BSTR, L""},
+        {L"ОтображатьИконку", VT_I4, L"2"},
+        {L"ФорматЭтикетки", VT_BSTR, L""},
+        {L"НомерОтдела", VT_I4, L"0"},
+        {L"НомерОтделаШтучного", VT_I4, L"0"},
+        {L"ТипШтриховогоКода", VT_I4, L"0"},
+        {L"ПечататьДату", VT_I4, L"0"},
+        {L"ПечататьЦену", VT_I4, L"0"},
+        {L"ПечататьЗнакСертификации", VT_I4, L"0"},
+        {L"ТекстПодЗнаком", VT_BSTR, L""},
+        {L"Рекламная1", VT_BSTR, L""},
+        {L"Рекламная2", VT_BSTR, L""},
+        {L"НаименованиеПустогоТовара1", VT_BSTR, L""},
+        {L"НаименованиеПустогоТовара2", VT_BSTR, L""},
+        {L"ИтоговыйВес", VT_I4, L"0"},
+        {L"ТекущийВес", VT_I4, L"0"},
+        {L"Подсказка", VT_BSTR, L"Ponderant"},
     };
     for (const TStart& s : starts) {
         TCallResult r = c->Get(s.Property);
@@ -67,8 +80,7 @@ TEST_F(PropertyValueTest, AfterInit_EveryPropertyHasItsStartValue)
     EXPECT_TRUE(Host.Errors().empty());
 }
 
-TEST_F(PropertyValueTest, Integers_AreCutToTheirFieldsWithoutReport)
-{
+TEST_F(PropertyValueTest, Integers_AreCutToTheirFieldsWithoutReport) {
     const TWriteRead cases[] = {
         {L"НомерВесов", VInt(150), L"99"},
         {L"НомерВесов", VInt(99), L"99"},
@@ -95,13 +107,13 @@ TEST_F(PropertyValueTest, Integers_AreCutToTheirFieldsWithoutReport)
         auto c = Create();
         ASSERT_TRUE(c);
         SetOk(*c, w.Property, w.Written);
-        EXPECT_EQ(Read(*c, w.Property), w.Reads) << Narrow(w.Property) << " <- " << Narrow(VariantText(*w.Written.Ptr()));
+        EXPECT_EQ(Read(*c, w.Property), w.Reads)
+            << Narrow(w.Property) << " <- " << Narrow(VariantText(*w.Written.Ptr()));
     }
     EXPECT_TRUE(Host.Errors().empty());
 }
 
-TEST_F(PropertyValueTest, IconStyleOutsideZeroToThree_LeavesTheOldValue)
-{
+TEST_F(PropertyValueTest, IconStyleOutsideZeroToThree_LeavesTheOldValue) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"ОтображатьИконку", VInt(4));
@@ -112,8 +124,7 @@ TEST_F(PropertyValueTest, IconStyleOutsideZeroToThree_LeavesTheOldValue)
     EXPECT_TRUE(Host.Errors().empty());
 }
 
-TEST_F(PropertyValueTest, GoodsNumberAbove999_IsReportedAndTheOldNumberKept)
-{
+TEST_F(PropertyValueTest, GoodsNumberAbove999_IsReportedAndTheOldNumberKept) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"НомерТовара", VInt(17));
@@ -125,19 +136,15 @@ TEST_F(PropertyValueTest, GoodsNumberAbove999_IsReportedAndTheOldNumberKept)
     }
 }
 
-TEST_F(PropertyValueTest, Price_IsHundredthsRoundedHalfToEven)
-{
+TEST_F(PropertyValueTest, Price_IsHundredthsRoundedHalfToEven) {
     struct TCase {
         TVariant Written;
         double Reads;
     } cases[] = {
-        {VDouble(12.34), 12.34},
-        {VDouble(0.125), 0.12},       // field 12
-        {VDouble(0.375), 0.38},       // field 38
-        {VCurrency(0.125), 0.12},
-        {VCurrency(12.34), 12.34},
-        {VInt(12), 12.0},
-        {VText(L"12,34"), 12.34},     // text read as a number of the Russian locale
+        {VDouble(12.34), 12.34},       {VDouble(0.125), 0.12},  // field 12
+        {VDouble(0.375), 0.38},                                 // field 38
+        {VCurrency(0.125), 0.12},      {VCurrency(12.34), 12.34}, {VInt(12), 12.0},
+        {VText(L"12,34"), 12.34},       // text read as a number of the Russian locale
         {VDouble(200000.0), 200000.0},  // field 20000000: wider than the record's three bytes
         {VDouble(-1.0), 42949671.96},   // two's complement, read as unsigned
     };
@@ -149,8 +156,7 @@ TEST_F(PropertyValueTest, Price_IsHundredthsRoundedHalfToEven)
     }
 }
 
-TEST_F(PropertyValueTest, ShelfLife_ReadsAsTheLocalesShortDateOrAsNumber)
-{
+TEST_F(PropertyValueTest, ShelfLife_ReadsAsTheLocalesShortDateOrAsNumber) {
     const std::wstring thisYear = CurrentYearTwoDigits();
     struct TCase {
         TVariant Written;
@@ -178,8 +184,7 @@ TEST_F(PropertyValueTest, ShelfLife_ReadsAsTheLocalesShortDateOrAsNumber)
     }
 }
 
-TEST_F(PropertyValueTest, ShelfLife_TextThatIsNeitherDateNorNumber_LeavesTheValue)
-{
+TEST_F(PropertyValueTest, ShelfLife_TextThatIsNeitherDateNorNumber_LeavesTheValue) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"СрокГодности", VText(L"15.03.2007"));
@@ -190,14 +195,13 @@ TEST_F(PropertyValueTest, ShelfLife_TextThatIsNeitherDateNorNumber_LeavesTheValu
     EXPECT_TRUE(Host.Errors().empty());
 }
 
-TEST_F(PropertyValueTest, LabelFormat_ReadsBackAndSetsTheLineCount)
-{
+TEST_F(PropertyValueTest, LabelFormat_ReadsBackAndSetsTheLineCount) {
     struct TCase {
         const wchar_t* Written;
         const wchar_t* Reads;
         size_t Lines;
     } cases[] = {
-        {L"B5", L"B50", 4}, {L"D0", L"D0", 0}, {L"A4", L"A40", 0}, {L"A40", L"A40", 0},
+        {L"B5", L"B50", 4},  {L"D0", L"D0", 0},   {L"A4", L"A40", 0}, {L"A40", L"A40", 0},
         {L"A9", L"A90", 10}, {L"B9", L"B90", 12}, {L"C3", L"C30", 0}, {L"C7 и дальше", L"C70", 8},
     };
     for (const TCase& f : cases) {
@@ -210,8 +214,7 @@ TEST_F(PropertyValueTest, LabelFormat_ReadsBackAndSetsTheLineCount)
     EXPECT_TRUE(Host.Errors().empty());
 }
 
-TEST_F(PropertyValueTest, LabelFormat_NotAFormatName_IsReportedAndChangesNothing)
-{
+TEST_F(PropertyValueTest, LabelFormat_NotAFormatName_IsReportedAndChangesNothing) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"ФорматЭтикетки", VText(L"B5"));
@@ -224,8 +227,7 @@ TEST_F(PropertyValueTest, LabelFormat_NotAFormatName_IsReportedAndChangesNothing
     }
 }
 
-TEST_F(PropertyValueTest, Texts_AreCutToTheirFieldsAndLeaveTheirNeighbours)
-{
+TEST_F(PropertyValueTest, Texts_AreCutToTheirFieldsAndLeaveTheirNeighbours) {
     const std::wstring name24 = L"Колбаса докторская 1кг!!";  // 24 characters
     ASSERT_EQ(name24.size(), 24u);
     struct TCase {
@@ -257,8 +259,7 @@ TEST_F(PropertyValueTest, Texts_AreCutToTheirFieldsAndLeaveTheirNeighbours)
     }
 }
 
-TEST_F(PropertyValueTest, NumbersAndDatesForATextProperty_TakeTheirLocaleText)
-{
+TEST_F(PropertyValueTest, NumbersAndDatesForATextProperty_TakeTheirLocaleText) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"Наименование1", VDouble(12.5));
@@ -269,8 +270,7 @@ TEST_F(PropertyValueTest, NumbersAndDatesForATextProperty_TakeTheirLocaleText)
     EXPECT_EQ(Read(*c, L"Наименование1"), L"15.03.2007");
 }
 
-TEST_F(PropertyValueTest, Tip_GoesToTheTrayIconAndKeeps63Characters)
-{
+TEST_F(PropertyValueTest, Tip_GoesToTheTrayIconAndKeeps63Characters) {
     auto c = Create();
     ASSERT_TRUE(c);
     SetOk(*c, L"Подсказка", VText(L"Приём товаров"));
@@ -280,8 +280,7 @@ TEST_F(PropertyValueTest, Tip_GoesToTheTrayIconAndKeeps63Characters)
     EXPECT_EQ(Read(*c, L"Подсказка"), std::wstring(63, L'Ж'));
 }
 
-TEST_F(PropertyValueTest, ReadOnlyProperties_RefuseWritesAndKeepTheirValues)
-{
+TEST_F(PropertyValueTest, ReadOnlyProperties_RefuseWritesAndKeepTheirValues) {
     auto c = Create();
     ASSERT_TRUE(c);
     for (const wchar_t* name : {L"НомерПорта", L"ИтоговыйВес", L"ТекущийВес"}) {

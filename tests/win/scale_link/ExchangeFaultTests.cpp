@@ -61,7 +61,8 @@ TEST(ExchangeFaults, SilenceAtEachStepFailsAfterTheLimit) {
 TEST(ExchangeFaults, RecordCutShortFailsAndKeepsWhatCame) {
     TVirtualScale& scale = ScaleOn(Com);
     TBytes goods(61);
-    for (size_t i = 0; i < goods.size(); ++i) goods[i] = uint8_t(0x40 + i);
+    for (size_t i = 0; i < goods.size(); ++i)
+        goods[i] = uint8_t(0x40 + i);
     scale.SetGoodsMain(9, goods);
     scale.AddFault(TFaultAction::Cut(25));
     TPortHarness h;
@@ -127,7 +128,8 @@ TEST(ExchangeFaults, AcknowledgementBurstCompletesUnderWine) {
         SCOPED_TRACE(c.Label);
         TVirtualScale& scale = ScaleOn(Com);
         TBytes record(c.Length);
-        for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 3 + 1);
+        for (size_t i = 0; i < record.size(); ++i)
+            record[i] = uint8_t(i * 3 + 1);
         if (c.Command == cmdGetWeight) scale.SetWeight(record[0] | (record[1] << 8) | (record[2] << 16));
         if (c.Command == cmdGetKeys) scale.SetKeyTable(record);
         if (c.Command == cmdReadGoods) scale.SetGoodsMain(3, record);
@@ -193,8 +195,7 @@ TEST(ExchangeFaults, HandlerThatClosesItsPortLetsTheDeviceGo) {
             try {
                 h.Open(Com);
                 reopened = true;
-            } catch (const EScaleComPort&) {
-            }
+            } catch (const EScaleComPort&) {}
             return reopened;
         },
         3000);

@@ -18,20 +18,28 @@ struct TRowCase {
 };
 
 const TRowCase Rows[] = {
-    {"SetLabelFormat", cmdSetLabelFormat, 0, 0},   {"GetLabelFormat", cmdGetLabelFormat, 0, 0},
-    {"WriteInfoLine1", cmdWriteGoods, 1, 0x0134},  {"WriteInfoLine12", cmdWriteGoods, 12, 0xFF02},
-    {"WriteGoodsData", cmdWriteGoods, 33, 0x1077}, {"ReadInfoLine1", cmdReadGoods, 1, 0x0134},
-    {"ReadInfoLine12", cmdReadGoods, 12, 0xFF02},  {"ReadGoodsTotal", cmdReadGoods, 32, 0x0110},
-    {"ReadGoodsData", cmdReadGoods, 33, 0x1077},   {"SetKeys", cmdSetKeys, 0, 0},
-    {"GetKeys", cmdGetKeys, 0, 0},                 {"GetWeight", cmdGetWeight, 0, 0},
-    {"SetLabelParams", cmdSetLabelParams, 0, 0},   {"GetLabelParams", cmdGetLabelParams, 0, 0},
+    {"SetLabelFormat", cmdSetLabelFormat, 0, 0},
+    {"GetLabelFormat", cmdGetLabelFormat, 0, 0},
+    {"WriteInfoLine1", cmdWriteGoods, 1, 0x0134},
+    {"WriteInfoLine12", cmdWriteGoods, 12, 0xFF02},
+    {"WriteGoodsData", cmdWriteGoods, 33, 0x1077},
+    {"ReadInfoLine1", cmdReadGoods, 1, 0x0134},
+    {"ReadInfoLine12", cmdReadGoods, 12, 0xFF02},
+    {"ReadGoodsTotal", cmdReadGoods, 32, 0x0110},
+    {"ReadGoodsData", cmdReadGoods, 33, 0x1077},
+    {"SetKeys", cmdSetKeys, 0, 0},
+    {"GetKeys", cmdGetKeys, 0, 0},
+    {"GetWeight", cmdGetWeight, 0, 0},
+    {"SetLabelParams", cmdSetLabelParams, 0, 0},
+    {"GetLabelParams", cmdGetLabelParams, 0, 0},
 };
 
 // A record that holds the handshake values too: they must be taken as data.
 TBytes Pattern(size_t length, uint8_t seed) {
     TBytes bytes(length);
     const uint8_t special[] = {ackAddress, ackCommand, endExchange};
-    for (size_t i = 0; i < length; ++i) bytes[i] = i % 5 == 1 ? special[i % 3] : uint8_t(seed + i * 13);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = i % 5 == 1 ? special[i % 3] : uint8_t(seed + i * 13);
     return bytes;
 }
 
@@ -39,14 +47,11 @@ TBytes Pattern(size_t length, uint8_t seed) {
 TBytes ScaleRecord(TVirtualScale& scale, const TRowCase& row) {
     switch (row.Command) {
     case cmdSetLabelFormat:
-    case cmdGetLabelFormat:
-        return scale.LabelFormat();
+    case cmdGetLabelFormat: return scale.LabelFormat();
     case cmdSetKeys:
-    case cmdGetKeys:
-        return scale.KeyTable();
+    case cmdGetKeys: return scale.KeyTable();
     case cmdSetLabelParams:
-    case cmdGetLabelParams:
-        return scale.LabelParams();
+    case cmdGetLabelParams: return scale.LabelParams();
     case cmdGetWeight: {
         const uint32_t w = scale.Weight();
         return {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16)};
@@ -61,16 +66,12 @@ TBytes ScaleRecord(TVirtualScale& scale, const TRowCase& row) {
 void SetScaleRecord(TVirtualScale& scale, const TRowCase& row, const TBytes& bytes) {
     switch (row.Command) {
     case cmdSetLabelFormat:
-    case cmdGetLabelFormat:
-        return scale.SetLabelFormat(bytes);
+    case cmdGetLabelFormat: return scale.SetLabelFormat(bytes);
     case cmdSetKeys:
-    case cmdGetKeys:
-        return scale.SetKeyTable(bytes);
+    case cmdGetKeys: return scale.SetKeyTable(bytes);
     case cmdSetLabelParams:
-    case cmdGetLabelParams:
-        return scale.SetLabelParams(bytes);
-    case cmdGetWeight:
-        return scale.SetWeight(bytes[0] | (bytes[1] << 8) | (uint32_t(bytes[2]) << 16));
+    case cmdGetLabelParams: return scale.SetLabelParams(bytes);
+    case cmdGetWeight: return scale.SetWeight(bytes[0] | (bytes[1] << 8) | (uint32_t(bytes[2]) << 16));
     default:
         if (row.SubCode == subGoodsData) return scale.SetGoodsMain(row.Goods, bytes);
         if (row.SubCode == subGoodsTotal) return scale.SetGoodsTotal(row.Goods, bytes);
@@ -114,7 +115,8 @@ void RunRow(TPortHarness& h, const TRowCase& row, TTiming timing) {
                         {{uint8_t(row.Goods & 0xFF), 's'}, {uint8_t(row.Goods >> 8), 's'}, {row.SubCode, 's'}});
     }
     if (write) {
-        for (uint8_t b : record) expected.push_back({b, 's'});
+        for (uint8_t b : record)
+            expected.push_back({b, 's'});
     }
     const std::vector<THostByte> wire = HostBytes(scale);
     EXPECT_EQ(wire, expected) << "wire:     " << Describe(wire) << "\nexpected: " << Describe(expected);
@@ -164,7 +166,8 @@ TEST(ExchangeWire, ReadRecordAndEndByteInOnePieceComplete) {
 TEST(ExchangeWire, HandlerThatStartsTheNextExchangeChainsThem) {
     TVirtualScale& scale = ScaleOn(Com);
     scale.SetInstant(true);
-    for (int line = 1; line <= 12; ++line) scale.SetGoodsLine(500, line, Pattern(48, uint8_t(line)));
+    for (int line = 1; line <= 12; ++line)
+        scale.SetGoodsLine(500, line, Pattern(48, uint8_t(line)));
     TPortHarness h;
     h.Open(Com);
     std::vector<TBytes> lines(12, TBytes(48, 0));
@@ -182,7 +185,8 @@ TEST(ExchangeWire, HandlerThatStartsTheNextExchangeChainsThem) {
     EXPECT_TRUE(MainThreadPump::PumpUntil([&] { return done == 12 || h.Failures > 0; }, 10000));
     EXPECT_EQ(done, 12);
     EXPECT_EQ(h.Failures, 0);
-    for (int line = 1; line <= 12; ++line) EXPECT_EQ(lines[line - 1], Pattern(48, uint8_t(line))) << line;
+    for (int line = 1; line <= 12; ++line)
+        EXPECT_EQ(lines[line - 1], Pattern(48, uint8_t(line))) << line;
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ void Ensure() {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "ScaleLinkTestsMain";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "scale link tests", WS_OVERLAPPEDWINDOW, 0, 0,
-                                  100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "scale link tests", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
     MainThreadQueue::SetAppWindow(window);
 }
 

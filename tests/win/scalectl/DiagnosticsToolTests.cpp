@@ -18,8 +18,7 @@ using namespace NVirtualScaleClient;
 
 namespace {
 
-std::unique_ptr<TVirtualScale> Launch(int com, int number = 1)
-{
+std::unique_ptr<TVirtualScale> Launch(int com, int number = 1) {
     TLaunchOptions options;
     options.ComPort = com;
     options.ScaleNumber = number;
@@ -27,8 +26,7 @@ std::unique_ptr<TVirtualScale> Launch(int com, int number = 1)
     return std::make_unique<TVirtualScale>(options);
 }
 
-void WaitForPlug(TVirtualScale& scale)
-{
+void WaitForPlug(TVirtualScale& scale) {
     for (int i = 0; i < 100 && scale.PtyPath().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_FALSE(scale.PtyPath().empty()) << "the scale did not come back";
@@ -36,8 +34,7 @@ void WaitForPlug(TVirtualScale& scale)
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::vector<std::string> CsvRows(const std::string& csv)
-{
+std::vector<std::string> CsvRows(const std::string& csv) {
     std::vector<std::string> rows;
     std::istringstream in(csv);
     std::string line;
@@ -47,50 +44,43 @@ std::vector<std::string> CsvRows(const std::string& csv)
 }
 
 // 100 goods entries, 1..100, whose names and prices say which file they come from.
-std::string GoodsFile(const std::string& tag, int price)
-{
+std::string GoodsFile(const std::string& tag, int price) {
     std::string text = "number,kind,group,code,price,tare,shelf_life,name1,name2\r\n";
     for (int n = 1; n <= 100; ++n)
-        text += std::to_string(n) + ",0,1," + std::to_string(1000 + n) + "," + std::to_string(price + n) + ".25,0,," + tag +
-                " " + std::to_string(n) + ",x\r\n";
+        text += std::to_string(n) + ",0,1," + std::to_string(1000 + n) + "," + std::to_string(price + n) + ".25,0,," +
+                tag + " " + std::to_string(n) + ",x\r\n";
     return text;
 }
 
 }  // namespace
 
-TEST(ScalectlDiagnosis, EveryInjectedFaultHasItsOwnMessageAndExitCode)
-{
+TEST(ScalectlDiagnosis, EveryInjectedFaultHasItsOwnMessageAndExitCode) {
     constexpr int com = 41;
     auto scale = Launch(com);
     const std::string output = TempPath("fault-receive.csv");
     for (const TFaultCase& c : FaultCases()) {
         SCOPED_TRACE(c.Label);
         scale->Reset();
-        std::vector<std::string> args = {"--port", std::to_string(c.Setup == TFaultSetup::NoSuchPort ? MissingCom : com)};
-        if (c.Setup == TFaultSetup::WrongNumber)
-            args.insert(args.end(), {"--scale", std::to_string(WrongScaleNumber)});
+        std::vector<std::string> args = {"--port",
+                                         std::to_string(c.Setup == TFaultSetup::NoSuchPort ? MissingCom : com)};
+        if (c.Setup == TFaultSetup::WrongNumber) args.insert(args.end(), {"--scale", std::to_string(WrongScaleNumber)});
         if (c.Op == TFaultOp::Weight)
             args.push_back("weight");
         else
             args.insert(args.end(), {"goods", "receive", "1", "1", "-o", output});
-        if (*c.Fault)
-            scale->Command(c.Fault);
-        if (c.Setup == TFaultSetup::HeldPort)
-            scale->Command("hold");
+        if (*c.Fault) scale->Command(c.Fault);
+        if (c.Setup == TFaultSetup::HeldPort) scale->Command("hold");
         const TToolRun run = RunScalectl(args);
-        if (c.Setup == TFaultSetup::HeldPort)
-            scale->Command("release");
+        if (c.Setup == TFaultSetup::HeldPort) scale->Command("release");
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
         EXPECT_TRUE(Has(run.Err, c.Fragment)) << run.Err;
         EXPECT_TRUE(run.Out.empty()) << run.Out;
         EXPECT_FALSE(FileExists(output));
-        if (c.Setup == TFaultSetup::PulledCable)
-            WaitForPlug(*scale);
+        if (c.Setup == TFaultSetup::PulledCable) WaitForPlug(*scale);
     }
 }
 
-TEST(ScalectlDiagnosis, ScanFindsTheScalesNumberAndOnlyIt)
-{
+TEST(ScalectlDiagnosis, ScanFindsTheScalesNumberAndOnlyIt) {
     auto scale = Launch(42, 7);
     scale->SetWeight(1250);
     const TToolRun scan = RunScalectl({"--port", "42", "scan", "--scales", "5-9"});
@@ -108,13 +98,11 @@ TEST(ScalectlDiagnosis, ScanFindsTheScalesNumberAndOnlyIt)
     EXPECT_TRUE(Has(bad.Err, "--scales must be A-B")) << bad.Err;
 }
 
-TEST(ScalectlDiagnosis, PortsListsTheLinkedPortAndWhetherItOpens)
-{
+TEST(ScalectlDiagnosis, PortsListsTheLinkedPortAndWhetherItOpens) {
     auto scale = Launch(42);
     auto lineOf = [](const std::string& out, const std::string& port) {
         for (const std::string& line : CsvRows(out))
-            if (line.rfind(port + " ", 0) == 0)
-                return line;
+            if (line.rfind(port + " ", 0) == 0) return line;
         return std::string();
     };
     const TToolRun free = RunScalectl({"ports"});
@@ -128,8 +116,7 @@ TEST(ScalectlDiagnosis, PortsListsTheLinkedPortAndWhetherItOpens)
     EXPECT_TRUE(Has(lineOf(held.Out, "COM42"), "held by another program")) << held.Out;
 }
 
-TEST(ScalectlDiagnosis, ASendCutAfterEntry12Of100SaysSoAndFromCompletesIt)
-{
+TEST(ScalectlDiagnosis, ASendCutAfterEntry12Of100SaysSoAndFromCompletesIt) {
     auto scale = Launch(43);
     const std::string oldFile = TempFile("old100.csv", GoodsFile("OLD", 10));
     const std::string newFile = TempFile("new100.csv", GoodsFile("NEW", 20));
@@ -176,8 +163,7 @@ TEST(ScalectlDiagnosis, ASendCutAfterEntry12Of100SaysSoAndFromCompletesIt)
     EXPECT_TRUE(Has(missing.Err, "--from 101: the file has no entry with goods number 101")) << missing.Err;
 }
 
-TEST(ScalectlDiagnosis, TraceShowsEveryByteWithItsParity)
-{
+TEST(ScalectlDiagnosis, TraceShowsEveryByteWithItsParity) {
     auto scale = Launch(44);
     scale->SetWeight(0x0304E2);
     const std::string file = TempPath("weight-trace.txt");
@@ -186,17 +172,22 @@ TEST(ScalectlDiagnosis, TraceShowsEveryByteWithItsParity)
     const std::string trace = FileBytes(file);
     const std::vector<std::string> wanted = {
         "exchange 1 begins: scale 1, command 9 (get weight)",
-        "H> 01 ", "mark   address",
-        "S< 77 ", "H> 09 ", "space  command 9 (get weight)",
-        "S< 01 ", "record of 3 bytes", "S< 10 ", "end",
+        "H> 01 ",
+        "mark   address",
+        "S< 77 ",
+        "H> 09 ",
+        "space  command 9 (get weight)",
+        "S< 01 ",
+        "record of 3 bytes",
+        "S< 10 ",
+        "end",
         "exchange 1 ends: complete",
     };
     size_t at = 0;
     for (const std::string& part : wanted) {
         const size_t found = trace.find(part, at);
         EXPECT_NE(found, std::string::npos) << "'" << part << "' in order in:\n" << trace;
-        if (found != std::string::npos)
-            at = found;
+        if (found != std::string::npos) at = found;
     }
     const TToolRun toErr = RunScalectl({"--port", "44", "--trace", "-", "weight"});
     EXPECT_EQ(toErr.ExitCode, 0);
@@ -204,19 +195,18 @@ TEST(ScalectlDiagnosis, TraceShowsEveryByteWithItsParity)
     EXPECT_EQ(toErr.Out, std::to_string(0x0304E2) + "\n");
 }
 
-TEST(ScalectlDiagnosis, ReceiveChecksItsOutputFileBeforeTheTransfer)
-{
+TEST(ScalectlDiagnosis, ReceiveChecksItsOutputFileBeforeTheTransfer) {
     auto scale = Launch(44);
     scale->ClearExchangeLog();
-    const TToolRun run = RunScalectl({"--port", "44", "goods", "receive", "1", "5", "-o", "Z:\\no\\such\\folder\\goods.csv"});
+    const TToolRun run =
+        RunScalectl({"--port", "44", "goods", "receive", "1", "5", "-o", "Z:\\no\\such\\folder\\goods.csv"});
     EXPECT_EQ(run.ExitCode, 7) << run.Err;
     EXPECT_TRUE(Has(run.Err, "goods.csv cannot be created")) << run.Err;
     EXPECT_TRUE(Has(run.Err, "nothing was received")) << run.Err;
     EXPECT_TRUE(scale->ExchangeLog().empty());
 }
 
-TEST(ScalectlDiagnosis, LoadingErrorsAreToldInWords)
-{
+TEST(ScalectlDiagnosis, LoadingErrorsAreToldInWords) {
     std::string pe64(512, '\0');
     pe64[0] = 'M';
     pe64[1] = 'Z';
@@ -230,7 +220,8 @@ TEST(ScalectlDiagnosis, LoadingErrorsAreToldInWords)
     const TCase cases[] = {
         {"missing", TempPath("no-such-Bilanco.dll"), "which does not exist"},
         {"text", TempFile("text-Bilanco.dll", "this is no DLL\r\n"), "is not a Windows DLL (no MZ header)"},
-        {"64-bit", TempFile("x64-Bilanco.dll", pe64), "is a 64-bit DLL; scalectl and 1C:Enterprise 7.7 need the 32-bit"},
+        {"64-bit", TempFile("x64-Bilanco.dll", pe64),
+         "is a 64-bit DLL; scalectl and 1C:Enterprise 7.7 need the 32-bit"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Label);

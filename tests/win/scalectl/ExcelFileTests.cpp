@@ -13,8 +13,7 @@ using namespace NVirtualScaleClient;
 
 namespace {
 
-std::unique_ptr<TVirtualScale> Scale(int com)
-{
+std::unique_ptr<TVirtualScale> Scale(int com) {
     TLaunchOptions options;
     options.ComPort = com;
     options.ScaleNumber = 1;
@@ -22,26 +21,23 @@ std::unique_ptr<TVirtualScale> Scale(int com)
     return std::make_unique<TVirtualScale>(options);
 }
 
-std::wstring Wide(const std::string& utf8)
-{
+std::wstring Wide(const std::string& utf8) {
     std::wstring out(utf8.size(), L'\0');
     out.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], int(out.size()))));
     return out;
 }
 
 // UTF-8 text in a Windows code page (1251 as Excel's "CSV" saves it, 866 as the scale holds it).
-std::string InCodePage(const std::string& utf8, UINT codePage)
-{
+std::string InCodePage(const std::string& utf8, UINT codePage) {
     const std::wstring wide = Wide(utf8);
     std::string out(wide.size() * 2 + 1, '\0');
-    out.resize(size_t(WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), &out[0], int(out.size()), nullptr,
-                                          nullptr)));
+    out.resize(size_t(
+        WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), &out[0], int(out.size()), nullptr, nullptr)));
     return out;
 }
 
 // A text field of the scale: code page 866, padded with zeros.
-TBytes Oem(const std::string& utf8, size_t width)
-{
+TBytes Oem(const std::string& utf8, size_t width) {
     const std::string bytes = InCodePage(utf8, 866);
     TBytes field(width, 0);
     for (size_t i = 0; i < bytes.size() && i < width; ++i)
@@ -49,8 +45,7 @@ TBytes Oem(const std::string& utf8, size_t width)
     return field;
 }
 
-uint32_t Number(const TBytes& record, size_t offset, size_t width)
-{
+uint32_t Number(const TBytes& record, size_t offset, size_t width) {
     uint32_t value = 0;
     for (size_t i = 0; i < width; ++i)
         value |= uint32_t(record[offset + i]) << (8 * i);
@@ -63,8 +58,7 @@ struct THeld {
     std::string Name1, Name2;
 };
 
-void ExpectHeld(TVirtualScale& scale, int number, const THeld& want, const std::string& label)
-{
+void ExpectHeld(TVirtualScale& scale, int number, const THeld& want, const std::string& label) {
     const TBytes main = scale.GoodsMain(number);
     ASSERT_EQ(main.size(), 61u) << label;
     EXPECT_EQ(main[1], want.Group) << label;
@@ -75,8 +69,7 @@ void ExpectHeld(TVirtualScale& scale, int number, const THeld& want, const std::
     EXPECT_EQ(TBytes(main.begin() + 37, main.begin() + 61), Oem(want.Name2, 24)) << label;
 }
 
-TBytes MainRecord(uint32_t code, uint32_t price, const std::string& name1, const std::string& name2)
-{
+TBytes MainRecord(uint32_t code, uint32_t price, const std::string& name1, const std::string& name2) {
     TBytes main(61, 0);
     for (size_t i = 0; i < 3; ++i) {
         main[2 + i] = uint8_t(code >> (8 * i));
@@ -88,15 +81,13 @@ TBytes MainRecord(uint32_t code, uint32_t price, const std::string& name1, const
     return main;
 }
 
-void Replace(std::string& text, const std::string& from, const std::string& to)
-{
+void Replace(std::string& text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
 }
 
-size_t GoodsWrites(TVirtualScale& scale)
-{
+size_t GoodsWrites(TVirtualScale& scale) {
     size_t n = 0;
     for (const TExchangeRecord& r : scale.ExchangeLog())
         n += r.Command == 5 ? 1 : 0;
@@ -105,8 +96,7 @@ size_t GoodsWrites(TVirtualScale& scale)
 
 }  // namespace
 
-TEST(ScalectlExcel, ReceiveForExcel_EditSavedAsCsvOrCsvUtf8_SendLeavesWhatTheFileSays)
-{
+TEST(ScalectlExcel, ReceiveForExcel_EditSavedAsCsvOrCsvUtf8_SendLeavesWhatTheFileSays) {
     auto scale = Scale(32);
     scale->SetGoodsMain(1, MainRecord(200001, 12345, "Колбаса \"Докторская\"", "Весовая; 1 кг"));
     scale->SetGoodsMain(2, MainRecord(7, 50, "Сыр", "Ёлка 2° №1"));
@@ -121,8 +111,10 @@ TEST(ScalectlExcel, ReceiveForExcel_EditSavedAsCsvOrCsvUtf8_SendLeavesWhatTheFil
               "Номер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2;Информация1;Информация2;"
               "Информация3;Информация4;Информация5;Информация6;Информация7;Информация8;Информация9;Информация10;"
               "Информация11;Информация12;ИтоговыйВес");
-    EXPECT_NE(excel.find("\r\n1;0;0;200001;123,45;0;0;\"Колбаса \"\"Докторская\"\"\";\"Весовая; 1 кг\";;;;;;;;;;;;;\r\n"),
-              std::string::npos) << excel;
+    EXPECT_NE(
+        excel.find("\r\n1;0;0;200001;123,45;0;0;\"Колбаса \"\"Докторская\"\"\";\"Весовая; 1 кг\";;;;;;;;;;;;;\r\n"),
+        std::string::npos)
+        << excel;
     EXPECT_NE(excel.find("\r\n2;0;0;7;0,50;0;0;Сыр;Ёлка 2° №1;;;;;;;;;;;;;\r\n"), std::string::npos) << excel;
 
     // The user changes a price and a name in Excel and saves, as "CSV" and as "CSV UTF-8".
@@ -145,8 +137,7 @@ TEST(ScalectlExcel, ReceiveForExcel_EditSavedAsCsvOrCsvUtf8_SendLeavesWhatTheFil
     }
 }
 
-TEST(ScalectlExcel, SendTakesEveryFormOfTheFile_AndRefusesBadOnesBeforeSending)
-{
+TEST(ScalectlExcel, SendTakesEveryFormOfTheFile_AndRefusesBadOnesBeforeSending) {
     auto scale = Scale(33);
     const std::string en = "number,kind,group,code,price,tare,shelf_life,name1,name2";
     const std::string ru = "Номер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2";
@@ -157,12 +148,19 @@ TEST(ScalectlExcel, SendTakesEveryFormOfTheFile_AndRefusesBadOnesBeforeSending)
     };
     const std::vector<TCase> good = {
         {"commas, UTF-8, decimal point, English", en + "\r\n3,0,4,11,1.5,2,0,Хлеб,ржаной\r\n", {}},
-        {"commas, code page 1251, quoted decimal comma", InCodePage(en + "\r\n3,0,4,11,\"1,5\",2,0,Хлеб,ржаной\r\n", 1251), {}},
-        {"semicolons, code page 1251, decimal comma, Russian", InCodePage(ru + "\r\n3;0;4;11;1,50;2;0;Хлеб;ржаной\r\n", 1251), {}},
+        {"commas, code page 1251, quoted decimal comma",
+         InCodePage(en + "\r\n3,0,4,11,\"1,5\",2,0,Хлеб,ржаной\r\n", 1251),
+         {}},
+        {"semicolons, code page 1251, decimal comma, Russian",
+         InCodePage(ru + "\r\n3;0;4;11;1,50;2;0;Хлеб;ржаной\r\n", 1251),
+         {}},
         {"semicolons, UTF-8 with mark, Russian in capitals",
          "\xEF\xBB\xBF" + std::string("НОМЕР;вид;ГРУППА;Код;ЦЕНА;Тара;СРОКГОДНОСТИ;Наименование1;НАИМЕНОВАНИЕ2\r\n"
-                                      "3;0;4;11;1,5;2;0;Хлеб;ржаной\r\n"), {}},
-        {"code page 1251 forced", InCodePage(ru + "\r\n3;0;4;11;1,5;2;0;Хлеб;ржаной\r\n", 1251), {"--encoding", "cp1251"}},
+                                      "3;0;4;11;1,5;2;0;Хлеб;ржаной\r\n"),
+         {}},
+        {"code page 1251 forced",
+         InCodePage(ru + "\r\n3;0;4;11;1,5;2;0;Хлеб;ржаной\r\n", 1251),
+         {"--encoding", "cp1251"}},
     };
     for (const TCase& c : good) {
         scale->SetGoodsMain(3, TBytes(61, 0));
@@ -180,12 +178,18 @@ TEST(ScalectlExcel, SendTakesEveryFormOfTheFile_AndRefusesBadOnesBeforeSending)
         const char* Named;
     };
     const std::vector<TBad> bad = {
-        {"UTF-8 forced on a code page 1251 file", InCodePage(ru + "\r\n3;0;4;11;1,5;2;0;Хлеб;ржаной\r\n", 1251),
-         {"--encoding", "utf-8"}, "line 1, column '"},
+        {"UTF-8 forced on a code page 1251 file",
+         InCodePage(ru + "\r\n3;0;4;11;1,5;2;0;Хлеб;ржаной\r\n", 1251),
+         {"--encoding", "utf-8"},
+         "line 1, column '"},
         {"both separators", "number;kind,group\r\n", {}, "line 1: the header row holds both ',' and ';'"},
-        {"three decimals after a good row", InCodePage(ru + "\r\n3;0;4;11;1,5;2;0;a;b\r\n4;0;4;11;1,505;2;0;a;b\r\n", 1251),
-         {}, "line 3, column Цена: '1,505' is not a price"},
-        {"a dash from code page 1251", InCodePage(ru + "\r\n3;0;4;11;1;2;0;Сыр — свежий;b\r\n", 1251), {},
+        {"three decimals after a good row",
+         InCodePage(ru + "\r\n3;0;4;11;1,5;2;0;a;b\r\n4;0;4;11;1,505;2;0;a;b\r\n", 1251),
+         {},
+         "line 3, column Цена: '1,505' is not a price"},
+        {"a dash from code page 1251",
+         InCodePage(ru + "\r\n3;0;4;11;1;2;0;Сыр — свежий;b\r\n", 1251),
+         {},
          "line 2, column Наименование1: character U+2014"},
     };
     for (const TBad& c : bad) {
@@ -203,19 +207,19 @@ TEST(ScalectlExcel, SendTakesEveryFormOfTheFile_AndRefusesBadOnesBeforeSending)
     EXPECT_NE(hinted.Err.find("read as code page 1251"), std::string::npos) << hinted.Err;
 }
 
-TEST(ScalectlExcel, SettingsFileSavedAsAnsi_IsReadAsCodePage1251)
-{
+TEST(ScalectlExcel, SettingsFileSavedAsAnsi_IsReadAsCodePage1251) {
     auto scale = Scale(34);
     const std::string settings = "advert1=Магазин \"Ромашка\" №1\r\nempty_name1=Ёлка\r\n";
-    const TToolRun set = RunScalectl({"--port", "34", "label", "set", "--file", TempFile("ansi.txt", InCodePage(settings, 1251))});
+    const TToolRun set =
+        RunScalectl({"--port", "34", "label", "set", "--file", TempFile("ansi.txt", InCodePage(settings, 1251))});
     ASSERT_EQ(set.ExitCode, 0) << set.Err;
     const TBytes params = scale->LabelParams();
     ASSERT_EQ(params.size(), 106u);
     EXPECT_EQ(TBytes(params.begin() + 10, params.begin() + 34), Oem("Магазин \"Ромашка\" №1", 24));
     EXPECT_EQ(TBytes(params.begin() + 58, params.begin() + 82), Oem("Ёлка", 24));
 
-    const TToolRun keys = RunScalectl({"--port", "34", "keys", "set", "--encoding", "cp1251", "--file",
-                                       TempFile("keys.txt", "1=5\r\n")});
+    const TToolRun keys =
+        RunScalectl({"--port", "34", "keys", "set", "--encoding", "cp1251", "--file", TempFile("keys.txt", "1=5\r\n")});
     EXPECT_EQ(keys.ExitCode, 0) << keys.Err;
     const TToolRun misplaced = RunScalectl({"--port", "34", "weight", "--encoding", "cp1251"});
     EXPECT_EQ(misplaced.ExitCode, 2);

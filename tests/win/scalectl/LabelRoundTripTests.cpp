@@ -9,8 +9,7 @@
 
 using namespace NVirtualScaleClient;
 
-TEST(ScalectlLabel, LabelGetThenLabelSet_LeavesEveryFormatAndTheParametersAsTheyWere)
-{
+TEST(ScalectlLabel, LabelGetThenLabelSet_LeavesEveryFormatAndTheParametersAsTheyWere) {
     TLaunchOptions options;
     options.ComPort = 31;
     options.ScaleNumber = 1;

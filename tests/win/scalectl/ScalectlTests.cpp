@@ -13,8 +13,7 @@ using namespace NVirtualScaleClient;
 
 namespace {
 
-std::unique_ptr<TVirtualScale> LaunchScale(int com, bool instant = false)
-{
+std::unique_ptr<TVirtualScale> LaunchScale(int com, bool instant = false) {
     TLaunchOptions options;
     options.ComPort = com;
     options.ScaleNumber = 1;
@@ -25,18 +24,17 @@ std::unique_ptr<TVirtualScale> LaunchScale(int com, bool instant = false)
 std::string Port(int com) { return std::to_string(com); }
 
 // Text in the scale's code page 866, cut or padded with zeros to `width` bytes.
-TBytes Oem(const std::wstring& text, size_t width)
-{
+TBytes Oem(const std::wstring& text, size_t width) {
     TBytes bytes(width, 0);
     std::string narrow(text.size() * 2 + 1, '\0');
-    const int n = WideCharToMultiByte(866, 0, text.c_str(), int(text.size()), &narrow[0], int(narrow.size()), nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(866, 0, text.c_str(), int(text.size()), &narrow[0], int(narrow.size()), nullptr, nullptr);
     for (int i = 0; i < n && size_t(i) < width; ++i)
         bytes[size_t(i)] = uint8_t(narrow[size_t(i)]);
     return bytes;
 }
 
-void Put(TBytes& record, size_t offset, uint32_t value, size_t width)
-{
+void Put(TBytes& record, size_t offset, uint32_t value, size_t width) {
     for (size_t i = 0; i < width; ++i)
         record[offset + i] = uint8_t(value >> (8 * i));
 }
@@ -52,8 +50,7 @@ struct TSeedGoods {
     uint32_t Total;
 };
 
-TBytes MainRecord(const TSeedGoods& g)
-{
+TBytes MainRecord(const TSeedGoods& g) {
     TBytes main(61, 0);
     main[0] = g.Kind;
     main[1] = g.Group;
@@ -74,8 +71,7 @@ struct TDatabase {
     bool operator==(const TDatabase& o) const { return Records == o.Records; }
 };
 
-TDatabase Snapshot(TVirtualScale& scale, int count)
-{
+TDatabase Snapshot(TVirtualScale& scale, int count) {
     TDatabase db;
     for (int n = 1; n <= count; ++n) {
         db.Records.push_back(scale.GoodsMain(n));
@@ -86,8 +82,7 @@ TDatabase Snapshot(TVirtualScale& scale, int count)
     return db;
 }
 
-size_t Exchanges(TVirtualScale& scale, int command)
-{
+size_t Exchanges(TVirtualScale& scale, int command) {
     size_t n = 0;
     for (const TExchangeRecord& r : scale.ExchangeLog())
         n += r.Command == command ? 1 : 0;
@@ -96,20 +91,19 @@ size_t Exchanges(TVirtualScale& scale, int command)
 
 constexpr int cmdSetLabelFormat = 1, cmdGetLabelFormat = 2, cmdWriteGoods = 5, cmdSetKeys = 7;
 
-std::string Lines(const std::vector<std::string>& lines)
-{
+std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
     return text;
 }
 
-const std::string GoodsHeader = "number,kind,group,code,price,tare,shelf_life,name1,name2,info1,info2,info3,info4,info5";
+const std::string GoodsHeader =
+    "number,kind,group,code,price,tare,shelf_life,name1,name2,info1,info2,info3,info4,info5";
 
 }  // namespace
 
-TEST(Scalectl, Weight_PrintsTheScalesWeight)
-{
+TEST(Scalectl, Weight_PrintsTheScalesWeight) {
     auto scale = LaunchScale(21);
     scale->SetWeight(123456);
     const TToolRun run = RunScalectl({"--port", Port(21), "weight"});
@@ -117,8 +111,7 @@ TEST(Scalectl, Weight_PrintsTheScalesWeight)
     EXPECT_EQ(run.Out, "123456\n");
 }
 
-TEST(Scalectl, KeysSet_ChangesOnlyTheKeysGivenAndKeysGetPrintsAll63)
-{
+TEST(Scalectl, KeysSet_ChangesOnlyTheKeysGivenAndKeysGetPrintsAll63) {
     auto scale = LaunchScale(22, true);
     TBytes keys(126, 0);
     for (int k = 1; k <= 63; ++k)
@@ -146,14 +139,14 @@ TEST(Scalectl, KeysSet_ChangesOnlyTheKeysGivenAndKeysGetPrintsAll63)
     EXPECT_EQ(again.ExitCode, 0) << again.Err;
     EXPECT_EQ(scale->KeyTable(), expected);
     scale->ClearExchangeLog();
-    const TToolRun bad = RunScalectl({"--port", Port(22), "keys", "set", "--file", TempFile("badkeys.txt", "1=5\n64=1\n")});
+    const TToolRun bad =
+        RunScalectl({"--port", Port(22), "keys", "set", "--file", TempFile("badkeys.txt", "1=5\n64=1\n")});
     EXPECT_EQ(bad.ExitCode, 2);
     EXPECT_NE(bad.Err.find("line 2 of"), std::string::npos) << bad.Err;
     EXPECT_TRUE(scale->ExchangeLog().empty());
 }
 
-TEST(Scalectl, LabelSet_WritesCyrillicSettingsThatLabelGetPrintsBack)
-{
+TEST(Scalectl, LabelSet_WritesCyrillicSettingsThatLabelGetPrintsBack) {
     auto scale = LaunchScale(26, true);
     const std::string settings = Lines({"format=B5", "department=3", "barcode_type=2", "mark_text=РСТ",
                                         "advert1=Магазин \"Ромашка\", №1", "empty_name2=Ёлка 2°"});
@@ -176,8 +169,8 @@ TEST(Scalectl, LabelSet_WritesCyrillicSettingsThatLabelGetPrintsBack)
 
     // A character the scale cannot hold is refused before anything is sent.
     scale->ClearExchangeLog();
-    const TToolRun bad = RunScalectl({"--port", Port(26), "label", "set", "--file",
-                                      TempFile("badlabel.txt", "format=B6\nadvert2=Сыр — свежий\n")});
+    const TToolRun bad = RunScalectl(
+        {"--port", Port(26), "label", "set", "--file", TempFile("badlabel.txt", "format=B6\nadvert2=Сыр — свежий\n")});
     EXPECT_EQ(bad.ExitCode, 2);
     EXPECT_NE(bad.Err.find("line 2 of"), std::string::npos) << bad.Err;
     EXPECT_NE(bad.Err.find("U+2014"), std::string::npos) << bad.Err;
@@ -185,15 +178,32 @@ TEST(Scalectl, LabelSet_WritesCyrillicSettingsThatLabelGetPrintsBack)
     EXPECT_EQ(scale->LabelFormat(), TBytes({1, 50}));
 }
 
-TEST(Scalectl, GoodsReceiveThenSend_LeavesTheScalesDatabaseUnchanged)
-{
-    auto scale = LaunchScale(23);  // line timing, as a real scale
+TEST(Scalectl, GoodsReceiveThenSend_LeavesTheScalesDatabaseUnchanged) {
+    auto scale = LaunchScale(23);    // line timing, as a real scale
     scale->SetLabelFormat({1, 50});  // B50: four information lines per entry
     const std::vector<TSeedGoods> goods = {
-        {1, 1, 2, 200001, 12345, 50, {25, 12, 31}, L"Колбаса докторская", L"Весовая, 1 кг",
-         {L"Состав: свинина, говядина", L"Хранить при +2..+6 °C", L"", L"ГОСТ Р 52196 №1"}, 7000},
-        {2, 255, 0, 16777215, 16777215, 65535, {44, 1, 0}, L"Сыр \"Российский\"", std::wstring(24, L'Ж'),
-         {std::wstring(48, L'ё'), std::wstring(48, L'x'), L"a", L"b"}, 16777215},
+        {1,
+         1,
+         2,
+         200001,
+         12345,
+         50,
+         {25, 12, 31},
+         L"Колбаса докторская",
+         L"Весовая, 1 кг",
+         {L"Состав: свинина, говядина", L"Хранить при +2..+6 °C", L"", L"ГОСТ Р 52196 №1"},
+         7000},
+        {2,
+         255,
+         0,
+         16777215,
+         16777215,
+         65535,
+         {44, 1, 0},
+         L"Сыр \"Российский\"",
+         std::wstring(24, L'Ж'),
+         {std::wstring(48, L'ё'), std::wstring(48, L'x'), L"a", L"b"},
+         16777215},
         {3, 0, 0, 0, 0, 0, {0, 0, 0}, L"", L"", {}, 0},
         {4, 7, 7, 7, 7, 7, {0, 1, 1}, L"Ёлки-палки", L"  пробелы  ", {L"·"}, 1},
     };
@@ -210,15 +220,20 @@ TEST(Scalectl, GoodsReceiveThenSend_LeavesTheScalesDatabaseUnchanged)
 
     const std::string file = TempPath("roundtrip.csv");
     DeleteFileA(file.c_str());
-    const TToolRun receive = RunScalectl({"--port", Port(23), "goods", "receive", "1", "4", "--parts", "7", "-o", file});
+    const TToolRun receive =
+        RunScalectl({"--port", Port(23), "goods", "receive", "1", "4", "--parts", "7", "-o", file});
     ASSERT_EQ(receive.ExitCode, 0) << receive.Err;
     const std::string csv = FileBytes(file);
-    EXPECT_NE(csv.find("1,1,2,200001,123.45,50,31.12.2025,Колбаса докторская,\"Весовая, 1 кг\",\"Состав: свинина, говядина\","
-                       "Хранить при +2..+6 °C,,ГОСТ Р 52196 №1,,,,,,,,,7000\r\n"),
-              std::string::npos) << csv;
-    EXPECT_NE(csv.find("\r\n2,255,0,16777215,167772.15,65535,300,\"Сыр \"\"Российский\"\"\","), std::string::npos) << csv;
+    EXPECT_NE(
+        csv.find("1,1,2,200001,123.45,50,31.12.2025,Колбаса докторская,\"Весовая, 1 кг\",\"Состав: свинина, говядина\","
+                 "Хранить при +2..+6 °C,,ГОСТ Р 52196 №1,,,,,,,,,7000\r\n"),
+        std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\n2,255,0,16777215,167772.15,65535,300,\"Сыр \"\"Российский\"\"\","), std::string::npos)
+        << csv;
     EXPECT_NE(csv.find("\r\n3,0,0,0,0.00,0,0,,,,,,,,,,,,,,,0\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\r\n4,7,7,7,0.07,7,01.01.2000,Ёлки-палки,\"  пробелы  \",·,,,,,,,,,,,,1\r\n"), std::string::npos)
+    EXPECT_NE(csv.find("\r\n4,7,7,7,0.07,7,01.01.2000,Ёлки-палки,\"  пробелы  \",·,,,,,,,,,,,,1\r\n"),
+              std::string::npos)
         << csv;
 
     scale->ClearExchangeLog();
@@ -231,8 +246,7 @@ TEST(Scalectl, GoodsReceiveThenSend_LeavesTheScalesDatabaseUnchanged)
     EXPECT_TRUE(Snapshot(*scale, 5) == before);
 }
 
-TEST(Scalectl, GoodsSendOfABadFile_SendsNothingAndNamesTheRow)
-{
+TEST(Scalectl, GoodsSendOfABadFile_SendsNothingAndNamesTheRow) {
     auto scale = LaunchScale(24, true);
     scale->SetLabelFormat({1, 50});
     struct TCase {
@@ -245,13 +259,18 @@ TEST(Scalectl, GoodsSendOfABadFile_SendsNothingAndNamesTheRow)
         // The name on line 3 spans two lines (and a line break is no text for the scale), so the
         // bad price stands on line 5.
         {"price with three decimals after a field of two lines",
-         Lines({GoodsHeader, "1,0,0,1,1.00,0,0,Сыр,,,,,,", "2,0,0,2,2.00,0,0,\"Хлеб,\nржаной\",,,,,,", "3,0,0,3,12.345,0,0,a,,,,,,"}),
-         {}, {"line 3, column name1: character U+000A cannot be stored on the scale (code page 866)\n",
-              "line 5, column price: '12.345' is not a price"}},
+         Lines({GoodsHeader, "1,0,0,1,1.00,0,0,Сыр,,,,,,", "2,0,0,2,2.00,0,0,\"Хлеб,\nржаной\",,,,,,",
+                "3,0,0,3,12.345,0,0,a,,,,,,"}),
+         {},
+         {"line 3, column name1: character U+000A cannot be stored on the scale (code page 866)\n",
+          "line 5, column price: '12.345' is not a price"}},
         {"character the scale lacks",
-         Lines({GoodsHeader, "1,0,0,1,1.00,0,0,Сыр,,,,,,", "2,0,0,2,2.00,0,0,Сыр — свежий,,,,,,"}), {}, {"line 3, column name1: character U+2014"}},
+         Lines({GoodsHeader, "1,0,0,1,1.00,0,0,Сыр,,,,,,", "2,0,0,2,2.00,0,0,Сыр — свежий,,,,,,"}),
+         {},
+         {"line 3, column name1: character U+2014"}},
         {"information line beyond the label format",
-         Lines({GoodsHeader, "1,0,0,1,1.00,0,0,Сыр,,a,b,c,d,", "2,0,0,2,2.00,0,0,Хлеб,,a,b,c,d,e"}), {"--parts", "3"},
+         Lines({GoodsHeader, "1,0,0,1,1.00,0,0,Сыр,,a,b,c,d,", "2,0,0,2,2.00,0,0,Хлеб,,a,b,c,d,e"}),
+         {"--parts", "3"},
          {"line 3, column info5: the scale's label format allows 4 information lines"}},
     };
     for (const TCase& c : cases) {
@@ -270,16 +289,14 @@ TEST(Scalectl, GoodsSendOfABadFile_SendsNothingAndNamesTheRow)
     EXPECT_EQ(scale->GoodsWrittenCount(), 0u);
 }
 
-TEST(Scalectl, PortThatDoesNotExist_Exits4)
-{
+TEST(Scalectl, PortThatDoesNotExist_Exits4) {
     const TToolRun run = RunScalectl({"--port", "29", "weight"});
     EXPECT_EQ(run.ExitCode, 4) << run.Err;
     EXPECT_NE(run.Err.find("COM29 could not be opened"), std::string::npos) << run.Err;
     EXPECT_TRUE(run.Out.empty());
 }
 
-TEST(Scalectl, SilentScale_Exits5AndWritesNoFile)
-{
+TEST(Scalectl, SilentScale_Exits5AndWritesNoFile) {
     auto scale = LaunchScale(25, true);
     const TToolRun wrongNumber = RunScalectl({"--port", Port(25), "--scale", "7", "weight"});
     EXPECT_EQ(wrongNumber.ExitCode, 5) << wrongNumber.Err;
@@ -302,8 +319,7 @@ TEST(Scalectl, SilentScale_Exits5AndWritesNoFile)
     EXPECT_FALSE(FileExists(file + ".part"));
 }
 
-TEST(Scalectl, BadRequests_ExitWithTheirOwnCodes)
-{
+TEST(Scalectl, BadRequests_ExitWithTheirOwnCodes) {
     struct TCase {
         std::vector<std::string> Args;
         int Code;
@@ -327,8 +343,7 @@ TEST(Scalectl, BadRequests_ExitWithTheirOwnCodes)
 
 // The messages a technician reads after a command: exact texts, counts right for one and many.
 // The cases run in order against one scale, each on what the ones before left.
-TEST(Scalectl, Messages_SayWhatHappenedInWords)
-{
+TEST(Scalectl, Messages_SayWhatHappenedInWords) {
     auto scale = LaunchScale(28, true);
     scale->SetLabelFormat({1, 50});  // B50: four information lines
     TBytes keys(126, 0);
@@ -338,7 +353,8 @@ TEST(Scalectl, Messages_SayWhatHappenedInWords)
     std::string allKeys;
     for (int k = 1; k <= 63; ++k)
         allKeys += std::to_string(k) + "=" + std::to_string(k == 10 ? 500 : k) + "\n";
-    const std::string oneEntry = TempFile("one.csv", GoodsHeader + "\r\n1,0,1,7,1.00,0,0,Сыр,Весовой,Состав: молоко,,,,\r\n");
+    const std::string oneEntry =
+        TempFile("one.csv", GoodsHeader + "\r\n1,0,1,7,1.00,0,0,Сыр,Весовой,Состав: молоко,,,,\r\n");
     const std::string overview = RunScalectl({"help"}).Out;
 
     struct TCase {
@@ -347,16 +363,28 @@ TEST(Scalectl, Messages_SayWhatHappenedInWords)
         std::string Out, Err;  // exact; "#" stands for a whole number of milliseconds
     };
     const std::vector<TCase> cases = {
-        {{"keys", "set", "5=5"}, 0, "wrote the key table: no key changed (the scale held that goods number already)\n", ""},
-        {{"keys", "set", "--file", TempFile("all.txt", allKeys)}, 0, "wrote the key table: 1 key changed (63 given)\n", ""},
+        {{"keys", "set", "5=5"},
+         0,
+         "wrote the key table: no key changed (the scale held that goods number already)\n",
+         ""},
+        {{"keys", "set", "--file", TempFile("all.txt", allKeys)},
+         0,
+         "wrote the key table: 1 key changed (63 given)\n",
+         ""},
         {{"keys", "set", "10=500", "11=7"}, 0, "wrote the key table: 1 key changed (2 given)\n", ""},
-        {{"goods", "send", oneEntry}, 0, "sent 1 goods entry to scale 1 on COM28 in # ms\n",
+        {{"goods", "send", oneEntry},
+         0,
+         "sent 1 goods entry to scale 1 on COM28 in # ms\n",
          "scalectl: the information lines of 1 goods entry were not sent: --parts 1 sends the main records only, and "
          "the scale keeps the lines it held; use --parts 3 to send the lines too\n"},
         {{"goods", "send", oneEntry, "--parts", "3"}, 0, "sent 1 goods entry to scale 1 on COM28 in # ms\n", ""},
-        {{"goods", "receive", "1", "1", "-o", TempPath("one-back.csv")}, 0, "",
+        {{"goods", "receive", "1", "1", "-o", TempPath("one-back.csv")},
+         0,
+         "",
          "scalectl: received 1 goods entry from scale 1 on COM28 in # ms\n"},
-        {{"label", "set", "format=A3", "department=7", "print_date=yes", "colour=red"}, 2, "",
+        {{"label", "set", "format=A3", "department=7", "print_date=yes", "colour=red"},
+         2,
+         "",
          "scalectl: 'format=A3': 'A3' is not a label format the scale takes (A4..A9, B3..B9, C3..C9, optionally "
          "followed by 0, D0, or empty)\n"
          "scalectl: 'print_date=yes': print_date must be a whole number 0..255\n"
@@ -368,8 +396,7 @@ TEST(Scalectl, Messages_SayWhatHappenedInWords)
     };
     auto matches = [](const std::string& got, const std::string& want) {
         const size_t hash = want.find('#');
-        if (hash == std::string::npos)
-            return got == want;
+        if (hash == std::string::npos) return got == want;
         size_t digits = hash;
         while (digits < got.size() && got[digits] >= '0' && got[digits] <= '9')
             ++digits;

@@ -7,10 +7,8 @@
 
 namespace {
 
-std::wstring Wide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return std::wstring();
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
     std::wstring out(size_t(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], n);
@@ -19,10 +17,8 @@ std::wstring Wide(const std::string& utf8)
 
 // One argument as the C runtime splits it back: quoted when needed, backslashes before a
 // quote doubled.
-std::wstring Quoted(const std::wstring& arg)
-{
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
-        return arg;
+std::wstring Quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
     std::wstring out = L"\"";
     size_t backslashes = 0;
     for (wchar_t c : arg) {
@@ -38,8 +34,7 @@ std::wstring Quoted(const std::wstring& arg)
     return out + L"\"";
 }
 
-void Drain(HANDLE pipe, std::string* into)
-{
+void Drain(HANDLE pipe, std::string* into) {
     char buffer[4096];
     DWORD got = 0;
     while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
@@ -50,8 +45,7 @@ TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs);
 
 }  // namespace
 
-TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs)
-{
+TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs) {
     for (const std::string& arg : args)
         if (arg == "--")
             break;
@@ -62,19 +56,16 @@ TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs)
     return Run(english, timeoutMs);
 }
 
-TToolRun RunScalectlInUserLanguage(const std::vector<std::string>& args, unsigned timeoutMs)
-{
+TToolRun RunScalectlInUserLanguage(const std::vector<std::string>& args, unsigned timeoutMs) {
     return Run(args, timeoutMs);
 }
 
 namespace {
 
-TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs)
-{
+TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs) {
     std::wstring exe = Wide(SCALECTL_EXE);
     for (wchar_t& c : exe)
-        if (c == L'/')
-            c = L'\\';
+        if (c == L'/') c = L'\\';
     std::wstring line = Quoted(exe);
     for (const std::string& arg : args)
         line += L" " + Quoted(Wide(arg));
@@ -120,22 +111,19 @@ TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs)
 
 }  // namespace
 
-std::string TempPath(const std::string& name)
-{
+std::string TempPath(const std::string& name) {
     char folder[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, folder);
     return std::string(folder) + "scalectl_tests_" + name;
 }
 
-std::string TempFile(const std::string& name, const std::string& content)
-{
+std::string TempFile(const std::string& name, const std::string& content) {
     const std::string path = TempPath(name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
 
-std::string FileBytes(const std::string& path)
-{
+std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 struct TToolRun {
-    int ExitCode = -1;   // -1: did not end in time (then killed)
-    std::string Out;     // standard output, the bytes as written (UTF-8)
-    std::string Err;     // standard error
+    int ExitCode = -1;  // -1: did not end in time (then killed)
+    std::string Out;    // standard output, the bytes as written (UTF-8)
+    std::string Err;    // standard error
 };
 
 // Runs scalectl.exe with these arguments (UTF-8) and waits at most timeoutMs. The tests read

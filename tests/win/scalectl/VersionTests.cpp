@@ -9,15 +9,12 @@
 namespace {
 
 // The resource's FileVersion text and its fixed file version as "a.b.c.d"; empty when missing.
-std::pair<std::string, std::string> ResourceVersion(const std::string& path)
-{
+std::pair<std::string, std::string> ResourceVersion(const std::string& path) {
     DWORD unused = 0;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &unused);
-    if (size == 0)
-        return {};
+    if (size == 0) return {};
     std::vector<char> block(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()))
-        return {};
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return {};
     void* text = nullptr;
     UINT length = 0;
     std::string fileVersion;
@@ -26,15 +23,15 @@ std::pair<std::string, std::string> ResourceVersion(const std::string& path)
     VS_FIXEDFILEINFO* fixed = nullptr;
     std::string numbers;
     if (VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
-        numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionMS)) +
-                  "." + std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionLS));
+        numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                  std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                  std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionLS));
     return {fileVersion, numbers};
 }
 
 }  // namespace
 
-TEST(ScalectlVersion, VersionOptionAndBothResourcesCarryTheVersionOfTheFileVersion)
-{
+TEST(ScalectlVersion, VersionOptionAndBothResourcesCarryTheVersionOfTheFileVersion) {
     std::string version = FileBytes(BILANCO_VERSION_FILE);
     while (!version.empty() && (version.back() == '\n' || version.back() == '\r'))
         version.pop_back();

@@ -11,8 +11,7 @@ TEST_F(ErrorReportTest, EveryReport_Code1006_Scode1_SourcePonderant_EmptyPropert
         std::wstring Description;
     };
     const TCase cases[] = {
-        {"НомерТовара 1000",
-         [](TComponent& c) { EXPECT_EQ(c.Set(L"НомерТовара", VInt(1000)), S_OK); },
+        {"НомерТовара 1000", [](TComponent& c) { EXPECT_EQ(c.Set(L"НомерТовара", VInt(1000)), S_OK); },
          L" Недопустимый номер товара."},
         {"a start method on a closed port",
          [](TComponent& c) {
@@ -28,17 +27,16 @@ TEST_F(ErrorReportTest, EveryReport_Code1006_Scode1_SourcePonderant_EmptyPropert
              EXPECT_EQ(r.Int(), 0);
          },
          L" Не открыт порт."},
-        {"key number 0",
-         [](TComponent& c) { EXPECT_EQ(c.Call(L"ПолучитьНомерНаКлавише", {VInt(0)}).Hr, S_OK); },
+        {"key number 0", [](TComponent& c) { EXPECT_EQ(c.Call(L"ПолучитьНомерНаКлавише", {VInt(0)}).Hr, S_OK); },
          L" Недопустимый номер клавиши весов."},
         {"key number 64",
-         [](TComponent& c) { EXPECT_EQ(c.CallProc(L"УстановитьНомерНаКлавише", {VInt(64), VInt(1)}), S_OK); },
+         [](TComponent& c) {
+             EXPECT_EQ(c.CallProc(L"УстановитьНомерНаКлавише", {VInt(64), VInt(1)}), S_OK);
+         },
          L" Недопустимый номер клавиши весов."},
-        {"label format A3",
-         [](TComponent& c) { EXPECT_EQ(c.Set(L"ФорматЭтикетки", VText(L"A3")), S_OK); },
+        {"label format A3", [](TComponent& c) { EXPECT_EQ(c.Set(L"ФорматЭтикетки", VText(L"A3")), S_OK); },
          L"Неверный формат этикетки"},
-        {"a number for Информация",
-         [](TComponent& c) { EXPECT_EQ(c.Set(L"Информация", VInt(5)), S_OK); },
+        {"a number for Информация", [](TComponent& c) { EXPECT_EQ(c.Set(L"Информация", VInt(5)), S_OK); },
          L"В это свойство необходимо передавать список значений"},
     };
     for (const TCase& c : cases) {

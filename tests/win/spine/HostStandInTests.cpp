@@ -15,7 +15,8 @@ DISPID IdOf(IDispatch* object, const wchar_t* name, HRESULT* hr = nullptr) {
 HRESULT Invoke(IDispatch* object, DISPID id, WORD flags, std::vector<TVariant> args, VARIANT* result,
                EXCEPINFO* excep) {
     std::vector<VARIANT> reversed;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(*it->Ptr());
+    for (auto it = args.rbegin(); it != args.rend(); ++it)
+        reversed.push_back(*it->Ptr());
     DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     return object->Invoke(id, IID_NULL, 0, flags, &params, result, excep, nullptr);
 }

@@ -28,7 +28,13 @@ protected:
 TEST_F(ParameterTest, Parameters_ArriveAsRoundedOrCutIntegers) {
     LONG byRefKey = 13;
     TVariant byRefTarget = VInt(byRefKey);
-    struct TCase { const char* Label; TVariant Key; TVariant Number; LONG ArrivedKey; LONG ArrivedNumber; };
+    struct TCase {
+        const char* Label;
+        TVariant Key;
+        TVariant Number;
+        LONG ArrivedKey;
+        LONG ArrivedNumber;
+    };
     const TCase cases[] = {
         {"32-bit integers keep their value", VInt(1), VInt(1234), 1, 1234},
         {"2.5 arrives as 2", VDouble(2.5), VInt(101), 2, 101},
@@ -39,7 +45,13 @@ TEST_F(ParameterTest, Parameters_ArriveAsRoundedOrCutIntegers) {
         {"currency 5.5 arrives as 6", VCurrency(5.5), VInt(55), 6, 55},
         {"64-bit integers are cut to their low 32 bits", VI8(0x100000009LL), VI8(0x500000123LL), 9, 0x123},
         {"the text \"12\" arrives as 12", VText(L"12"), VText(L"345"), 12, 345},
-        {"a 16-bit integer keeps its value", [] { TVariant v; v.Ref().vt = VT_I2; v.Ref().iVal = 10; return v; }(),
+        {"a 16-bit integer keeps its value",
+         [] {
+             TVariant v;
+             v.Ref().vt = VT_I2;
+             v.Ref().iVal = 10;
+             return v;
+         }(),
          VInt(10), 10, 10},
         {"a by-reference variant is read through", VByRef(&byRefTarget), VInt(1313), byRefKey, 1313},
     };
@@ -56,7 +68,10 @@ TEST_F(ParameterTest, UnconvertibleParameter_MethodDoesNotRun_CallAnswersTheConv
     TVariant nullObject;
     nullObject.Ref().vt = VT_DISPATCH;
     nullObject.Ref().pdispVal = nullptr;
-    struct TCase { const char* Label; TVariant Value; };
+    struct TCase {
+        const char* Label;
+        TVariant Value;
+    };
     const TCase cases[] = {
         {"text that is not a number", VText(L"двенадцать")},
         {"text with a number and more", VText(L"12 штук")},

@@ -42,7 +42,11 @@ TEST_F(QueueTest, FailedExchange_EndsThroughTheWakeUpMessage_InTheHostsLoop) {
 }
 
 TEST_F(QueueTest, MethodCalledFromTheEventHandler_IsRefusedInsideTheCall_AcceptedAfterIt) {
-    struct TCase { const char* Label; TEventDelivery Delivery; LONG Expected; };
+    struct TCase {
+        const char* Label;
+        TEventDelivery Delivery;
+        LONG Expected;
+    };
     const TCase cases[] = {
         {"handler inside ExternalEvent: the operation is still pending", TEventDelivery::DuringCall, 0},
         {"handler after ExternalEvent: the operation has ended", TEventDelivery::AfterCall, 1},

@@ -47,7 +47,8 @@ bool Exists(HKEY root, const std::string& key) {
 }
 
 void DeleteTree(HKEY root, const std::string& key) {
-    for (const char* sub : {"\\InprocServer32", "\\ProgID", "\\Clsid", ""}) RegDeleteKeyA(root, (key + sub).c_str());
+    for (const char* sub : {"\\InprocServer32", "\\ProgID", "\\Clsid", ""})
+        RegDeleteKeyA(root, (key + sub).c_str());
 }
 
 // HKLM and HKCU of this process point at the given keys while it lives.

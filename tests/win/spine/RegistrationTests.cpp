@@ -15,7 +15,8 @@ std::wstring ExpectedServerPath(const std::wstring& path) {
 }
 
 std::wstring Upper(std::wstring s) {
-    for (wchar_t& c : s) c = towupper(c);
+    for (wchar_t& c : s)
+        c = towupper(c);
     return s;
 }
 

@@ -24,7 +24,8 @@ std::optional<std::wstring> ClassesRootText(const std::wstring& key, const wchar
     RegCloseKey(k);
     if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
     std::wstring text(buffer, size / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
     return text;
 }
 

@@ -3,7 +3,12 @@
 
 namespace {
 
-struct TPropRow { long Index; const wchar_t* Name; BOOL Readable; BOOL Writable; };
+struct TPropRow {
+    long Index;
+    const wchar_t* Name;
+    BOOL Readable;
+    BOOL Writable;
+};
 const TPropRow PropRows[] = {
     {0, L"НомерПорта", 1, 0},
     {1, L"НомерВесов", 1, 1},
@@ -35,7 +40,12 @@ const TPropRow PropRows[] = {
     {27, L"Подсказка", 1, 1},
 };
 
-struct TMethodRow { long Index; const wchar_t* Name; long Params; BOOL HasValue; };
+struct TMethodRow {
+    long Index;
+    const wchar_t* Name;
+    long Params;
+    BOOL HasValue;
+};
 const TMethodRow MethodRows[] = {
     {0, L"ОткрытьПорт", 1, 1},
     {1, L"ЗакрытьПорт", 0, 0},
@@ -60,7 +70,9 @@ const TMethodRow MethodRows[] = {
 struct TBstrSlot {
     TBstr Sentinel{L"untouched"};
     BSTR Value = Sentinel.Get();
-    ~TBstrSlot() { if (Value != Sentinel.Get()) SysFreeString(Value); }
+    ~TBstrSlot() {
+        if (Value != Sentinel.Get()) SysFreeString(Value);
+    }
 };
 
 HRESULT Find(ILanguageExtender* ext, bool property, const std::wstring& name, long& index) {
@@ -126,7 +138,13 @@ TEST_F(TableTest, EveryMethod_FoundByItsName_WithItsParameterCountAndValue) {
 }
 
 TEST_F(TableTest, Lookup_IsExact) {
-    struct TCase { const char* Label; bool Property; std::wstring Name; HRESULT Hr; long Index; };
+    struct TCase {
+        const char* Label;
+        bool Property;
+        std::wstring Name;
+        HRESULT Hr;
+        long Index;
+    };
     const TCase cases[] = {
         {"property in small letters", true, L"номерпорта", S_FALSE, -1},
         {"property in capitals", true, L"НОМЕРПОРТА", S_FALSE, -1},
@@ -254,7 +272,8 @@ TEST_F(TableTest, CallAsProc_AnswersSOkForEveryMethodWithAClosedPort) {
         if (row.Index == 0) continue;  // opening a port is not this test's business
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.Name)));
         std::vector<TVariant> args;
-        for (long i = 0; i < row.Params; ++i) args.push_back(VInt(1));
+        for (long i = 0; i < row.Params; ++i)
+            args.push_back(VInt(1));
         EXPECT_EQ(C->CallProcAt(row.Index, args), S_OK);
     }
 }

@@ -32,7 +32,13 @@ TEST_F(WindowProcTest, EveryMessage_ReachesTheHostProcedureOnceAndUnchanged_ItsR
     auto first = Create();
     auto second = Create();  // two components: still one pass through the replacement
     ASSERT_TRUE(first && second);
-    struct TCase { const char* Label; UINT Message; WPARAM WParam; LPARAM LParam; LRESULT Answer; };
+    struct TCase {
+        const char* Label;
+        UINT Message;
+        WPARAM WParam;
+        LPARAM LParam;
+        LRESULT Answer;
+    };
     const TCase cases[] = {
         {"an application message", WM_APP + 7, 0x1234, 0x5678, 0x4242},
         {"a user message with all bits set", WM_USER + 1, ~WPARAM(0), -1, -5},
@@ -64,7 +70,8 @@ TEST_F(WindowProcTest, EveryMessage_ReachesTheHostProcedureOnceAndUnchanged_ItsR
 TEST_F(WindowProcTest, WakeUpWithAnEmptyQueue_RunsNothing_IsPassedOn) {
     auto c = Create();
     ASSERT_TRUE(c);
-    for (int i = 0; i < 20; ++i) PostMessageA(Host.MainFrame(), WM_NULL, 0, 0);
+    for (int i = 0; i < 20; ++i)
+        PostMessageA(Host.MainFrame(), WM_NULL, 0, 0);
     Host.PumpPending();
     EXPECT_EQ(Host.FrameMessages(WM_NULL).size(), 20u);
     EXPECT_TRUE(Host.Events().empty());

@@ -17,7 +17,8 @@ void RunOneTransfer(HWND window, uint8_t style) {
     icon.SetMax(20);
     icon.SetStyle(style);
     icon.SetVisible(true);
-    for (int32_t position = 1; position <= 20; ++position) icon.SetPosition(position);
+    for (int32_t position = 1; position <= 20; ++position)
+        icon.SetPosition(position);
     icon.SetTip("Весы");
     icon.SetVisible(false);
     icon.SetVisible(true);  // destroyed while shown
@@ -26,12 +27,14 @@ void RunOneTransfer(HWND window, uint8_t style) {
 TEST(TrayLeaks, ManyIconsLeaveGdiAndUserCountsFlat) {
     TTestWindow window;
     TFakeShell shell;
-    for (uint8_t style : AllStyles) RunOneTransfer(window.Get(), style);  // warm-up
+    for (uint8_t style : AllStyles)
+        RunOneTransfer(window.Get(), style);  // warm-up
     const int gdiBefore = LiveGdiObjects();
     const int userBefore = LiveUserObjects();
     ASSERT_GT(gdiBefore, 0) << "no way to count GDI objects here";
     for (int round = 0; round < 100; ++round)
-        for (uint8_t style : AllStyles) RunOneTransfer(window.Get(), style);
+        for (uint8_t style : AllStyles)
+            RunOneTransfer(window.Get(), style);
     EXPECT_EQ(LiveGdiObjects(), gdiBefore);
     if (userBefore >= 0) {
         EXPECT_EQ(LiveUserObjects(), userBefore);
@@ -49,7 +52,8 @@ TEST(TrayLeaks, EveryIconGivenToTheShellIsDestroyedWhenReplacedOrDestroyed) {
     }
     ASSERT_GT(handed.size(), 30u);
     int alive = 0;
-    for (HICON icon : handed) alive += IconIsAlive(icon);
+    for (HICON icon : handed)
+        alive += IconIsAlive(icon);
     EXPECT_EQ(alive, 0);
 
     // While shown, only the current icon lives.

@@ -36,7 +36,8 @@ void ExpectBlueOnlyWhereShown(const TIconPixels& p, const std::string& label) {
 
 int CountShown(const TIconPixels& p) {
     int shown = 0;
-    for (const TIconPixel& pixel : p.Pixels) shown += !pixel.Transparent;
+    for (const TIconPixel& pixel : p.Pixels)
+        shown += !pixel.Transparent;
     return shown;
 }
 
@@ -50,7 +51,10 @@ TEST(TrayPicture, IsAnIconOfTheSystemIconSize) {
 }
 
 TEST(TrayPicture, BarIsAnOutlineFilledFromTheBottomUpToValue) {
-    const struct { int32_t Position; int32_t Value; } cases[] = {
+    const struct {
+        int32_t Position;
+        int32_t Value;
+    } cases[] = {
         {0, 32}, {1, 32}, {7, 30}, {50, 16}, {99, 2}, {100, 0},
     };
     for (const auto& c : cases) {
@@ -81,7 +85,10 @@ void Polar(int x, int y, double& angle, double& radius) {
 }
 
 TEST(TrayPicture, PieShowsABlueSectorClockwiseFromThreeOClock) {
-    const struct { int32_t Position; int32_t Value; } cases[] = {
+    const struct {
+        int32_t Position;
+        int32_t Value;
+    } cases[] = {
         {0, 0}, {25, 88}, {50, 176}, {75, 264}, {100, 360},
     };
     for (const auto& c : cases) {
@@ -119,9 +126,12 @@ TEST(TrayPicture, PieShowsABlueSectorClockwiseFromThreeOClock) {
 }
 
 TEST(TrayPicture, NumberShowsOnlyTheGlyphsOfItsText) {
-    const struct { int32_t Position; int32_t Value; std::string Text; } cases[] = {
-        {0, 0, " 0"}, {5, 5, " 5"}, {29, 28, "28"}, {50, 50, "50"},
-        {100, 100, std::string("\x20\x86", 2)},
+    const struct {
+        int32_t Position;
+        int32_t Value;
+        std::string Text;
+    } cases[] = {
+        {0, 0, " 0"}, {5, 5, " 5"}, {29, 28, "28"}, {50, 50, "50"}, {100, 100, std::string("\x20\x86", 2)},
     };
     for (const auto& c : cases) {
         const TShownIcon shown = ShowAt(psNumber, c.Position);

@@ -37,8 +37,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tray_pictures <folder>\n");
         return 2;
     }
-    const struct { uint8_t Style; const char* Name; } styles[] = {
-        {psNumber, "tray-number.png"}, {psBar, "tray-bar.png"}, {psPie, "tray-pie.png"},
+    const struct {
+        uint8_t Style;
+        const char* Name;
+    } styles[] = {
+        {psNumber, "tray-number.png"},
+        {psBar, "tray-bar.png"},
+        {psPie, "tray-pie.png"},
     };
     try {
         TTestWindow window;

@@ -25,71 +25,147 @@ const std::vector<TCallCase>& CallCases() {
     static const std::vector<TCallCase> cases = {
         {"creating sends nothing", [](P&) {}, {}},
         {"showing adds", [](P& i) { i->SetVisible(true); }, {NIM_ADD}},
-        {"hiding deletes", [](P& i) { i->SetVisible(true); i->SetVisible(false); },
+        {"hiding deletes",
+         [](P& i) {
+             i->SetVisible(true);
+             i->SetVisible(false);
+         },
          {NIM_ADD, NIM_DELETE}},
-        {"hiding a hidden icon still deletes", [](P& i) { i->SetVisible(false); i->SetVisible(false); },
+        {"hiding a hidden icon still deletes",
+         [](P& i) {
+             i->SetVisible(false);
+             i->SetVisible(false);
+         },
          {NIM_DELETE, NIM_DELETE}},
         {"showing again adds again",
-         [](P& i) { i->SetVisible(true); i->SetVisible(false); i->SetVisible(true); },
+         [](P& i) {
+             i->SetVisible(true);
+             i->SetVisible(false);
+             i->SetVisible(true);
+         },
          {NIM_ADD, NIM_DELETE, NIM_ADD}},
         {"a position that changes the picture modifies once",
-         [](P& i) { i->SetVisible(true); i->SetPosition(50); i->SetPosition(50); },
+         [](P& i) {
+             i->SetVisible(true);
+             i->SetPosition(50);
+             i->SetPosition(50);
+         },
          {NIM_ADD, NIM_MODIFY}},
         {"pie: 1 to 2 of 1000 keeps the picture and sends nothing",
          [](P& i) {
-             i->SetMax(1000); i->SetStyle(psPie); i->SetPosition(1); i->SetVisible(true);
+             i->SetMax(1000);
+             i->SetStyle(psPie);
+             i->SetPosition(1);
+             i->SetVisible(true);
              i->SetPosition(2);
          },
          {NIM_ADD}},
         {"number: 3 of 1000 to 4 of 1000 keeps 0 percent",
-         [](P& i) { i->SetMax(1000); i->SetPosition(3); i->SetVisible(true); i->SetPosition(4); },
+         [](P& i) {
+             i->SetMax(1000);
+             i->SetPosition(3);
+             i->SetVisible(true);
+             i->SetPosition(4);
+         },
          {NIM_ADD}},
         {"bar: 2 pixel steps, 0 to 1 of 100 sends nothing, to 7 modifies",
          [](P& i) {
-             i->SetStyle(psBar); i->SetVisible(true); i->SetPosition(1); i->SetPosition(7);
+             i->SetStyle(psBar);
+             i->SetVisible(true);
+             i->SetPosition(1);
+             i->SetPosition(7);
          },
          {NIM_ADD, NIM_MODIFY}},
         {"the same style again still redraws",
-         [](P& i) { i->SetVisible(true); i->SetStyle(psNumber); }, {NIM_ADD, NIM_MODIFY}},
+         [](P& i) {
+             i->SetVisible(true);
+             i->SetStyle(psNumber);
+         },
+         {NIM_ADD, NIM_MODIFY}},
         {"Max and Min that change the picture modify",
          [](P& i) {
-             i->SetPosition(50); i->SetVisible(true); i->SetMax(200); i->SetMin(50);
+             i->SetPosition(50);
+             i->SetVisible(true);
+             i->SetMax(200);
+             i->SetMin(50);
          },
          {NIM_ADD, NIM_MODIFY, NIM_MODIFY}},
         {"setters while hidden send nothing",
          [](P& i) {
-             i->SetPosition(50); i->SetStyle(psPie); i->SetMax(10); i->SetMin(1);
+             i->SetPosition(50);
+             i->SetStyle(psPie);
+             i->SetMax(10);
+             i->SetMin(1);
              i->SetTip("Ponderant");
          },
          {}},
         {"empty range 1..1: showing draws and sends nothing",
          [](P& i) {
-             i->SetMin(1); i->SetPosition(1); i->SetMax(1); i->SetStyle(psBar); i->SetVisible(true);
+             i->SetMin(1);
+             i->SetPosition(1);
+             i->SetMax(1);
+             i->SetStyle(psBar);
+             i->SetVisible(true);
          },
          {}},
         {"empty range 0..0: showing draws and sends nothing",
-         [](P& i) { i->SetMax(0); i->SetVisible(true); i->SetPosition(0); }, {}},
+         [](P& i) {
+             i->SetMax(0);
+             i->SetVisible(true);
+             i->SetPosition(0);
+         },
+         {}},
         {"a position outside the range sends nothing",
-         [](P& i) { i->SetVisible(true); i->SetPosition(101); i->SetPosition(-1); }, {NIM_ADD}},
+         [](P& i) {
+             i->SetVisible(true);
+             i->SetPosition(101);
+             i->SetPosition(-1);
+         },
+         {NIM_ADD}},
         {"a changed tip modifies once, the same tip again sends nothing",
-         [](P& i) { i->SetVisible(true); i->SetTip("Ponderant"); i->SetTip("Ponderant"); },
+         [](P& i) {
+             i->SetVisible(true);
+             i->SetTip("Ponderant");
+             i->SetTip("Ponderant");
+         },
          {NIM_ADD, NIM_MODIFY}},
         {"an empty tip while shown modifies",
-         [](P& i) { i->SetTip("Ponderant"); i->SetVisible(true); i->SetTip(""); },
+         [](P& i) {
+             i->SetTip("Ponderant");
+             i->SetVisible(true);
+             i->SetTip("");
+         },
          {NIM_ADD, NIM_MODIFY}},
         {"a tip cut to 63 characters that does not change sends nothing",
          [](P& i) {
-             i->SetTip(std::string(63, 'a')); i->SetVisible(true); i->SetTip(std::string(80, 'a'));
+             i->SetTip(std::string(63, 'a'));
+             i->SetVisible(true);
+             i->SetTip(std::string(80, 'a'));
          },
          {NIM_ADD}},
         {"destroying a shown icon deletes it",
-         [](P& i) { i->SetVisible(true); i.reset(); }, {NIM_ADD, NIM_DELETE}},
+         [](P& i) {
+             i->SetVisible(true);
+             i.reset();
+         },
+         {NIM_ADD, NIM_DELETE}},
         {"destroying a hidden icon sends nothing",
-         [](P& i) { i->SetVisible(true); i->SetVisible(false); i.reset(); }, {NIM_ADD, NIM_DELETE}},
+         [](P& i) {
+             i->SetVisible(true);
+             i->SetVisible(false);
+             i.reset();
+         },
+         {NIM_ADD, NIM_DELETE}},
         {"a typical transfer of 3 goods in psBar",
          [](P& i) {
-             i->SetMin(1); i->SetPosition(1); i->SetMax(3); i->SetStyle(psBar); i->SetVisible(true);
-             i->SetPosition(2); i->SetPosition(3); i->SetVisible(false);
+             i->SetMin(1);
+             i->SetPosition(1);
+             i->SetMax(3);
+             i->SetStyle(psBar);
+             i->SetVisible(true);
+             i->SetPosition(2);
+             i->SetPosition(3);
+             i->SetVisible(false);
          },
          {NIM_ADD, NIM_MODIFY, NIM_MODIFY, NIM_DELETE}},
     };
@@ -127,7 +203,8 @@ TEST_F(TrayShellCalls, CreateFillsTheRecordAndShowsNothing) {
     EXPECT_EQ(data.uFlags, UINT(NIF_ICON));
     EXPECT_EQ(data.uCallbackMessage, 0u);
     EXPECT_EQ(data.hIcon, nullptr);
-    for (char c : data.szTip) EXPECT_EQ(c, 0);
+    for (char c : data.szTip)
+        EXPECT_EQ(c, 0);
     EXPECT_EQ(Icon->GetTip(), "");
     EXPECT_EQ(Icon->GetValue(), 0);
     EXPECT_FALSE(Icon->IsVisible());
@@ -149,7 +226,11 @@ TEST_F(TrayShellCalls, TipSetsFlagsSixWhenNotEmptyAndTwoWhenEmpty) {
 }
 
 TEST_F(TrayShellCalls, TipKeepsItsFirst63Characters) {
-    const struct { const char* Label; std::string Text; std::string Kept; } cases[] = {
+    const struct {
+        const char* Label;
+        std::string Text;
+        std::string Kept;
+    } cases[] = {
         {"63 characters fit", std::string(63, 'x'), std::string(63, 'x')},
         {"64 keep 63", std::string(63, 'x') + "y", std::string(63, 'x')},
         {"300 keep 63", std::string(300, 'z'), std::string(63, 'z')},
@@ -170,10 +251,10 @@ TEST_F(TrayShellCalls, ValueFollowsThePositionWhileHidden) {
     EXPECT_TRUE(Shell.Calls().empty());
     EXPECT_EQ(Icon->CurrentIcon(), nullptr);  // nothing drawn while hidden
     Icon->SetPosition(101);
-    EXPECT_EQ(Icon->GetValue(), 28);          // outside the range: the last value stays
+    EXPECT_EQ(Icon->GetValue(), 28);  // outside the range: the last value stays
     Icon->SetPosition(29);
     Icon->SetStyle(psPie);
-    EXPECT_EQ(Icon->GetValue(), 8 * 13);      // 45 * 0.29 = 13.05
+    EXPECT_EQ(Icon->GetValue(), 8 * 13);  // 45 * 0.29 = 13.05
 }
 
 // The real shell, not the stand-in: it accepts the 88-byte record.

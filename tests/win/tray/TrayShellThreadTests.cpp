@@ -17,7 +17,8 @@ void RunTransfer(TProgressTrayIcon& icon) {
     icon.SetMax(49);
     icon.SetStyle(psBar);
     icon.SetVisible(true);
-    for (int32_t position = 0; position <= 49; ++position) icon.SetPosition(position);
+    for (int32_t position = 0; position <= 49; ++position)
+        icon.SetPosition(position);
     icon.SetVisible(false);
 }
 
@@ -90,7 +91,8 @@ TEST(TrayShellThread, HidesAndShowsKeepTheirOrderBehindASlowShell) {
     icon.WaitForShell();
     const std::vector<DWORD> m = shell.Messages();
     ASSERT_GE(m.size(), 5u);
-    EXPECT_TRUE(IsSubsequence(m, {NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_DELETE, NIM_ADD, NIM_MODIFY, NIM_MODIFY, NIM_DELETE}));
+    EXPECT_TRUE(
+        IsSubsequence(m, {NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_DELETE, NIM_ADD, NIM_MODIFY, NIM_MODIFY, NIM_DELETE}));
     EXPECT_EQ(std::count(m.begin(), m.end(), DWORD(NIM_ADD)), 2);
     EXPECT_EQ(m.back(), DWORD(NIM_DELETE));
     EXPECT_EQ(m[m.size() - 2], DWORD(NIM_MODIFY));  // the picture of 70 came before the hide
@@ -99,16 +101,20 @@ TEST(TrayShellThread, HidesAndShowsKeepTheirOrderBehindASlowShell) {
 TEST(TrayShellThread, DestroyedWhileTheShellIsBusy_HidesAndLeavesNothing) {
     TTestWindow window;
     TFakeShell shell(false, SlowShellMs / 4);
-    { TProgressTrayIcon warmUp(window.Get()); warmUp.SetVisible(true); }
+    {
+        TProgressTrayIcon warmUp(window.Get());
+        warmUp.SetVisible(true);
+    }
     shell.Clear();
     const int gdiBefore = LiveGdiObjects();
     HICON shown = nullptr;
     {
         TProgressTrayIcon icon(window.Get());
         icon.SetVisible(true);
-        for (int32_t position = 0; position <= 100; position += 10) icon.SetPosition(position);
+        for (int32_t position = 0; position <= 100; position += 10)
+            icon.SetPosition(position);
         Sleep(10);  // the add is with the shell now
-    }  // destroyed shown: what is still queued gives way to the hide
+    }               // destroyed shown: what is still queued gives way to the hide
     const std::vector<DWORD> m = shell.Messages();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back(), DWORD(NIM_DELETE));

@@ -35,9 +35,7 @@ std::vector<RGBQUAD> ReadBits(HBITMAP bitmap, int width, int height) {
     return bits;
 }
 
-LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
+LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 }  // namespace
 
@@ -61,7 +59,8 @@ const std::vector<TShellCall>& TFakeShell::Calls() const { return *Recorded; }
 
 std::vector<DWORD> TFakeShell::Messages() const {
     std::vector<DWORD> messages;
-    for (const TShellCall& call : *Recorded) messages.push_back(call.Message);
+    for (const TShellCall& call : *Recorded)
+        messages.push_back(call.Message);
     return messages;
 }
 
@@ -76,8 +75,8 @@ TTestWindow::TTestWindow() {
         return RegisterClassA(&wc);
     }();
     (void)registered;
-    Window = CreateWindowExA(0, "BilancoTrayTestWindow", "tray test", WS_OVERLAPPEDWINDOW, 0, 0,
-                             100, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    Window = CreateWindowExA(0, "BilancoTrayTestWindow", "tray test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!Window) throw std::runtime_error("CreateWindowExA failed (no X display?)");
 }
 
@@ -100,8 +99,8 @@ TIconPixels ReadIconPixels(HICON icon) {
     for (size_t i = 0; i < maskBits.size(); ++i) {
         const RGBQUAD& m = maskBits[i];
         const RGBQUAD& c = colourBits[i];
-        pixels.Pixels.push_back(TIconPixel{m.rgbRed + m.rgbGreen + m.rgbBlue > 3 * 127,
-                                           RGB(c.rgbRed, c.rgbGreen, c.rgbBlue)});
+        pixels.Pixels.push_back(
+            TIconPixel{m.rgbRed + m.rgbGreen + m.rgbBlue > 3 * 127, RGB(c.rgbRed, c.rgbGreen, c.rgbBlue)});
     }
     return pixels;
 }
@@ -129,7 +128,8 @@ std::vector<bool> ReferenceTextMask(const std::string& text, int cx, int cy) {
     }
     const std::vector<RGBQUAD> bits = ReadBits(bitmap.Get(), cx, cy);
     std::vector<bool> shown;
-    for (const RGBQUAD& b : bits) shown.push_back(b.rgbRed + b.rgbGreen + b.rgbBlue <= 3 * 127);
+    for (const RGBQUAD& b : bits)
+        shown.push_back(b.rgbRed + b.rgbGreen + b.rgbBlue <= 3 * 127);
     return shown;
 }
 
@@ -154,7 +154,8 @@ int CountWineGdiTable() {
     const auto* table = *reinterpret_cast<const TWineGdiEntry* const*>(peb + 0x94);
     if (!table) return -1;
     int live = 0;
-    for (int i = 0; i < 0x10000; ++i) live += table[i].Type != 0;
+    for (int i = 0; i < 0x10000; ++i)
+        live += table[i].Type != 0;
     return live;
 }
 

@@ -32,6 +32,7 @@ public:
     TTestWindow();
     ~TTestWindow();
     HWND Get() const { return Window; }
+
 private:
     HWND Window;
 };
@@ -46,7 +47,7 @@ struct TIconPixel {
 struct TIconPixels {
     int Width = 0;
     int Height = 0;
-    bool IsIcon = false;  // an icon, not a cursor
+    bool IsIcon = false;             // an icon, not a cursor
     std::vector<TIconPixel> Pixels;  // top row first
     const TIconPixel& At(int x, int y) const { return Pixels[size_t(y) * Width + x]; }
     bool Shows(int x, int y) const { return !At(x, y).Transparent; }

@@ -41,7 +41,10 @@ TEST(TrayValue, EachStyleQuantisesTheShare) {
 }
 
 TEST(TrayValue, EmptyRangeOrPositionOutsideGivesNoShare) {
-    const struct { const char* Label; int32_t Position, Min, Max; } cases[] = {
+    const struct {
+        const char* Label;
+        int32_t Position, Min, Max;
+    } cases[] = {
         {"receiving one entry: 1..1", 1, 1, 1},
         {"sending one entry: 0..0", 0, 0, 0},
         {"Max below Min", 0, 5, 1},
@@ -56,17 +59,28 @@ TEST(TrayValue, EmptyRangeOrPositionOutsideGivesNoShare) {
 }
 
 TEST(TrayValue, NumberTextIsTwoWideOrTheDagger) {
-    const struct { int32_t Value; std::string Text; } cases[] = {
-        {0, " 0"}, {5, " 5"}, {28, "28"}, {99, "99"},
-        {100, std::string("\x20\x86", 2)}, {101, std::string("\x20\x86", 2)},
+    const struct {
+        int32_t Value;
+        std::string Text;
+    } cases[] = {
+        {0, " 0"},
+        {5, " 5"},
+        {28, "28"},
+        {99, "99"},
+        {100, std::string("\x20\x86", 2)},
+        {101, std::string("\x20\x86", 2)},
     };
-    for (const auto& c : cases) EXPECT_EQ(NumberText(c.Value), c.Text) << c.Value;
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberText(c.Value), c.Text) << c.Value;
 }
 
 TEST(TrayValue, PieEndPointOnA32PixelIcon) {
-    const struct { int32_t Value; LONG X, Y; } cases[] = {
-        {0, 32, 16},    // the same point as the start radial
-        {90, 16, 32},   // six o'clock: the sector runs clockwise
+    const struct {
+        int32_t Value;
+        LONG X, Y;
+    } cases[] = {
+        {0, 32, 16},   // the same point as the start radial
+        {90, 16, 32},  // six o'clock: the sector runs clockwise
         {176, 0, 17},
         {360, 32, 15},  // sin of 2 pi in double is just below zero
     };

@@ -47,18 +47,21 @@ TBuilt Library(const std::vector<VARIANT>& values, VARTYPE type) {
 
 const TForm Forms[] = {
     {"made by the library", true, [](const std::vector<VARIANT>& v) { return Library(v, VT_VARIANT); }},
-    {"descriptor by hand, no type flags", true, [](const std::vector<VARIANT>& v) { return ByHand(v, 0, sizeof(VARIANT), 0); }},
+    {"descriptor by hand, no type flags", true,
+     [](const std::vector<VARIANT>& v) { return ByHand(v, 0, sizeof(VARIANT), 0); }},
     {"descriptor by hand, no type flags, counted from 1", true,
      [](const std::vector<VARIANT>& v) { return ByHand(v, 0, sizeof(VARIANT), 1); }},
     {"descriptor by hand, fixed size only", true,
      [](const std::vector<VARIANT>& v) { return ByHand(v, FADF_FIXEDSIZE | FADF_STATIC, sizeof(VARIANT), 0); }},
-    {"descriptor by hand, variant flag", true, [](const std::vector<VARIANT>& v) { return ByHand(v, FADF_VARIANT, sizeof(VARIANT), 0); }},
+    {"descriptor by hand, variant flag", true,
+     [](const std::vector<VARIANT>& v) { return ByHand(v, FADF_VARIANT, sizeof(VARIANT), 0); }},
     {"descriptor by hand, 8-byte elements", false, [](const std::vector<VARIANT>& v) { return ByHand(v, 0, 8, 0); }},
     {"descriptor by hand, string flag on VARIANT-sized elements", false,
      [](const std::vector<VARIANT>& v) { return ByHand(v, FADF_BSTR, sizeof(VARIANT), 0); }},
     {"integers", false, [](const std::vector<VARIANT>& v) { return Library(v, VT_I4); }},
     {"strings", false, [](const std::vector<VARIANT>& v) { return Library(v, VT_BSTR); }},
-    {"decimals (VARIANT-sized, but not variants)", false, [](const std::vector<VARIANT>& v) { return Library(v, VT_DECIMAL); }},
+    {"decimals (VARIANT-sized, but not variants)", false,
+     [](const std::vector<VARIANT>& v) { return Library(v, VT_DECIMAL); }},
     {"two dimensions", false,
      [](const std::vector<VARIANT>&) {
          SAFEARRAYBOUND bounds[2] = {{2, 0}, {1, 0}};
@@ -71,10 +74,12 @@ const TForm Forms[] = {
 void DestroyHostArray(TBuilt& built, std::vector<VARIANT>& values) {
     if (built.Holds) {
         auto* items = static_cast<VARIANT*>(built.Array->pvData);
-        for (size_t i = 0; i < values.size(); ++i) VariantClear(&items[i]);
+        for (size_t i = 0; i < values.size(); ++i)
+            VariantClear(&items[i]);
         std::memset(items, 0, values.size() * sizeof(VARIANT));
     } else {
-        for (VARIANT& v : values) VariantClear(&v);
+        for (VARIANT& v : values)
+            VariantClear(&v);
     }
     SafeArrayDestroy(built.Array);
 }
@@ -98,7 +103,8 @@ TEST_F(ParameterArrayTest, EveryVariantSizedVector_RunsTheMethod_AnyOtherRunsNot
             Host.ClearRecords();
             // The key as an integer, the goods number as the host's text.
             std::vector<VARIANT> values(asFunction ? 1 : 2);
-            for (VARIANT& v : values) VariantInit(&v);
+            for (VARIANT& v : values)
+                VariantInit(&v);
             values[0].vt = VT_I4;
             values[0].lVal = Key;
             if (!asFunction) {
@@ -109,7 +115,8 @@ TEST_F(ParameterArrayTest, EveryVariantSizedVector_RunsTheMethod_AnyOtherRunsNot
             ASSERT_TRUE(built.Array) << "the array could not be built";
             SAFEARRAY* array = built.Array;
             TVariant result = VInt(-1);
-            const HRESULT hr = asFunction ? c->Ext()->CallAsFunc(getKey, &result, &array) : c->Ext()->CallAsProc(setKey, &array);
+            const HRESULT hr =
+                asFunction ? c->Ext()->CallAsFunc(getKey, &result, &array) : c->Ext()->CallAsProc(setKey, &array);
             EXPECT_EQ(array, built.Array) << "the host's array is the host's";
             if (built.Holds && !asFunction) {
                 // The host's string is still there, untouched, in the host's element.

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr LONG GoodsCount = 300;      // goods numbers 1..300 are in the list
+constexpr LONG GoodsCount = 300;          // goods numbers 1..300 are in the list
 constexpr LONG UntouchedValue = -777777;  // what CallAsFunc's out variant holds before the call
 constexpr LONG ClosedPortNumber = 250;    // no device behind it
 constexpr LONG KeyCount = 63;
@@ -46,21 +46,26 @@ std::wstring CurrentState(const TComponent& c) { return L"current " + std::to_ws
 
 std::wstring KeyTableWith(LONG key, LONG number) {
     std::wstring text;
-    for (LONG k = 1; k <= KeyCount; ++k) text += std::to_wstring(k == key ? number : KeyBase(k)) + L",";
+    for (LONG k = 1; k <= KeyCount; ++k)
+        text += std::to_wstring(k == key ? number : KeyBase(k)) + L",";
     return text;
 }
 
 bool ValidKey(int32_t n) { return uint8_t(n) >= 1 && uint8_t(n) <= KeyCount; }
 
 void ResetKeys(const TComponent& c) {
-    for (LONG k = 1; k <= KeyCount; ++k) c.CallProc(L"УстановитьНомерНаКлавише", {VInt(k), VInt(KeyBase(k))});
+    for (LONG k = 1; k <= KeyCount; ++k)
+        c.CallProc(L"УстановитьНомерНаКлавише", {VInt(k), VInt(KeyBase(k))});
 }
 
 TOutcome PortRefused(const std::wstring& before) { return {0, false, before, {PortNotOpen}}; }
 
 std::vector<TSlot> Slots() {
     return {
-        {"OpenPort_PortNumber", L"ОткрытьПорт", 0, {0},
+        {"OpenPort_PortNumber",
+         L"ОткрытьПорт",
+         0,
+         {0},
          [](const TComponent& c) {
              c.CallProc(L"ОткрытьПорт", {VInt(ClosedPortNumber)});
              c.CallProc(L"ЗакрытьПорт");
@@ -71,17 +76,37 @@ std::vector<TSlot> Slots() {
              return TOutcome{0, ComDeviceExists(port), L"port " + std::to_wstring(port), {}};
          },
          [](const TComponent& c) { c.CallProc(L"ЗакрытьПорт"); }},
-        {"ReceiveGoods_FirstNumber", L"ПринятьТовары", 0, {0, 1, 1}, nullptr, ListState,
-         [](int32_t, const std::wstring& before) { return PortRefused(before); }, nullptr},
-        {"ReceiveGoods_Count", L"ПринятьТовары", 1, {1, 0, 1}, nullptr, ListState,
+        {"ReceiveGoods_FirstNumber",
+         L"ПринятьТовары",
+         0,
+         {0, 1, 1},
+         nullptr,
+         ListState,
+         [](int32_t, const std::wstring& before) { return PortRefused(before); },
+         nullptr},
+        {"ReceiveGoods_Count",
+         L"ПринятьТовары",
+         1,
+         {1, 0, 1},
+         nullptr,
+         ListState,
          [](int32_t n, const std::wstring& before) {
              // A count of no goods (low 16 bits 0) is refused before the port is looked at.
              return uint16_t(n) == 0 ? TOutcome{0, false, before, {}} : PortRefused(before);
          },
          nullptr},
-        {"ReceiveGoods_RecordParts", L"ПринятьТовары", 2, {1, 1, 0}, nullptr, ListState,
-         [](int32_t, const std::wstring& before) { return PortRefused(before); }, nullptr},
-        {"GetGoods_Number", L"ПолучитьТовар", 0, {0},
+        {"ReceiveGoods_RecordParts",
+         L"ПринятьТовары",
+         2,
+         {1, 1, 0},
+         nullptr,
+         ListState,
+         [](int32_t, const std::wstring& before) { return PortRefused(before); },
+         nullptr},
+        {"GetGoods_Number",
+         L"ПолучитьТовар",
+         0,
+         {0},
          [](const TComponent& c) {
              c.Call(L"ВыбратьТовары");
              c.Set(L"НомерТовара", VInt(777));
@@ -94,23 +119,43 @@ std::vector<TSlot> Slots() {
              return TOutcome{0, false, L"current 0", {}};  // not found: the current goods are emptied
          },
          nullptr},
-        {"SendGoods_RecordParts", L"ОтправитьТовары", 0, {0}, nullptr, ListState,
-         [](int32_t, const std::wstring& before) { return PortRefused(before); }, nullptr},
-        {"GetKeyNumber_Key", L"ПолучитьНомерНаКлавише", 0, {0}, nullptr,
+        {"SendGoods_RecordParts",
+         L"ОтправитьТовары",
+         0,
+         {0},
+         nullptr,
+         ListState,
+         [](int32_t, const std::wstring& before) { return PortRefused(before); },
+         nullptr},
+        {"GetKeyNumber_Key",
+         L"ПолучитьНомерНаКлавише",
+         0,
+         {0},
+         nullptr,
          [](const TComponent&) { return std::wstring(); },
          [](int32_t n, const std::wstring&) {
              if (!ValidKey(n)) return TOutcome{0, false, L"", {BadKeyNumber}};
              return TOutcome{KeyBase(uint8_t(n)), false, L"", {}};
          },
          nullptr},
-        {"SetKeyNumber_Key", L"УстановитьНомерНаКлавише", 0, {0, 4242}, ResetKeys, KeyTableText,
+        {"SetKeyNumber_Key",
+         L"УстановитьНомерНаКлавише",
+         0,
+         {0, 4242},
+         ResetKeys,
+         KeyTableText,
          [](int32_t n, const std::wstring& before) {
              if (!ValidKey(n)) return TOutcome{0, false, before, {BadKeyNumber}};
              return TOutcome{0, false, KeyTableWith(uint8_t(n), 4242), {}};
          },
          nullptr},
-        {"SetKeyNumber_GoodsNumber", L"УстановитьНомерНаКлавише", 1, {7, 0},
-         [](const TComponent& c) { c.CallProc(L"УстановитьНомерНаКлавише", {VInt(7), VInt(KeyBase(7))}); },
+        {"SetKeyNumber_GoodsNumber",
+         L"УстановитьНомерНаКлавише",
+         1,
+         {7, 0},
+         [](const TComponent& c) {
+             c.CallProc(L"УстановитьНомерНаКлавише", {VInt(7), VInt(KeyBase(7))});
+         },
          [](const TComponent& c) { return L"key 7: " + std::to_wstring(KeyNumber(c, 7)); },
          [](int32_t n, const std::wstring&) {
              return TOutcome{0, false, L"key 7: " + std::to_wstring(uint16_t(n)), {}};
@@ -124,7 +169,8 @@ void PrintTo(const TSlot& slot, std::ostream* out) { *out << slot.Name; }
 
 std::string Joined(const std::vector<std::wstring>& texts) {
     std::string joined;
-    for (const std::wstring& t : texts) joined += "[" + Narrow(t) + "]";
+    for (const std::wstring& t : texts)
+        joined += "[" + Narrow(t) + "]";
     return joined;
 }
 
@@ -160,7 +206,8 @@ TEST_P(ParameterTableTest, EveryVariant_RunsWithItsIntegerOrRunsNothingAndFails)
             const std::wstring targets = table.TargetsText();
 
             std::vector<TVariant> others;
-            for (LONG v : slot.Others) others.push_back(VInt(v));
+            for (LONG v : slot.Others)
+                others.push_back(VInt(v));
             std::vector<const VARIANT*> args;
             for (size_t i = 0; i < others.size(); ++i)
                 args.push_back(int(i) == slot.Param ? row.Value.Ptr() : others[i].Ptr());

@@ -42,7 +42,11 @@ TEST_F(PinnedConversionTest, KnownValues_ArriveAsTheseIntegers) {
     TVariant byRefDouble;
     byRefDouble.Ref().vt = VT_BYREF | VT_R8;
     byRefDouble.Ref().pdblVal = &byRefHalf;
-    struct TCase { const char* Label; TVariant Value; int32_t Arrives; };
+    struct TCase {
+        const char* Label;
+        TVariant Value;
+        int32_t Arrives;
+    };
     const TCase cases[] = {
         {"2.5 to the even 2", VDouble(2.5), 2},
         {"3.5 to the even 4", VDouble(3.5), 4},
@@ -50,7 +54,14 @@ TEST_F(PinnedConversionTest, KnownValues_ArriveAsTheseIntegers) {
         {"-3.5 to the even -4", VDouble(-3.5), -4},
         {"0.5 to 0", VDouble(0.5), 0},
         {"2.6 to 3", VDouble(2.6), 3},
-        {"single 2.5 to 2", [] { TVariant v; v.Ref().vt = VT_R4; v.Ref().fltVal = 2.5f; return v; }(), 2},
+        {"single 2.5 to 2",
+         [] {
+             TVariant v;
+             v.Ref().vt = VT_R4;
+             v.Ref().fltVal = 2.5f;
+             return v;
+         }(),
+         2},
         {"2^32 + 7 keeps its low 32 bits", VDouble(4294967296.0 + 7.0), 7},
         {"1e300 has low 32 bits of 0", VDouble(1e300), 0},
         {"currency 4.5 to 4", VCy(45000), 4},
@@ -86,7 +97,11 @@ TEST_F(PinnedConversionTest, KnownRefusals_AnswerTheseFailures_AndLeaveTheKey) {
     VARIANT innerReference;
     innerReference.vt = VT_BYREF | VT_I4;
     innerReference.plVal = nullptr;
-    struct TCase { const char* Label; TVariant Value; HRESULT Answer; };
+    struct TCase {
+        const char* Label;
+        TVariant Value;
+        HRESULT Answer;
+    };
     const TCase cases[] = {
         // No integer is nearest to these: the component answers an overflow.
         {"NaN", VDouble(nan), DISP_E_OVERFLOW},
@@ -99,7 +114,13 @@ TEST_F(PinnedConversionTest, KnownRefusals_AnswerTheseFailures_AndLeaveTheKey) {
         {"null", VNull(), DISP_E_TYPEMISMATCH},
         {"a missing argument", VErrorCode(DISP_E_PARAMNOTFOUND), DISP_E_TYPEMISMATCH},
         // The variant library would read through these pointers; the component refuses them first.
-        {"a reference to nothing", [] { TVariant v; v.Ref().vt = VT_BYREF | VT_I4; v.Ref().plVal = nullptr; return v; }(),
+        {"a reference to nothing",
+         [] {
+             TVariant v;
+             v.Ref().vt = VT_BYREF | VT_I4;
+             v.Ref().plVal = nullptr;
+             return v;
+         }(),
          E_POINTER},
         {"a variant reference to a reference", VByRef(&innerReference), E_INVALIDARG},
     };

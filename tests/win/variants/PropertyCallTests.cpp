@@ -13,19 +13,20 @@ const long OutsideIndices[] = {-1, 28, 29, 1000, LONG_MIN, LONG_MAX};
 
 // What a read of each property gives right after creation.
 const VARTYPE ReadType[PropCount] = {
-    VT_I4, VT_I4, VT_I4, VT_I4, VT_I4, VT_I4, VT_R8, VT_I4,                   // 0..7
-    VT_I4,                                                                    // 8: no date yet, a number
-    VT_BSTR, VT_BSTR, VT_I4, VT_BSTR,                                         // 9..12
-    VT_I4, VT_I4, VT_I4, VT_I4, VT_I4, VT_I4,                                 // 13..18
-    VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR,                              // 19..23
-    VT_DISPATCH, VT_I4, VT_I4, VT_BSTR,                                       // 24..27
+    VT_I4,       VT_I4,   VT_I4,   VT_I4,   VT_I4,   VT_I4, VT_R8, VT_I4,  // 0..7
+    VT_I4,                                                                 // 8: no date yet, a number
+    VT_BSTR,     VT_BSTR, VT_I4,   VT_BSTR,                                // 9..12
+    VT_I4,       VT_I4,   VT_I4,   VT_I4,   VT_I4,   VT_I4,                // 13..18
+    VT_BSTR,     VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR,                       // 19..23
+    VT_DISPATCH, VT_I4,   VT_I4,   VT_BSTR,                                // 24..27
 };
 
 bool Writable(long index) { return index >= 0 && index < PropCount && index != 0 && index != 25 && index != 26; }
 
 std::vector<long> EveryIndex() {
     std::vector<long> indices;
-    for (long i = 0; i < PropCount; ++i) indices.push_back(i);
+    for (long i = 0; i < PropCount; ++i)
+        indices.push_back(i);
     indices.insert(indices.end(), std::begin(OutsideIndices), std::end(OutsideIndices));
     return indices;
 }
@@ -48,10 +49,24 @@ TEST_F(PropertyCallTest, GetPropVal_EmptiesTheOutVariantFirst_AndGivesBackWhatIt
             VARIANT out;
             VariantInit(&out);
             switch (held) {
-            case 0: out.vt = VT_BSTR; out.bstrVal = SysAllocString(L"старое значение"); break;
-            case 1: out.vt = VT_DISPATCH; out.pdispVal = &list; list.AddRef(); break;
-            case 2: out.vt = VT_UNKNOWN; out.punkVal = &list; list.AddRef(); break;
-            default: out.vt = VT_BYREF | VT_I4; out.plVal = &target; break;  // owns nothing
+            case 0:
+                out.vt = VT_BSTR;
+                out.bstrVal = SysAllocString(L"старое значение");
+                break;
+            case 1:
+                out.vt = VT_DISPATCH;
+                out.pdispVal = &list;
+                list.AddRef();
+                break;
+            case 2:
+                out.vt = VT_UNKNOWN;
+                out.punkVal = &list;
+                list.AddRef();
+                break;
+            default:
+                out.vt = VT_BYREF | VT_I4;
+                out.plVal = &target;
+                break;  // owns nothing
             }
             const LONG hostRefs = Host.OutsideReferences() - list.Refs().Outside();
 

@@ -48,7 +48,8 @@ void Prepare(const TComponent& c) {
 std::wstring State(const TComponent& c) {
     std::wstring text = PropertiesText(c) + L"key 5: " + std::to_wstring(KeyNumber(c, 5)) + L"\nlist:";
     if (c.Call(L"ВыбратьТовары").Int() == 1)
-        while (c.Call(L"ПолучитьТовар", {VInt(0)}).Int() == 1) text += L" " + std::to_wstring(ReadInt(c, L"НомерТовара"));
+        while (c.Call(L"ПолучитьТовар", {VInt(0)}).Int() == 1)
+            text += L" " + std::to_wstring(ReadInt(c, L"НомерТовара"));
     return text;
 }
 
@@ -83,13 +84,16 @@ TEST_F(SurplusArgumentTest, EveryMethod_IgnoresAnArgumentBeyondItsParameters) {
         const long index = c->FindMethod(call.Method);
         ASSERT_GE(index, 0) << Narrow(call.Method);
         std::vector<TVariant> exact;
-        for (LONG v : call.Args) exact.push_back(VInt(v));
+        for (LONG v : call.Args)
+            exact.push_back(VInt(v));
         for (bool asFunction : {true, false}) {
             std::vector<const VARIANT*> args;
-            for (const TVariant& v : exact) args.push_back(v.Ptr());
+            for (const TVariant& v : exact)
+                args.push_back(v.Ptr());
             const TResult plain = Run(*c, index, asFunction, args);
             for (const TValueRow& row : table.Rows()) {
-                SCOPED_TRACE(Narrow(call.Method) + " + " + row.Label + (asFunction ? " (CallAsFunc)" : " (CallAsProc)"));
+                SCOPED_TRACE(Narrow(call.Method) + " + " + row.Label +
+                             (asFunction ? " (CallAsFunc)" : " (CallAsProc)"));
                 const std::vector<LONG> refs = table.OutsideReferences();
                 std::vector<const VARIANT*> more = args;
                 more.push_back(row.Value.Ptr());

@@ -27,7 +27,10 @@ TConversion Rounded(double v) {
 TConversion RoundedCurrency(int64_t tenThousandths) {
     int64_t units = tenThousandths / 10000;
     int64_t rest = tenThousandths % 10000;
-    if (rest < 0) { rest += 10000; --units; }  // floor division
+    if (rest < 0) {
+        rest += 10000;
+        --units;
+    }  // floor division
     if (rest > 5000 || (rest == 5000 && (units & 1) != 0)) ++units;
     TConversion c;
     c.Value = int32_t(uint32_t(uint64_t(units)));
@@ -48,9 +51,19 @@ TVariant Typed(VARTYPE type, void (*fill)(VARIANT&)) {
 }
 
 // A variant of a type the variant library cannot copy: built in place so no copy drops it.
-TVariant VRaw(VARTYPE type) { TVariant v; v.Ref().vt = type; v.Ref().llVal = 5; return v; }
+TVariant VRaw(VARTYPE type) {
+    TVariant v;
+    v.Ref().vt = type;
+    v.Ref().llVal = 5;
+    return v;
+}
 
-TVariant VFloat(float f) { TVariant v; v.Ref().vt = VT_R4; v.Ref().fltVal = f; return v; }
+TVariant VFloat(float f) {
+    TVariant v;
+    v.Ref().vt = VT_R4;
+    v.Ref().fltVal = f;
+    return v;
+}
 
 TVariant VCurrencyUnits(int64_t tenThousandths) {
     TVariant v;
@@ -188,8 +201,8 @@ TValueTable::TValueTable(THost& host) {
     Add("R4 1e30", VFloat(1e30f));
     Add("R4 NaN", VFloat(float(nan)));
     Add("R4 infinity", VFloat(float(inf)));
-    for (double d : {0.5, 1.5, 2.5, 3.5, -0.5, -2.5, -3.5, 2.6, -7.4, 62.5, 1e300, -1e300, TwoTo32 + 7.0,
-                     2147483648.5, -2147483649.0})
+    for (double d : {0.5, 1.5, 2.5, 3.5, -0.5, -2.5, -3.5, 2.6, -7.4, 62.5, 1e300, -1e300, TwoTo32 + 7.0, 2147483648.5,
+                     -2147483649.0})
         Add("R8 " + std::to_string(d), VDouble(d));
     Add("R8 NaN", VDouble(nan));
     Add("R8 +infinity", VDouble(inf));
@@ -223,7 +236,9 @@ TValueTable::TValueTable(THost& host) {
     Add("text 10000 letters", VText(std::wstring(10000, L'Я')));
     Add("text 10000 digits", VText(std::wstring(10000, L'9')));
     Add("text 10000 blanks and 5", VText(std::wstring(9999, L' ') + L"5"));
-    Add("text with a zero", VText(std::wstring(L"1\0" L"2", 3)));
+    Add("text with a zero", VText(std::wstring(L"1\0"
+                                               L"2",
+                                               3)));
     Add("text null", Typed(VT_BSTR, [](VARIANT& v) { v.bstrVal = nullptr; }));
     Add("dispatch: a value list", VDispatch(&list));
     Add("dispatch: an empty value list", VDispatch(&otherList));
@@ -295,17 +310,17 @@ TValueTable::~TValueTable() {
 
 std::vector<LONG> TValueTable::OutsideReferences() const {
     std::vector<LONG> refs;
-    for (const THostDispatch* o : HostObjects) refs.push_back(o->Refs().Outside());
+    for (const THostDispatch* o : HostObjects)
+        refs.push_back(o->Refs().Outside());
     return refs;
 }
 
 std::wstring TValueTable::TargetsText() const {
     return std::to_wstring(RefLong) + L"|" + HexOf(int64_t(RefHalf * 2)) + L"|" + std::to_wstring(std::isnan(RefNan)) +
-           L"|" + HexOf(RefCurrency.int64) + L"|" + BstrText(RefText) + L"|" +
-           std::to_wstring(RefNumberText.vt) + BstrText(RefNumberText.bstrVal) + L"|" +
-           std::to_wstring(RefWordText.vt) + BstrText(RefWordText.bstrVal) + L"|" + std::to_wstring(RefDouble.vt) +
-           HexOf(int64_t(RefDouble.dblVal * 2)) + L"|" + std::to_wstring(RefList.vt) + L"|" +
-           std::to_wstring(RefNested.vt);
+           L"|" + HexOf(RefCurrency.int64) + L"|" + BstrText(RefText) + L"|" + std::to_wstring(RefNumberText.vt) +
+           BstrText(RefNumberText.bstrVal) + L"|" + std::to_wstring(RefWordText.vt) + BstrText(RefWordText.bstrVal) +
+           L"|" + std::to_wstring(RefDouble.vt) + HexOf(int64_t(RefDouble.dblVal * 2)) + L"|" +
+           std::to_wstring(RefList.vt) + L"|" + std::to_wstring(RefNested.vt);
 }
 
 std::string HrText(HRESULT hr) {

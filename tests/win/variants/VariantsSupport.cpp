@@ -19,7 +19,8 @@ public:
         : Array(SafeArrayCreateVector(VT_VARIANT, 0, ULONG(args.size()))) {
         VARIANT* data = nullptr;
         if (!Array || FAILED(SafeArrayAccessData(Array, reinterpret_cast<void**>(&data)))) return;
-        for (size_t i = 0; i < args.size(); ++i) std::memcpy(&data[i], args[i], sizeof(VARIANT));
+        for (size_t i = 0; i < args.size(); ++i)
+            std::memcpy(&data[i], args[i], sizeof(VARIANT));
         SafeArrayUnaccessData(Array);
         Original = Array;
     }
@@ -27,7 +28,8 @@ public:
         if (!Array) return;
         VARIANT* data = nullptr;
         if (Array == Original && SUCCEEDED(SafeArrayAccessData(Array, reinterpret_cast<void**>(&data)))) {
-            for (LONG i = 0; i < Count(); ++i) VariantInit(&data[i]);
+            for (LONG i = 0; i < Count(); ++i)
+                VariantInit(&data[i]);
             SafeArrayUnaccessData(Array);
         }
         SafeArrayDestroy(Array);
@@ -64,7 +66,8 @@ std::unique_ptr<TComponent> VariantsTest::Create() {
 
 std::vector<std::wstring> VariantsTest::ErrorTexts() const {
     std::vector<std::wstring> texts;
-    for (const THostError& e : Host.Errors()) texts.push_back(e.Description);
+    for (const THostError& e : Host.Errors())
+        texts.push_back(e.Description);
     return texts;
 }
 
@@ -90,7 +93,8 @@ LONG KeyNumber(const TComponent& c, LONG key) {
 
 std::wstring KeyTableText(const TComponent& c) {
     std::wstring text;
-    for (LONG key = 1; key <= KeyCount; ++key) text += std::to_wstring(KeyNumber(c, key)) + L",";
+    for (LONG key = 1; key <= KeyCount; ++key)
+        text += std::to_wstring(KeyNumber(c, key)) + L",";
     return text;
 }
 
