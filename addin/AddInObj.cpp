@@ -184,7 +184,10 @@ HRESULT TBilanco::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return
 HRESULT TBilanco::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) { return E_NOTIMPL; }
 
 void TBilanco::ReportError(const std::string& message) {
-    ::ReportError(Session ? Session->ErrorLog.Get() : nullptr, SourceName, ComponentErrorCode, message);
+    // Held across the call: the host may end the session (Done) before AddError returns.
+    TKeepAlive keep(*this);
+    TComPtr<IErrorLog> log = Session ? Session->ErrorLog : TComPtr<IErrorLog>();
+    ::ReportError(log.Get(), SourceName, ComponentErrorCode, message);
 }
 
 VARIANT TBilanco::GetAppObject() {
@@ -195,8 +198,11 @@ VARIANT TBilanco::GetAppObject() {
         VARIANT connection;
         connection.vt = VT_DISPATCH;
         connection.pdispVal = Session->Connection.Get();
-        Session->AppObject = LateCall(connection, "AppDispatch", true);
-        if (Session->AppObject.Type() != VT_DISPATCH) Session->AppObject.Clear();  // read again next time
+        // The callers hold the component; the session may still end inside the call.
+        TComPtr<IDispatch> held = Session->Connection;
+        TVariant app = LateCall(connection, "AppDispatch", true);
+        if (!Session) return copy;
+        if (app.Type() == VT_DISPATCH) Session->AppObject = app;  // else read again next time
     }
     VariantCopy(&copy, const_cast<VARIANT*>(Session->AppObject.Ptr()));
     return copy;

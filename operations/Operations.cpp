@@ -58,8 +58,10 @@ void TBilanco::FinishOperation(const std::string& data) {
     // The script may let go of the component from inside its event handler: stay alive until
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
     TKeepAlive keep(*this);
+    // Held across the call too: a Done inside the script's handler releases the session's copy.
+    TComPtr<IAsyncEvent> events = Session->AsyncEvent;
     TFinishingScope finishing(*this);
-    SendExternalEvent(Session->AsyncEvent.Get(), PendingEvent, data);
+    SendExternalEvent(events.Get(), PendingEvent, data);
 }
 
 void TBilanco::ExchangeFailed() {

@@ -288,8 +288,10 @@ int TBilanco::GetProperty(long index, VARIANT* value) {
             // A new list for every read; the component keeps no reference to it.
             TVariant app;
             app.Ref() = GetAppObject();
+            // A copy: the host's calls may end the session (Done) while the list fills.
+            const std::vector<std::string> lines = *Session->InfoLines;
             TVariant list = CreateValueList(*app.Ptr());
-            for (const std::string& line : *Session->InfoLines)
+            for (const std::string& line : lines)
                 AddListValue(*list.Ptr(), line);
             return FAILED(VariantCopy(value, const_cast<VARIANT*>(list.Ptr()))) ? 1 : 0;
         }
@@ -405,7 +407,7 @@ int TBilanco::SetProperty(long index, VARIANT* value) {
                 ReportError(NotAValueList);
                 return 0;
             }
-            Session->InfoLines->swap(lines);
+            if (Session) Session->InfoLines->swap(lines);  // the host's calls may have ended it
             return 0;
         }
         case propTip:

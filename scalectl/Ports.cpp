@@ -35,25 +35,6 @@ unsigned ComNumber(const std::wstring& name) {
     return n >= 1 && n <= 255 ? n : 0;
 }
 
-class TRegKey {
-public:
-    TRegKey() = default;
-    ~TRegKey() {
-        if (Key) RegCloseKey(Key);
-    }
-    TRegKey(const TRegKey&) = delete;
-    TRegKey& operator=(const TRegKey&) = delete;
-    HKEY* Put() { return &Key; }
-    void Reset(HKEY key) {
-        if (Key) RegCloseKey(Key);
-        Key = key == INVALID_HANDLE_VALUE ? nullptr : key;
-    }
-    HKEY Get() const { return Key; }
-
-private:
-    HKEY Key = nullptr;
-};
-
 class TDeviceInfoSet {
 public:
     explicit TDeviceInfoSet(HDEVINFO set) : Set(set) {}
@@ -126,8 +107,10 @@ void FromSetupApi(std::map<unsigned, TPortInfo>& ports) {
         SP_DEVINFO_DATA device{};
         device.cbSize = sizeof(device);
         if (!SetupDiEnumDeviceInfo(set.Get(), i, &device)) break;
+        // SetupDiOpenDevRegKey fails with INVALID_HANDLE_VALUE, not null.
+        const HKEY opened = SetupDiOpenDevRegKey(set.Get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
         TRegKey key;
-        key.Reset(SetupDiOpenDevRegKey(set.Get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ));
+        if (opened != INVALID_HANDLE_VALUE) *key.Put() = opened;
         const unsigned n = key.Get() ? ComNumber(RegText(key.Get(), L"PortName")) : 0;
         if (n == 0) continue;
         wchar_t text[256] = {};
