@@ -1,29 +1,24 @@
 // TBilanco's COM identity and its connection to the host: Init, Done, GetInfo.
 #include "AddInObj.h"
-#include "AddInLib.h"
+#include "../base/AddInLib.h"
 #include "../base/ComFirewall.h"
-#include "ComServer.h"
+#include "../base/HostWindow.h"
 #include "../base/MainThreadQueue.h"
-#include "../scale_data/GoodsListRoutines.h"
+#include "../scale_data/GoodsListMethods.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
+#include "ComServer.h"
 
 namespace {
 WNDPROC OldAppWndProc = nullptr;  // process-wide; set once by the first Init
 }
-
-HWND SavedHostWindow = nullptr;
 
 namespace {
 
 // What the application window does with the component's own messages.
 void HandleAppMessage(UINT message) {
     if (message == WM_NULL) MainThreadQueue::CheckSynchronize();
-    if (message == WM_SAVEHOSTWINDOW) {
-        HWND focus = GetFocus();
-        HWND parent = focus ? GetParent(focus) : nullptr;
-        SavedHostWindow = parent ? GetParent(parent) : nullptr;
-    }
+    if (message == WM_SAVEHOSTWINDOW) HostWindow::Save();
 }
 
 LRESULT CALLBACK OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,44 +51,26 @@ LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return CallWindowProcA(OldAppWndProc, window, message, wParam, lParam);
 }
 
-TSession::~TSession() = default;
-
 TBilanco::TBilanco() { ComServer::ObjectCreated(); }
 
 TBilanco::~TBilanco() {
-    if (Session) {
+    if (Data.Session) {
         // A host that let go without Done: tear down in Done's order, while every member is
         // still there for a handler that runs inside the close. The count keeps that handler's
         // own reference from destroying the object a second time.
-        RefCount = 1;
+        HoldDuringTeardown();
         Done();
     }
     ComServer::ObjectDestroyed();
 }
 
-HRESULT TBilanco::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
+void* TBilanco::FindInterface(REFIID iid) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ILanguageExtender))
-        *object = static_cast<ILanguageExtender*>(this);
-    else if (IsEqualIID(iid, IID_IInitDone))
-        *object = static_cast<IInitDone*>(this);
-    else if (IsEqualIID(iid, IID_IDispatch))
-        *object = static_cast<IDispatch*>(this);
-    else if (IsEqualIID(iid, IID_IBilancoDiagnostics))
-        *object = static_cast<IBilancoDiagnostics*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG TBilanco::AddRef() { return ULONG(InterlockedIncrement(&RefCount)); }
-
-ULONG TBilanco::Release() {
-    LONG n = InterlockedDecrement(&RefCount);
-    if (n == 0) delete this;
-    return ULONG(n);
+        return static_cast<ILanguageExtender*>(this);
+    if (IsEqualIID(iid, IID_IInitDone)) return static_cast<IInitDone*>(this);
+    if (IsEqualIID(iid, IID_IDispatch)) return static_cast<IDispatch*>(this);
+    if (IsEqualIID(iid, IID_IBilancoDiagnostics)) return static_cast<IBilancoDiagnostics*>(this);
+    return nullptr;
 }
 
 HRESULT TBilanco::Init(IDispatch* connection) {
@@ -114,17 +91,16 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         session->TrayIcon->SetTip(SourceName);
         session->TrayIcon->SetStyle(psBar);
         session->InfoLines = std::make_unique<std::vector<std::string>>();
-        Session = std::move(session);
-        Step = TExchangeRequest{};
-        PendingEvent.clear();
-        Ending = false;
-        IconStyle = 2;
-        LabelFormat = TLabelFormat{};
-        LabelParams = TLabelParams{};
-        InfoLineCount = 0;
-        InfoLineBuffer = TInfoLineBuffer{};
-        ClearCurrentGoods();
-        KeyTable = TKeyTable{};
+        Data.Session = std::move(session);
+        Data.ScaleNumber = 0;
+        Operations.Reset();
+        Data.IconStyle = 2;
+        Data.LabelFormat = TLabelFormat{};
+        Data.LabelParams = TLabelParams{};
+        Data.InfoLineCount = 0;
+        Data.InfoLineBuffer = TInfoLineBuffer{};
+        ClearCurrentGoods(Data);
+        Data.KeyTable = TKeyTable{};
         if (!OldAppWndProc && mainFrame) {
             OldAppWndProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongA(mainFrame, GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&AppWndProc))));
@@ -136,20 +112,20 @@ HRESULT TBilanco::Init(IDispatch* connection) {
 
 HRESULT TBilanco::Done() {
     return ComFirewall([&] {
-        TKeepAlive keep(*this);  // the close's event may take the host's last reference
-        Ending = true;
-        if (!Session) return S_OK;  // not initialised, or done already
+        TKeepAlive keep(Host.Component);  // the close's event may take the host's last reference
+        Operations.Ending = true;
+        if (!Data.Session) return S_OK;  // not initialised, or done already
         // Held here: a handler inside the close may run Done again and end the session.
-        std::shared_ptr<TScaleComPort> port = Session->Port;
+        std::shared_ptr<TScaleComPort> port = Data.Session->Port;
         try {
             port->SetActive(false);
         } catch (...) {}
-        EndOrphanedOperation();
+        Operations.EndOrphanedOperation();
         // A thread that outlives this close (closed from inside its own handler) runs no
         // handler of a component that is gone.
         port->DropHandlers();
         // Not initialised from here on; the session goes in the order it always went.
-        std::unique_ptr<TSession> session = std::move(Session);
+        std::unique_ptr<TSession> session = std::move(Data.Session);
         if (!session) return S_OK;  // a Done inside the close has ended it
         session->ErrorLog.Reset();
         session->ExtWndsSupport.Reset();
@@ -176,34 +152,4 @@ HRESULT TBilanco::GetInfo(SAFEARRAY** info) {
         SafeArrayPutElement(*info, &index, &version);
         return S_OK;
     });
-}
-
-HRESULT TBilanco::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT TBilanco::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT TBilanco::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-HRESULT TBilanco::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) { return E_NOTIMPL; }
-
-void TBilanco::ReportError(const std::string& message) {
-    // Held across the call: the host may end the session (Done) before AddError returns.
-    TKeepAlive keep(*this);
-    TComPtr<IErrorLog> log = Session ? Session->ErrorLog : TComPtr<IErrorLog>();
-    ::ReportError(log.Get(), SourceName, ComponentErrorCode, message);
-}
-
-VARIANT TBilanco::GetAppObject() {
-    VARIANT copy;
-    VariantInit(&copy);
-    if (!Session) return copy;
-    if (Session->AppObject.Type() == VT_EMPTY && Session->Connection) {
-        VARIANT connection;
-        connection.vt = VT_DISPATCH;
-        connection.pdispVal = Session->Connection.Get();
-        // The callers hold the component; the session may still end inside the call.
-        TComPtr<IDispatch> held = Session->Connection;
-        TVariant app = LateCall(connection, "AppDispatch", true);
-        if (!Session) return copy;
-        if (app.Type() == VT_DISPATCH) Session->AppObject = app;  // else read again next time
-    }
-    VariantCopy(&copy, const_cast<VARIANT*>(Session->AppObject.Ptr()));
-    return copy;
 }

@@ -1,11 +1,11 @@
 // ILanguageExtender: name lookup, attributes, defaults, and the dispatch of property and method
 // calls by index.
 #include <string>
-#include "AddInLib.h"
 #include "AddInObj.h"
+#include "../base/AddInLib.h"
 #include "../base/ComFirewall.h"
+#include "../scale_data/VariantConvert.h"
 #include "ExtensionTables.h"
-#include "VariantConvert.h"
 
 namespace {
 
@@ -99,22 +99,22 @@ HRESULT TBilanco::GetPropName(long index, long alias, BSTR* name) {
 
 HRESULT TBilanco::GetPropVal(long index, VARIANT* value) {
     return ComFirewall([&] {
-        TKeepAlive keep(*this);  // Информация calls the host's value lists
+        TKeepAlive keep(Host.Component);  // Информация calls the host's value lists
         if (!value) return E_POINTER;
         VariantClear(value);
         if (!ValidProp(index)) return S_FALSE;
-        if (!Session) return E_UNEXPECTED;  // not initialised, or already done
-        return GetProperty(index, value) == 0 ? S_OK : S_FALSE;
+        if (!Data.Session) return E_UNEXPECTED;  // not initialised, or already done
+        return Properties.Get(index, value) == 0 ? S_OK : S_FALSE;
     });
 }
 
 HRESULT TBilanco::SetPropVal(long index, VARIANT* value) {
     return ComFirewall([&] {
-        TKeepAlive keep(*this);  // error reports and the host's value lists
+        TKeepAlive keep(Host.Component);  // error reports and the host's value lists
         if (!ValidProp(index) || !PropTable[index].Writable) return S_FALSE;
         if (!value) return E_POINTER;
-        if (!Session) return E_UNEXPECTED;
-        return SetProperty(index, value) == 0 ? S_OK : S_FALSE;
+        if (!Data.Session) return E_UNEXPECTED;
+        return Properties.Set(index, value) == 0 ? S_OK : S_FALSE;
     });
 }
 
@@ -174,9 +174,9 @@ HRESULT TBilanco::HasRetVal(long index, BOOL* hasValue) {
 
 HRESULT TBilanco::CallAsProc(long index, SAFEARRAY** params) {
     return ComFirewall([&] {
-        TKeepAlive keep(*this);  // error reports, and events raised inside ЗакрытьПорт
+        TKeepAlive keep(Host.Component);  // error reports, and events raised inside ЗакрытьПорт
         if (!ValidMeth(index)) return S_FALSE;
-        if (!Session) return E_UNEXPECTED;
+        if (!Data.Session) return E_UNEXPECTED;
         const TMethRec& row = MethTable[index];
         TMethodParams values;
         HRESULT hr = ReadParams(row, params, values);
@@ -188,10 +188,10 @@ HRESULT TBilanco::CallAsProc(long index, SAFEARRAY** params) {
 
 HRESULT TBilanco::CallAsFunc(long index, VARIANT* result, SAFEARRAY** params) {
     return ComFirewall([&] {
-        TKeepAlive keep(*this);  // error reports, and events raised inside ЗакрытьПорт
+        TKeepAlive keep(Host.Component);  // error reports, and events raised inside ЗакрытьПорт
         if (!ValidMeth(index) || !MethTable[index].HasValue) return S_FALSE;
         if (!result) return E_POINTER;
-        if (!Session) return E_UNEXPECTED;
+        if (!Data.Session) return E_UNEXPECTED;
         const TMethRec& row = MethTable[index];
         TMethodParams values;
         HRESULT hr = ReadParams(row, params, values);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "AddInObj.h"
+#include "../scale_data/Properties.h"
 
 struct TPropRec {
     const char* LocalName;
@@ -21,7 +22,7 @@ struct TMethRec {
     TMethodRun Run;
 };
 
-constexpr int PropCount = 28;
+constexpr int PropCount = PropertyCount;
 constexpr int MethCount = 17;
 extern const TPropRec PropTable[PropCount];
 extern const TMethRec MethTable[MethCount];
@@ -34,35 +35,3 @@ struct TParamDefault {
 };
 constexpr int ParamDefaultCount = 3;
 extern const TParamDefault ParamDefaults[ParamDefaultCount];
-
-// Property indices that other code names.
-enum TPropIndex : int {
-    propPortNumber = 0,
-    propScaleNumber,
-    propGoodsNumber,
-    propKind,
-    propGroupCode,
-    propCode,
-    propPrice,
-    propTare,
-    propShelfLife,
-    propName1,
-    propName2,
-    propIconStyle,
-    propLabelFormat,
-    propDepartment,
-    propPieceDepartment,
-    propBarcodeType,
-    propPrintDate,
-    propPrintPrice,
-    propPrintMark,
-    propMarkText,
-    propAdvert1,
-    propAdvert2,
-    propEmptyName1,
-    propEmptyName2,
-    propInformation,
-    propTotal,
-    propCurrentWeight,
-    propTip
-};

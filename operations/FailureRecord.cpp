@@ -1,9 +1,9 @@
 // Why the pending operation failed and, for a goods transfer, where it stopped: kept for the
 // diagnostics interface before ExchangeFailed clears the goods list.
+#include "FailureRecord.h"
 #include <cstring>
-#include "../addin/AddInObj.h"
-#include "../addin/DiagnosticRecords.h"
 #include "../scale_link/ScaleComPort.h"
+#include "Operations.h"
 
 namespace {
 
@@ -19,19 +19,42 @@ uint8_t PartOfSubCode(uint8_t subCode) {
 
 }  // namespace
 
-void TBilanco::RecordFailure() {
+static_assert(uint8_t(TExchangeCause::NoRecord) == bcNoRecord, "the causes are numbered alike");
+static_assert(uint8_t(TExchangeState::AwaitEnd) == bsEnd, "the steps are the machine's states");
+
+TBilancoExchangeEnd ExchangeEndRecord(const TExchangeEnd& end, uint32_t sequence) {
+    TBilancoExchangeEnd record{};
+    record.Size = sizeof(record);
+    record.Sequence = sequence;
+    record.Cause = uint8_t(end.Cause);
+    record.Step = uint8_t(end.Step);
+    record.Expected = end.Expected;
+    record.Came = end.Came;
+    record.ScaleNumber = end.Request.ScaleNumber;
+    record.Command = end.Request.Command;
+    record.SubCode = end.Request.SubCode;
+    record.GoodsNumber = end.Request.GoodsNumber;
+    record.Length = end.Length;
+    record.Received = end.Received;
+    record.SilenceMs = end.SilenceMs;
+    record.LineErrors = end.LineErrors;
+    record.SystemError = end.SystemError;
+    return record;
+}
+
+void TOperations::RecordFailure() {
     TBilancoFailure failure{};
     failure.Size = sizeof(failure);
     failure.Sequence = LastFailure.Sequence + 1;
     std::strncpy(failure.EventName, PendingEvent.c_str(), sizeof(failure.EventName) - 1);
     // An exchange that failed while the port was open ended this operation; with the port
     // closed, the close cut the chain between two exchanges.
-    failure.PortClosed = Session->Port->Active ? 0 : 1;
-    failure.Exchange = ExchangeEndRecord(Session->Port->LastExchange, Session->Port->ExchangesEnded);
+    failure.PortClosed = Data.Session->Port->Active ? 0 : 1;
+    failure.Exchange = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
     const bool receive = PendingEvent == "ReceiveGoodsEnd";
     const bool send = PendingEvent == "SendGoodsEnd";
     failure.Operation = receive ? boReceive : send ? boSend : boSingle;
-    if ((receive || send) && Session) {
+    if ((receive || send) && Data.Session) {
         // With the port closed, the exchange the last handler started never ran: it counts as the
         // failed one all the same.
         const uint8_t current = PartOfSubCode(Step.SubCode);
@@ -41,14 +64,14 @@ void TBilanco::RecordFailure() {
         failure.EntryParts = uint8_t(RequestedParts & ~RemainingParts & ~current);
         if (receive) {
             // The stopped entry is the list's last; GoodsLeft still counts it.
-            const uint32_t held = uint32_t(Session->GoodsList->size());
+            const uint32_t held = uint32_t(Data.Session->GoodsList->size());
             failure.EntryIndex = held > 0 ? held - 1 : 0;
             failure.EntriesDone = failure.EntryIndex;
             failure.EntriesTotal = failure.EntryIndex + GoodsLeft;
         } else {
             failure.EntryIndex = uint32_t(TransferPosition);
             failure.EntriesDone = uint32_t(TransferPosition);
-            failure.EntriesTotal = uint32_t(Session->GoodsList->size());
+            failure.EntriesTotal = uint32_t(Data.Session->GoodsList->size());
         }
     }
     LastFailure = failure;

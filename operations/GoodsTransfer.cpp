@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include "../addin/AddInObj.h"
-#include "../base/MainThreadQueue.h"
+#include "Operations.h"
+#include "../base/HostWindow.h"
+#include "../scale_data/GoodsListMethods.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "OperationSupport.h"
@@ -25,32 +26,33 @@ uint8_t EffectiveMask(uint8_t parts, uint8_t allowed, uint8_t infoLineCount) {
 
 uint8_t* Bytes(void* record) { return static_cast<uint8_t*>(record); }
 
+}  // namespace
+
 // Shows the transfer's progress icon over min..max, or keeps it hidden for IconStyle 0.
-void ShowProgress(TBilanco& c, int32_t min, int32_t max) {
-    c.Session->TrayIcon->SetMin(min);
-    c.Session->TrayIcon->SetPosition(min);
-    c.Session->TrayIcon->SetMax(max);
-    if (c.IconStyle != 0) {
-        c.Session->TrayIcon->SetStyle(uint8_t(c.IconStyle - 1));
-        c.Session->TrayIcon->SetVisible(true);
+void TOperations::ShowProgress(int32_t min, int32_t max) {
+    TProgressTrayIcon& icon = *Data.Session->TrayIcon;
+    icon.SetMin(min);
+    icon.SetPosition(min);
+    icon.SetMax(max);
+    if (Data.IconStyle != 0) {
+        icon.SetStyle(uint8_t(Data.IconStyle - 1));
+        icon.SetVisible(true);
     } else {
-        c.Session->TrayIcon->SetVisible(false);
+        icon.SetVisible(false);
     }
 }
 
 // The first exchange of a transfer was refused: nothing runs, so nothing may stay pending.
-int32_t AbandonStart(TBilanco& c) {
-    c.PendingEvent.clear();
-    c.Session->TrayIcon->SetVisible(false);
+int32_t TOperations::AbandonStart() {
+    PendingEvent.clear();
+    Data.Session->TrayIcon->SetVisible(false);
     return 0;
 }
 
-}  // namespace
-
-int32_t TBilanco::MethReceiveGoods(const TMethodParams& p) {
-    const uint16_t first = uint16_t(p.Values[0]);
-    const uint16_t count = uint16_t(p.Values[1]);
-    const uint8_t mask = EffectiveMask(uint8_t(p.Values[2]), partMain | partLines | partTotal, InfoLineCount);
+int32_t TOperations::ReceiveGoods(int32_t firstNumber, int32_t goodsCount, int32_t parts) {
+    const uint16_t first = uint16_t(firstNumber);
+    const uint16_t count = uint16_t(goodsCount);
+    const uint8_t mask = EffectiveMask(uint8_t(parts), partMain | partLines | partTotal, Data.InfoLineCount);
     if (count == 0) return 0;
     if (!PendingEvent.empty()) return 0;
     if (!CheckPortOpen()) return 0;
@@ -59,27 +61,27 @@ int32_t TBilanco::MethReceiveGoods(const TMethodParams& p) {
     RemainingParts = 0;
     PendingEvent = "ReceiveGoodsEnd";
     InfoLineNumber = 0;
-    TransferLineCount = InfoLineCount;
-    ClearGoodsList();
-    ClearCurrentGoods();
-    GoodsCursor = TransferPosition = first;
+    TransferLineCount = Data.InfoLineCount;
+    ClearGoodsList(Data);
+    ClearCurrentGoods(Data);
+    Data.GoodsCursor = TransferPosition = first;
     GoodsLeft = count;
-    PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
+    HostWindow::SaveLater();
     // The line first: the icon's requests only queue, and the shell's work follows the start.
     const bool started = ReceiveStep();
-    ShowProgress(*this, 1, count);
-    return started ? 1 : AbandonStart(*this);
+    ShowProgress(1, count);
+    return started ? 1 : AbandonStart();
 }
 
-bool TBilanco::ReceiveStep() {
+bool TOperations::ReceiveStep() {
     if (RemainingParts == 0) {
         auto entry = std::make_unique<TGoodsRec>();
         entry->Number = uint16_t(TransferPosition);
         Step.GoodsNumber = entry->Number;
-        Session->GoodsList->push_back(std::move(entry));
+        Data.Session->GoodsList->push_back(std::move(entry));
         RemainingParts = RequestedParts;
     }
-    TGoodsRec& entry = *Session->GoodsList->back();
+    TGoodsRec& entry = *Data.Session->GoodsList->back();
     Step.Command = cmdReadGoods;
     uint8_t* buffer = nullptr;
     if (RemainingParts & partMain) {
@@ -89,7 +91,7 @@ bool TBilanco::ReceiveStep() {
     } else if (RemainingParts & partLines) {
         ++InfoLineNumber;
         Step.SubCode = InfoLineNumber;
-        buffer = Bytes(&InfoLineBuffer.Line);
+        buffer = Bytes(&Data.InfoLineBuffer.Line);
         if (InfoLineNumber >= TransferLineCount) RemainingParts &= uint8_t(~partLines);
     } else {
         Step.SubCode = subGoodsTotal;
@@ -99,50 +101,50 @@ bool TBilanco::ReceiveStep() {
     return StartStep(buffer, [this] { ReceiveStepDone(); });
 }
 
-void TBilanco::ReceiveStepDone() {
+void TOperations::ReceiveStepDone() {
     if (Step.SubCode <= MaxInfoLines) {
-        Session->GoodsList->back()->Lines.emplace_back(InfoLineBuffer.Line.Text, InfoLineWidth);
+        Data.Session->GoodsList->back()->Lines.emplace_back(Data.InfoLineBuffer.Line.Text, InfoLineWidth);
         if (InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
     }
     bool started = true;
     if (RemainingParts != 0) {
         started = ReceiveStep();
     } else {
-        const int32_t received = int32_t(Session->GoodsList->size());
+        const int32_t received = int32_t(Data.Session->GoodsList->size());
         --GoodsLeft;
         if (GoodsLeft > 0) {
-            GoodsCursor = ++TransferPosition;
+            Data.GoodsCursor = ++TransferPosition;
             started = ReceiveStep();  // the next exchange runs before the icon is touched
-            Session->TrayIcon->SetPosition(received);
+            Data.Session->TrayIcon->SetPosition(received);
         } else {
-            Session->TrayIcon->SetPosition(received);
-            ClearCurrentGoods();
-            FinishOperation(std::to_string(Session->GoodsList->size()));
+            Data.Session->TrayIcon->SetPosition(received);
+            ClearCurrentGoods(Data);
+            FinishOperation(std::to_string(Data.Session->GoodsList->size()));
         }
     }
     if (!started) ExchangeFailed();  // a chain that cannot go on must still end
 }
 
-int32_t TBilanco::MethSendGoods(const TMethodParams& p) {
-    const uint8_t mask = EffectiveMask(uint8_t(p.Values[0]), partMain | partLines, InfoLineCount);
+int32_t TOperations::SendGoods(int32_t parts) {
+    const uint8_t mask = EffectiveMask(uint8_t(parts), partMain | partLines, Data.InfoLineCount);
     if (!PendingEvent.empty()) return 0;
-    if (Session->GoodsList->empty()) return 0;
+    if (Data.Session->GoodsList->empty()) return 0;
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
     RequestedParts = mask;
     RemainingParts = 0;
     PendingEvent = "SendGoodsEnd";
     InfoLineNumber = 0;
-    TransferLineCount = InfoLineCount;
-    GoodsCursor = TransferPosition = 0;
-    PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
+    TransferLineCount = Data.InfoLineCount;
+    Data.GoodsCursor = TransferPosition = 0;
+    HostWindow::SaveLater();
     const bool started = SendStep();
-    ShowProgress(*this, 0, int32_t(Session->GoodsList->size()) - 1);
-    return started ? 1 : AbandonStart(*this);
+    ShowProgress(0, int32_t(Data.Session->GoodsList->size()) - 1);
+    return started ? 1 : AbandonStart();
 }
 
-bool TBilanco::SendStep() {
-    TGoodsRec& entry = *(*Session->GoodsList)[size_t(TransferPosition)];
+bool TOperations::SendStep() {
+    TGoodsRec& entry = *(*Data.Session->GoodsList)[size_t(TransferPosition)];
     if (RemainingParts == 0) {
         RemainingParts = RequestedParts;
         Step.GoodsNumber = entry.Number;
@@ -155,33 +157,33 @@ bool TBilanco::SendStep() {
         RemainingParts &= uint8_t(~partMain);
     } else {
         ++InfoLineNumber;
-        InfoLineBuffer = TInfoLineBuffer{};
+        Data.InfoLineBuffer = TInfoLineBuffer{};
         if (entry.Lines.size() >= InfoLineNumber) {
             const std::string& line = entry.Lines[InfoLineNumber - 1];
             size_t n = strnlen(line.data(), std::min<size_t>(line.size(), InfoLineWidth));
-            std::memcpy(InfoLineBuffer.Line.Text, line.data(), n);
+            std::memcpy(Data.InfoLineBuffer.Line.Text, line.data(), n);
         }
         Step.SubCode = InfoLineNumber;
-        buffer = Bytes(&InfoLineBuffer.Line);
+        buffer = Bytes(&Data.InfoLineBuffer.Line);
         if (InfoLineNumber >= TransferLineCount) RemainingParts &= uint8_t(~partLines);
     }
     return StartStep(buffer, [this] { SendStepDone(); });
 }
 
-void TBilanco::SendStepDone() {
+void TOperations::SendStepDone() {
     if (Step.SubCode <= MaxInfoLines && InfoLineNumber >= TransferLineCount) InfoLineNumber = 0;
     bool started = true;
     if (RemainingParts != 0) {
         started = SendStep();
     } else {
         const int32_t sent = TransferPosition;
-        GoodsCursor = ++TransferPosition;
-        if (TransferPosition <= int32_t(Session->GoodsList->size()) - 1) {
+        Data.GoodsCursor = ++TransferPosition;
+        if (TransferPosition <= int32_t(Data.Session->GoodsList->size()) - 1) {
             started = SendStep();  // the next exchange runs before the icon is touched
-            Session->TrayIcon->SetPosition(sent);
+            Data.Session->TrayIcon->SetPosition(sent);
         } else {
-            Session->TrayIcon->SetPosition(sent);
-            FinishOperation(std::to_string(Session->GoodsList->size()));
+            Data.Session->TrayIcon->SetPosition(sent);
+            FinishOperation(std::to_string(Data.Session->GoodsList->size()));
         }
     }
     if (!started) ExchangeFailed();

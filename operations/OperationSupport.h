@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <utility>
-#include "../addin/AddInObj.h"
 #include "../scale_link/ScaleComPort.h"
+#include "Operations.h"
 
 // StartExchange, with a closed port counted as a refusal.
 inline bool TryStartExchange(TScaleComPort& port, TScaleExchange exchange) {
@@ -14,18 +14,18 @@ inline bool TryStartExchange(TScaleComPort& port, TScaleExchange exchange) {
     }
 }
 
-// Marks the component as inside FinishOperation's event and empties PendingEvent on the way
+// Marks the operations as inside FinishOperation's event and empties PendingEvent on the way
 // out, also when the host's call fails or throws.
 class TFinishingScope {
 public:
-    explicit TFinishingScope(TBilanco& component) : Component(component) { Component.Finishing = true; }
+    explicit TFinishingScope(TOperations& operations) : Operations(operations) { Operations.Finishing = true; }
     ~TFinishingScope() {
-        Component.Finishing = false;
-        Component.PendingEvent.clear();
+        Operations.Finishing = false;
+        Operations.PendingEvent.clear();
     }
     TFinishingScope(const TFinishingScope&) = delete;
     TFinishingScope& operator=(const TFinishingScope&) = delete;
 
 private:
-    TBilanco& Component;
+    TOperations& Operations;
 };

@@ -1,9 +1,11 @@
 // The operation framework: one pending operation at a time, each ending with exactly one
 // external event; the seven single exchanges; the port and key-table methods.
+#include "Operations.h"
 #include <string>
-#include "../addin/AddInLib.h"
-#include "../addin/AddInObj.h"
-#include "../base/MainThreadQueue.h"
+#include "../base/AddInLib.h"
+#include "../base/HostWindow.h"
+#include "../scale_data/GoodsListMethods.h"
+#include "../scale_data/Properties.h"
 #include "../scale_link/CommandTable.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
@@ -40,76 +42,80 @@ const TSingleRow SingleTable[] = {
 
 }  // namespace
 
-bool TBilanco::TransferPending() const {
+void TOperations::Reset() {
+    Step = TExchangeRequest{};
+    PendingEvent.clear();
+    Ending = false;
+}
+
+bool TOperations::TransferPending() const {
     // Inside the transfer's own ending event no exchange runs any more: the list is the script's.
     return !Finishing && (PendingEvent == "ReceiveGoodsEnd" || PendingEvent == "SendGoodsEnd");
 }
 
-bool TBilanco::CheckPortOpen() {
-    if (Session->Port->Active) return true;
-    ReportError(PortNotOpen);
+bool TOperations::CheckPortOpen() {
+    if (Data.Session->Port->Active) return true;
+    Host.ReportError(PortNotOpen);
     return false;
 }
 
-void TBilanco::FinishOperation(const std::string& data) {
-    SetForegroundWindow(SavedHostWindow);
-    BringWindowToTop(SavedHostWindow);
-    Session->TrayIcon->SetVisible(false);
+void TOperations::FinishOperation(const std::string& data) {
+    HostWindow::BringForward();
+    Data.Session->TrayIcon->SetVisible(false);
     // The script may let go of the component from inside its event handler: stay alive until
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
-    TKeepAlive keep(*this);
-    // Held across the call too: a Done inside the script's handler releases the session's copy.
-    TComPtr<IAsyncEvent> events = Session->AsyncEvent;
+    TKeepAlive keep(Host.Component);
     TFinishingScope finishing(*this);
-    SendExternalEvent(events.Get(), PendingEvent, data);
+    Host.SendEvent(PendingEvent, data);
 }
 
-void TBilanco::ExchangeFailed() {
+void TOperations::ExchangeFailed() {
     RecordFailure();
-    ClearGoodsList();
-    ClearCurrentGoods();
+    ClearGoodsList(Data);
+    ClearCurrentGoods(Data);
     FinishOperation("-1");
 }
 
-void TBilanco::SingleExchangeDone() {
-    if (Step.Command == cmdGetLabelFormat) UpdateInfoLineCount();
+void TOperations::SingleExchangeDone() {
+    if (Step.Command == cmdGetLabelFormat) UpdateInfoLineCount(Data);
     FinishOperation("0");
 }
 
-void TBilanco::EndOrphanedOperation() {
-    if (!PendingEvent.empty() && !Finishing && Session) ExchangeFailed();
+void TOperations::EndOrphanedOperation() {
+    if (!PendingEvent.empty() && !Finishing && Data.Session) ExchangeFailed();
 }
 
-bool TBilanco::StartStep(uint8_t* record, std::function<void()> onComplete) {
-    return TryStartExchange(*Session->Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
+bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete) {
+    Step.ScaleNumber = Data.ScaleNumber;
+    return TryStartExchange(*Data.Session->Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
 }
 
-bool TBilanco::StartSingleExchange(uint8_t command, const char* eventName, uint8_t* record) {
-    if (!PendingEvent.empty()) return false;
-    if (!CheckPortOpen()) return false;
-    PendingEvent = eventName;
-    Step.Command = command;
+int32_t TOperations::StartSingle(int row, void* record) {
+    if (!PendingEvent.empty()) return 0;
+    if (!CheckPortOpen()) return 0;
+    PendingEvent = SingleTable[row].EventName;
+    Step.Command = SingleTable[row].Command;
     Step.SubCode = 0;
-    PostMessageA(MainThreadQueue::AppWindow(), WM_SAVEHOSTWINDOW, 0, 0);
-    if (StartStep(record, [this] { SingleExchangeDone(); })) return true;
+    HostWindow::SaveLater();
+    if (StartStep(static_cast<uint8_t*>(record), [this] { SingleExchangeDone(); })) return 1;
     PendingEvent.clear();  // nothing runs, so nothing may stay pending
-    return false;
+    return 0;
 }
 
-int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
-    Session->Port->PortNumber = uint8_t(p.Values[0]);
+int32_t TOperations::OpenPort(int32_t portNumber) {
+    Data.Session->Port->PortNumber = uint8_t(portNumber);
     if (Ending) return 0;  // inside Done's own close: the port is about to go
     try {
-        Session->Port->SetActive(true);
+        Data.Session->Port->SetActive(true);
         return 1;
     } catch (...) {
         return 0;
     }
 }
 
-int32_t TBilanco::MethClosePort(const TMethodParams&) {
+int32_t TOperations::ClosePort() {
     // Held here: the close's event may run Done, which lets go of the member.
-    std::shared_ptr<TScaleComPort> port = Session->Port;
+    std::shared_ptr<TScaleComPort> port = Data.Session->Port;
     try {
         port->SetActive(false);
     } catch (...) {}
@@ -117,49 +123,31 @@ int32_t TBilanco::MethClosePort(const TMethodParams&) {
     return 0;
 }
 
-namespace {
+int32_t TOperations::GetKeys() { return StartSingle(sgGetKeys, &Data.KeyTable); }
+int32_t TOperations::SetKeys() { return StartSingle(sgSetKeys, &Data.KeyTable); }
+int32_t TOperations::GetLabelFormat() { return StartSingle(sgGetLabelFormat, &Data.LabelFormat); }
+int32_t TOperations::SetLabelFormat() { return StartSingle(sgSetLabelFormat, &Data.LabelFormat); }
+int32_t TOperations::GetLabelParams() { return StartSingle(sgGetLabelParams, &Data.LabelParams); }
+int32_t TOperations::SetLabelParams() { return StartSingle(sgSetLabelParams, &Data.LabelParams); }
+int32_t TOperations::GetCurrentWeight() { return StartSingle(sgGetWeight, &Data.CurrentWeight); }
 
-// Starts the single exchange of a row of the table with its record.
-int32_t StartSingle(TBilanco& c, TSingle which, void* record) {
-    return c.StartSingleExchange(SingleTable[which].Command, SingleTable[which].EventName,
-                                 static_cast<uint8_t*>(record));
-}
-
-}  // namespace
-
-int32_t TBilanco::MethGetKeys(const TMethodParams&) { return StartSingle(*this, sgGetKeys, &KeyTable); }
-int32_t TBilanco::MethSetKeys(const TMethodParams&) { return StartSingle(*this, sgSetKeys, &KeyTable); }
-int32_t TBilanco::MethGetLabelFormat(const TMethodParams&) {
-    return StartSingle(*this, sgGetLabelFormat, &LabelFormat);
-}
-int32_t TBilanco::MethSetLabelFormat(const TMethodParams&) {
-    return StartSingle(*this, sgSetLabelFormat, &LabelFormat);
-}
-int32_t TBilanco::MethGetLabelParams(const TMethodParams&) {
-    return StartSingle(*this, sgGetLabelParams, &LabelParams);
-}
-int32_t TBilanco::MethSetLabelParams(const TMethodParams&) {
-    return StartSingle(*this, sgSetLabelParams, &LabelParams);
-}
-int32_t TBilanco::MethGetCurrentWeight(const TMethodParams&) { return StartSingle(*this, sgGetWeight, &CurrentWeight); }
-
-int32_t TBilanco::MethGetKeyNumber(const TMethodParams& p) {
-    const uint8_t key = uint8_t(p.Values[0]);
+int32_t TOperations::GetKeyNumber(int32_t keyNumber) {
+    const uint8_t key = uint8_t(keyNumber);
     if (key < 1 || key > KeyCount) {
-        ReportError(BadKeyNumber);
+        Host.ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(Session->Port->DataLock);
-    return KeyTable.Keys[key - 1].Get();
+    TLock lock(Data.Session->Port->DataLock);
+    return Data.KeyTable.Keys[key - 1].Get();
 }
 
-int32_t TBilanco::MethSetKeyNumber(const TMethodParams& p) {
-    const uint8_t key = uint8_t(p.Values[0]);
+int32_t TOperations::SetKeyNumber(int32_t keyNumber, int32_t goodsNumber) {
+    const uint8_t key = uint8_t(keyNumber);
     if (key < 1 || key > KeyCount) {
-        ReportError(BadKeyNumber);
+        Host.ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(Session->Port->DataLock);
-    KeyTable.Keys[key - 1].Set(uint16_t(p.Values[1]));
+    TLock lock(Data.Session->Port->DataLock);
+    Data.KeyTable.Keys[key - 1].Set(uint16_t(goodsNumber));
     return 0;
 }

@@ -1,16 +1,8 @@
-// The goods-list rows of the method table (ВыбратьТовары, ПолучитьТовар, Очистить, ЗаписатьТовар)
-// and the routines the operations share, as members of the component: each forwards to its
-// routine in GoodsListRoutines over the component's own fields.
-#include "../addin/AddInObj.h"
+#include "GoodsListMethods.h"
 #include "../scale_link/ScaleComPort.h"
-#include "GoodsListRoutines.h"
 #include "OemText.h"
 
-namespace {
-
-// The component's goods-list fields for one call, with the system's code page and the port's
-// DataLock.
-TGoodsListData GoodsData(TBilanco& c) {
+TGoodsListData GoodsListOf(TComponentData& c) {
     return TGoodsListData{
         c.Session->GoodsList.get(),
         c.GoodsCursor,
@@ -26,33 +18,29 @@ TGoodsListData GoodsData(TBilanco& c) {
     };
 }
 
-}  // namespace
+void ClearGoodsList(TComponentData& data) { ClearGoodsList(data.Session->GoodsList.get()); }
 
-void TBilanco::ClearGoodsList() { ::ClearGoodsList(Session->GoodsList.get()); }
-
-void TBilanco::ClearCurrentGoods() {
-    TGoodsListData data = GoodsData(*this);
-    ::ClearCurrentGoods(data);
+void ClearCurrentGoods(TComponentData& data) {
+    TGoodsListData list = GoodsListOf(data);
+    ClearCurrentGoods(list);
 }
 
-TGoodsRec* TBilanco::FindGoods(uint16_t number) { return ::FindGoods(Session->GoodsList.get(), number); }
-
-int32_t TBilanco::MethSelectGoods(const TMethodParams&) {
-    TGoodsListData data = GoodsData(*this);
-    return SelectGoods(data);
+int32_t SelectGoods(TComponentData& data) {
+    TGoodsListData list = GoodsListOf(data);
+    return SelectGoods(list);
 }
 
-int32_t TBilanco::MethGetGoods(const TMethodParams& p) {
-    TGoodsListData data = GoodsData(*this);
-    return GetGoods(data, p.Values[0]);
+int32_t GetGoods(TComponentData& data, int32_t number) {
+    TGoodsListData list = GoodsListOf(data);
+    return GetGoods(list, number);
 }
 
-int32_t TBilanco::MethClearGoods(const TMethodParams&) {
-    TGoodsListData data = GoodsData(*this);
-    return ClearGoods(data, TransferPending());
+int32_t ClearGoods(TComponentData& data, bool transferPending) {
+    TGoodsListData list = GoodsListOf(data);
+    return ClearGoods(list, transferPending);
 }
 
-int32_t TBilanco::MethWriteGoods(const TMethodParams&) {
-    TGoodsListData data = GoodsData(*this);
-    return WriteGoods(data, TransferPending());
+int32_t WriteGoods(TComponentData& data, bool transferPending) {
+    TGoodsListData list = GoodsListOf(data);
+    return WriteGoods(list, transferPending);
 }

@@ -12,14 +12,14 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "../addin/AddInLib.h"
-#include "../addin/AddInObj.h"
-#include "../addin/ExtensionTables.h"
-#include "../addin/VariantConvert.h"
+#include "Properties.h"
+#include "../base/AddInLib.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "OemText.h"
 #include "ValueConvert.h"
+#include "ValueLists.h"
+#include "VariantConvert.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ struct TTextField {
     bool ExchangeBuffer = false;
 };
 
-TTextField TextFieldOf(TBilanco& c, long index) {
+TTextField TextFieldOf(TComponentData& c, long index) {
     TLabelParams& p = c.LabelParams;
     switch (index) {
     case propName1: return {c.CurName1, NameWidth, false};
@@ -199,7 +199,7 @@ TTextField TextFieldOf(TBilanco& c, long index) {
 // Holds the port's DataLock for the bytes of an exchange buffer; nothing for other fields.
 class TBufferLock {
 public:
-    TBufferLock(TBilanco& c, bool exchangeBuffer)
+    TBufferLock(TComponentData& c, bool exchangeBuffer)
         : Cs(exchangeBuffer && c.Session ? &c.Session->Port->DataLock : nullptr) {
         if (Cs) Cs->Enter();
     }
@@ -215,29 +215,30 @@ private:
 
 }  // namespace
 
-void TBilanco::UpdateInfoLineCount() {
+void UpdateInfoLineCount(TComponentData& data) {
     TLabelFormat format;
     {
-        TBufferLock lock(*this, true);
-        format = LabelFormat;
+        TBufferLock lock(data, true);
+        format = data.LabelFormat;
     }
-    if (const auto count = InfoLineCountFor(format)) InfoLineCount = *count;
+    if (const auto count = InfoLineCountFor(format)) data.InfoLineCount = *count;
 }
 
-int TBilanco::GetProperty(long index, VARIANT* value) {
-    if (!value || !Session) return 1;
+int TProperties::Get(long index, VARIANT* value) {
+    TComponentData& d = Data;
+    if (!value || !d.Session) return 1;
     try {
         switch (index) {
-        case propPortNumber: PutInteger(value, Session->Port->PortNumber); return 0;
-        case propScaleNumber: PutInteger(value, Step.ScaleNumber); return 0;
-        case propGoodsNumber: PutInteger(value, CurNumber); return 0;
-        case propKind: PutInteger(value, CurKind); return 0;
-        case propGroupCode: PutInteger(value, CurGroupCode); return 0;
-        case propCode: PutInteger(value, CurCode); return 0;
-        case propPrice: PutDouble(value, PriceToDouble(CurPrice)); return 0;
-        case propTare: PutInteger(value, CurTare); return 0;
+        case propPortNumber: PutInteger(value, d.Session->Port->PortNumber); return 0;
+        case propScaleNumber: PutInteger(value, d.ScaleNumber); return 0;
+        case propGoodsNumber: PutInteger(value, d.CurNumber); return 0;
+        case propKind: PutInteger(value, d.CurKind); return 0;
+        case propGroupCode: PutInteger(value, d.CurGroupCode); return 0;
+        case propCode: PutInteger(value, d.CurCode); return 0;
+        case propPrice: PutDouble(value, PriceToDouble(d.CurPrice)); return 0;
+        case propTare: PutInteger(value, d.CurTare); return 0;
         case propShelfLife: {
-            const TShelfLifeReading reading = ReadShelfLife(CurShelfLife);
+            const TShelfLifeReading reading = ReadShelfLife(d.CurShelfLife);
             if (reading.IsDate)
                 PutText(value, reading.Text);
             else
@@ -251,21 +252,21 @@ int TBilanco::GetProperty(long index, VARIANT* value) {
         case propAdvert2:
         case propEmptyName1:
         case propEmptyName2: {
-            const TTextField f = TextFieldOf(*this, index);
+            const TTextField f = TextFieldOf(d, index);
             std::string text;
             {
-                TBufferLock lock(*this, f.ExchangeBuffer);
+                TBufferLock lock(d, f.ExchangeBuffer);
                 text = OemFieldToText(f.Field, f.Width);
             }
             PutText(value, text);
             return 0;
         }
-        case propIconStyle: PutInteger(value, IconStyle); return 0;
+        case propIconStyle: PutInteger(value, d.IconStyle); return 0;
         case propLabelFormat: {
             TLabelFormat format;
             {
-                TBufferLock lock(*this, true);
-                format = LabelFormat;
+                TBufferLock lock(d, true);
+                format = d.LabelFormat;
             }
             PutText(value, FormatLabelFormat(format));
             return 0;
@@ -278,34 +279,34 @@ int TBilanco::GetProperty(long index, VARIANT* value) {
         case propPrintMark: {
             uint8_t byte;
             {
-                TBufferLock lock(*this, true);
-                byte = *LabelParamByte(LabelParams, index);
+                TBufferLock lock(d, true);
+                byte = *LabelParamByte(d.LabelParams, index);
             }
             PutInteger(value, byte);
             return 0;
         }
         case propInformation: {
             // A new list for every read; the component keeps no reference to it.
-            TVariant app;
-            app.Ref() = GetAppObject();
+            TVariant app = Host.AppObject();
+            if (!d.Session) return 1;  // the host ended the session inside that call
             // A copy: the host's calls may end the session (Done) while the list fills.
-            const std::vector<std::string> lines = *Session->InfoLines;
+            const std::vector<std::string> lines = *d.Session->InfoLines;
             TVariant list = CreateValueList(*app.Ptr());
             for (const std::string& line : lines)
                 AddListValue(*list.Ptr(), line);
             return FAILED(VariantCopy(value, const_cast<VARIANT*>(list.Ptr()))) ? 1 : 0;
         }
-        case propTotal: PutInteger(value, int32_t(CurTotal.Total.Get())); return 0;
+        case propTotal: PutInteger(value, int32_t(d.CurTotal.Total.Get())); return 0;
         case propCurrentWeight: {
             uint32_t weight;
             {
-                TBufferLock lock(*this, true);
-                weight = CurrentWeight.Weight.Get();
+                TBufferLock lock(d, true);
+                weight = d.CurrentWeight.Weight.Get();
             }
             PutInteger(value, int32_t(weight));
             return 0;
         }
-        case propTip: PutText(value, Session->TrayIcon->GetTip()); return 0;
+        case propTip: PutText(value, d.Session->TrayIcon->GetTip()); return 0;
         default: return 1;
         }
     } catch (...) {
@@ -315,38 +316,39 @@ int TBilanco::GetProperty(long index, VARIANT* value) {
     }
 }
 
-int TBilanco::SetProperty(long index, VARIANT* value) {
-    if (!value || !Session) return 1;
+int TProperties::Set(long index, VARIANT* value) {
+    TComponentData& d = Data;
+    if (!value || !d.Session) return 1;
     try {
         switch (index) {
         case propScaleNumber:
-            if (const auto n = ToInteger(*value)) Step.ScaleNumber = ScaleNumberFrom(*n);
+            if (const auto n = ToInteger(*value)) d.ScaleNumber = ScaleNumberFrom(*n);
             return 0;
         case propGoodsNumber:
             if (const auto n = ToInteger(*value)) {
                 if (const auto number = GoodsNumberFrom(*n))
-                    CurNumber = *number;
+                    d.CurNumber = *number;
                 else
-                    ReportError(BadGoodsNumber);
+                    Host.ReportError(BadGoodsNumber);
             }
             return 0;
         case propKind:
-            if (const auto n = ToInteger(*value)) CurKind = uint8_t(*n);
+            if (const auto n = ToInteger(*value)) d.CurKind = uint8_t(*n);
             return 0;
         case propGroupCode:
-            if (const auto n = ToInteger(*value)) CurGroupCode = uint8_t(*n);
+            if (const auto n = ToInteger(*value)) d.CurGroupCode = uint8_t(*n);
             return 0;
         case propCode:
-            if (const auto n = ToInteger(*value)) CurCode = *n;
+            if (const auto n = ToInteger(*value)) d.CurCode = *n;
             return 0;
         case propPrice:
-            if (const auto field = ToPrice(*value)) CurPrice = *field;
+            if (const auto field = ToPrice(*value)) d.CurPrice = *field;
             return 0;
         case propTare:
-            if (const auto n = ToInteger(*value)) CurTare = uint16_t(*n);
+            if (const auto n = ToInteger(*value)) d.CurTare = uint16_t(*n);
             return 0;
         case propShelfLife:
-            if (const auto life = ToShelfLife(*value)) CurShelfLife = *life;
+            if (const auto life = ToShelfLife(*value)) d.CurShelfLife = *life;
             return 0;
         case propName1:
         case propName2:
@@ -356,25 +358,25 @@ int TBilanco::SetProperty(long index, VARIANT* value) {
         case propEmptyName1:
         case propEmptyName2:
             if (const auto text = ToText(*value)) {
-                const TTextField f = TextFieldOf(*this, index);
-                TBufferLock lock(*this, f.ExchangeBuffer);
+                const TTextField f = TextFieldOf(d, index);
+                TBufferLock lock(d, f.ExchangeBuffer);
                 TextToOemField(*text, f.Field, f.Width);
             }
             return 0;
         case propIconStyle:
             if (const auto n = ToInteger(*value))
-                if (const auto style = IconStyleFrom(*n)) IconStyle = *style;
+                if (const auto style = IconStyleFrom(*n)) d.IconStyle = *style;
             return 0;
         case propLabelFormat:
             if (const auto text = ToText(*value)) {
                 if (const auto format = ParseLabelFormat(*text)) {
-                    TBufferLock lock(*this, true);
-                    LabelFormat = *format;
+                    TBufferLock lock(d, true);
+                    d.LabelFormat = *format;
                 } else {
-                    ReportError(BadLabelFormat);
+                    Host.ReportError(BadLabelFormat);
                 }
             }
-            UpdateInfoLineCount();
+            UpdateInfoLineCount(d);
             return 0;
         case propDepartment:
         case propPieceDepartment:
@@ -383,35 +385,35 @@ int TBilanco::SetProperty(long index, VARIANT* value) {
         case propPrintPrice:
         case propPrintMark:
             if (const auto n = ToInteger(*value)) {
-                TBufferLock lock(*this, true);
-                *LabelParamByte(LabelParams, index) = uint8_t(*n);
+                TBufferLock lock(d, true);
+                *LabelParamByte(d.LabelParams, index) = uint8_t(*n);
             }
             return 0;
         case propInformation: {
             TVariant list;
             if (!TakeObject(*value, list)) {
-                ReportError(NotAValueList);
+                Host.ReportError(NotAValueList);
                 return 0;
             }
             // The lines are gathered first and kept only when every host call succeeded, so a
             // list that fails halfway leaves the old lines in place.
             std::vector<std::string> lines;
             try {
-                for (int32_t i = 1; i <= InfoLineCount; ++i) {
+                for (int32_t i = 1; i <= d.InfoLineCount; ++i) {
                     const int32_t size = ListSize(*list.Ptr());
                     std::string line = i <= size ? ListValue(*list.Ptr(), i) : std::string();
                     if (line.size() > size_t(InfoLineWidth)) line.resize(InfoLineWidth);
                     lines.push_back(std::move(line));
                 }
             } catch (...) {
-                ReportError(NotAValueList);
+                Host.ReportError(NotAValueList);
                 return 0;
             }
-            if (Session) Session->InfoLines->swap(lines);  // the host's calls may have ended it
+            if (d.Session) d.Session->InfoLines->swap(lines);  // the host's calls may have ended it
             return 0;
         }
         case propTip:
-            if (const auto text = ToText(*value)) Session->TrayIcon->SetTip(*text);
+            if (const auto text = ToText(*value)) d.Session->TrayIcon->SetTip(*text);
             return 0;
         default: return 1;  // НомерПорта, ИтоговыйВес, ТекущийВес and unknown numbers are not writable
         }

@@ -1,9 +1,9 @@
 #include "VariantConvert.h"
 #include <cmath>
 #include <optional>
-#include "AddInLib.h"
+#include "../base/AddInLib.h"
 #include "../base/Owners.h"
-#include "../scale_data/ValueConvert.h"
+#include "ValueConvert.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 #include "../base/Owners.h"
-#include "../scale_data/GoodsList.h"
-#include "HostInterfaces.h"
+#include "GoodsList.h"
+#include "../base/HostInterfaces.h"
 
 class TScaleComPort;
 class TProgressTrayIcon;

@@ -1,5 +1,5 @@
-// Services the component takes from the host: error reports, external events, and the host's
-// value lists reached by late-bound calls on the host application object.
+// The primitives of the component's calls to the host: its texts, error reports, external events
+// and late-bound calls on host objects (the value lists build on these, in scale_data/).
 // All of it runs on the host's main thread.
 #pragma once
 #include <windows.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include "HostInterfaces.h"
-#include "../base/Owners.h"
+#include "Owners.h"
 
 extern const char* const SourceName;  // "Ponderant"
 constexpr uint16_t ComponentErrorCode = 1006;
@@ -34,9 +34,19 @@ HRESULT SendExternalEvent(IAsyncEvent* events, const std::string& name, const st
 // and property read at once. Raises EHostCall on any failure.
 TVariant LateCall(const VARIANT& target, const char* name, bool propertyRead, VARIANT* arg = nullptr);
 
-// Value lists of the host, made by the host's application object `app`. Each raises EHostCall
-// when the host call fails.
-TVariant CreateValueList(const VARIANT& app);
-void AddListValue(const VARIANT& list, const std::string& text);
-int32_t ListSize(const VARIANT& list);
-std::string ListValue(const VARIANT& list, int32_t position);
+// A text argument for a late-bound call.
+TVariant TextArgument(const std::string& text);
+
+// Holds a reference on a COM object for the life of a frame that can call out to the host (an
+// event, an error report, a value list), or run a handler that does: the script may let go of
+// the object in there, and the frame still works on it when the call returns.
+class TKeepAlive {
+public:
+    explicit TKeepAlive(IUnknown& object) : Object(object) { Object.AddRef(); }
+    ~TKeepAlive() { Object.Release(); }  // may be the last reference: nothing is touched after
+    TKeepAlive(const TKeepAlive&) = delete;
+    TKeepAlive& operator=(const TKeepAlive&) = delete;
+
+private:
+    IUnknown& Object;
+};

@@ -1,4 +1,5 @@
-// The exchange machine's note of an exchange's end as the diagnostics interface hands it out.
+// What the diagnostics interface hands out: the exchange machine's note of an exchange's end,
+// and (Operations.h) the record of the last failed operation that FailureRecord.cpp keeps.
 #pragma once
 #include <cstdint>
 #include "../base/BilancoDiagnostics.h"

@@ -1,6 +1,4 @@
 #include "AddInLib.h"
-#include <vector>
-#include "VariantConvert.h"
 
 const char* const SourceName = "Ponderant";
 
@@ -86,42 +84,9 @@ TVariant LateCall(const VARIANT& target, const char* name, bool propertyRead, VA
     return result;
 }
 
-namespace {
-
 TVariant TextArgument(const std::string& text) {
     TVariant v;
     v.Ref().vt = VT_BSTR;
     v.Ref().bstrVal = AnsiToBstr(text).Detach();
     return v;
-}
-
-}  // namespace
-
-TVariant CreateValueList(const VARIANT& app) {
-    TVariant expression = TextArgument("СоздатьОбъект(\"СписокЗначений\")");
-    TVariant list = LateCall(app, "EvalExpr", false, &expression);
-    if (list.Type() != VT_DISPATCH || !list.Ptr()->pdispVal) throw EHostCall("EvalExpr gave no object");
-    return list;
-}
-
-void AddListValue(const VARIANT& list, const std::string& text) {
-    TVariant value = TextArgument(text);
-    LateCall(list, "ДобавитьЗначение", false, &value);
-}
-
-int32_t ListSize(const VARIANT& list) {
-    TVariant size = LateCall(list, "РазмерСписка", true);
-    int32_t n = 0;
-    if (FAILED(VariantToInt32(*size.Ptr(), n))) throw EHostCall("РазмерСписка is not a number");
-    return n;
-}
-
-std::string ListValue(const VARIANT& list, int32_t position) {
-    TVariant index;
-    index.Ref().vt = VT_I4;
-    index.Ref().lVal = position;
-    TVariant value = LateCall(list, "ПолучитьЗначение", false, &index);
-    std::string text;
-    if (FAILED(VariantToText(*value.Ptr(), text))) throw EHostCall("ПолучитьЗначение gave no text");
-    return text;
 }

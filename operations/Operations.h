@@ -1,0 +1,90 @@
+// The asynchronous operations a script starts: one pending operation at a time, each ended by
+// exactly one external event; the single exchanges, the goods transfers, and the port and
+// key-table methods. Each method answers the value its method-table row gives the script.
+//
+// Main thread only: the methods, and every exchange's handler (the port runs those through the
+// main-thread call queue). An operation's step runs on the component's data; the port copies
+// the step's request as each exchange starts.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include "../base/BilancoDiagnostics.h"
+#include "../scale_data/ComponentData.h"
+#include "../scale_data/ComponentHost.h"
+#include "../scale_link/ExchangeEnd.h"
+
+class TOperations {
+public:
+    TOperations(TComponentData& data, TComponentHost& host) : Data(data), Host(host) {}
+    TOperations(const TOperations&) = delete;
+    TOperations& operator=(const TOperations&) = delete;
+
+    // What Init starts from: no operation pending, none ending.
+    void Reset();
+
+    int32_t OpenPort(int32_t portNumber);                               // ОткрытьПорт
+    int32_t ClosePort();                                                // ЗакрытьПорт
+    int32_t ReceiveGoods(int32_t first, int32_t count, int32_t parts);  // ПринятьТовары
+    int32_t SendGoods(int32_t parts);                                   // ОтправитьТовары
+    int32_t GetKeys();                                  // ПолучитьПараметрыКлавиатуры
+    int32_t SetKeys();                                  // УстановитьПараметрыКлавиатуры
+    int32_t GetKeyNumber(int32_t key);                  // ПолучитьНомерНаКлавише
+    int32_t SetKeyNumber(int32_t key, int32_t number);  // УстановитьНомерНаКлавише
+    int32_t GetLabelFormat();                           // ПолучитьФорматЭтикетки
+    int32_t SetLabelFormat();                           // УстановитьФорматЭтикетки
+    int32_t GetLabelParams();                           // ПолучитьПараметрыЭтикетки
+    int32_t SetLabelParams();                           // УстановитьПараметрыЭтикетки
+    int32_t GetCurrentWeight();                         // ПолучитьТекущийВес
+
+    // A goods transfer runs on the goods list (not yet inside its own ending event).
+    bool TransferPending() const;
+    // After the port was closed with an operation still pending (its next exchange never ran),
+    // end it the way every failure ends.
+    void EndOrphanedOperation();
+
+    // True from the start of Done: a reopen from inside the event that Done's close raises
+    // would be torn down again at once, so it is refused.
+    bool Ending = false;
+    // The last failed operation, for IBilancoDiagnostics.
+    TBilancoFailure LastFailure{};
+
+private:
+    friend class TFinishingScope;
+
+    bool CheckPortOpen();
+    void FinishOperation(const std::string& data);
+    void ExchangeFailed();
+    void SingleExchangeDone();
+    // Starts the single exchange of a row of the table in Operations.cpp, with its record.
+    int32_t StartSingle(int row, void* record);
+    // Starts Step with record as its buffer; every step's failure ends the operation.
+    bool StartStep(uint8_t* record, std::function<void()> onComplete);
+    bool ReceiveStep();
+    void ReceiveStepDone();
+    bool SendStep();
+    void SendStepDone();
+    void ShowProgress(int32_t min, int32_t max);
+    int32_t AbandonStart();
+    // Keeps why the pending operation failed (FailureRecord.cpp), before ExchangeFailed clears
+    // the list it describes.
+    void RecordFailure();
+
+    TComponentData& Data;
+    TComponentHost& Host;
+
+    std::string PendingEvent;
+    // The exchange the operation under way runs now (or ran last): its own record of its step.
+    TExchangeRequest Step;
+    uint8_t RequestedParts = 0;
+    uint8_t RemainingParts = 0;
+    uint16_t GoodsLeft = 0;
+    uint8_t InfoLineNumber = 0;
+    // A transfer's own copies, so that browsing or a label-format change during a transfer
+    // cannot move the entry it works on or the number of lines it requests.
+    int32_t TransferPosition = 0;
+    uint8_t TransferLineCount = 0;
+    // True while FinishOperation's event is with the host: a close from inside the event
+    // handler must not end the operation a second time.
+    bool Finishing = false;
+};

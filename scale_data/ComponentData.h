@@ -1,0 +1,42 @@
+// What the component keeps between the host's calls: its session, the current goods fields, the
+// scale's records it exchanges and the settings the properties stand for. One object, owned by
+// the component; the properties, the goods-list methods and the operations each work on it.
+//
+// Main thread only. The exchange buffers (KeyTable, LabelFormat, LabelParams, InfoLineBuffer,
+// CurrentWeight, and the goods list's records) are also written by the exchange thread while an
+// exchange runs on them: their bytes are read and written under the port's DataLock.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include "ScaleRecords.h"
+#include "Session.h"
+
+struct TComponentData {
+    // What Init made: present exactly while the component is initialised (see Session.h).
+    std::unique_ptr<TSession> Session;
+
+    // НомерВесов: the address every exchange of an operation goes to, read as each starts.
+    uint8_t ScaleNumber = 0;
+    uint8_t IconStyle = 0;
+
+    // The current goods entry.
+    uint16_t CurNumber = 0;
+    uint8_t CurKind = 0;
+    uint8_t CurGroupCode = 0;
+    int32_t CurCode = 0;
+    uint32_t CurPrice = 0;
+    uint16_t CurTare = 0;
+    TShelfLife CurShelfLife{};
+    char CurName1[NameWidth] = {};
+    char CurName2[NameWidth] = {};
+    TGoodsTotal CurTotal{};
+    int32_t GoodsCursor = 0;  // the browsing position in the goods list
+
+    // The exchange buffers.
+    TKeyTable KeyTable{};
+    TLabelFormat LabelFormat{};
+    TLabelParams LabelParams{};
+    TInfoLineBuffer InfoLineBuffer{};
+    TWeightData CurrentWeight{};
+    uint8_t InfoLineCount = 0;  // what the label format leaves room for
+};

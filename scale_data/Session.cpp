@@ -1,0 +1,5 @@
+#include "Session.h"
+#include "../scale_link/ScaleComPort.h"
+#include "../tray/TrayIcon.h"
+
+TSession::~TSession() = default;
