@@ -36,3 +36,10 @@ COMMTIMEOUTS ScaleTimeouts() {
     timeouts.WriteTotalTimeoutConstant = 250;
     return timeouts;
 }
+
+void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity) {
+    // Reading the state back first (GetCommState) would cost a second round of driver calls
+    // on every switch, two switches per exchange, for settings that cannot have changed.
+    lineState.Parity = parity;
+    SetCommState(device, &lineState);
+}

@@ -1,5 +1,5 @@
 // The scale's line settings, applied to a DCB read from the device, and the port's time-outs.
-// Win32 structures, but no device calls: a test can check every field.
+// Win32 structures, but no device calls (SetDeviceParity aside): a test can check every field.
 #pragma once
 #include <windows.h>
 #include <cstdint>
@@ -21,3 +21,7 @@ constexpr uint32_t ScaleDcbFlags = 0x1011;
 // Reads never wait in practice (only queued bytes are asked for); a write of n bytes may take
 // 4 * n + 250 ms.
 COMMTIMEOUTS ScaleTimeouts();
+
+// Sets the device's line settings to lineState with its parity replaced (lineState keeps the new
+// parity). lineState must be what was last written to the device: nothing is read back.
+void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity);

@@ -43,7 +43,9 @@ void TScaleComPort::Open() {
     SetCommTimeouts(device.Get(), &timeouts);
     SetCommMask(device.Get(), EV_RXCHAR);
 
-    auto thread = std::make_unique<TScaleCommThread>(*this, device.Release(), dcb);
+    TCommThreadLinks links{DataLock, Trace,
+                           [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); }};
+    auto thread = std::make_unique<TScaleCommThread>(std::move(links), device.Release(), dcb);
     if (!thread->Ready()) {  // closes the device
         OpenError = GetLastError();
         throw EScaleComPort("Cannot open port '" + path + "'");
@@ -94,14 +96,15 @@ const uint8_t* TScaleComPort::RecordPosition() const {
     return Thread ? Thread->RecordPosition() : nullptr;
 }
 
+void TScaleComPort::ExchangeEnded(bool complete, const TExchangeEnd& end) {
+    LastExchange = end;
+    ++ExchangesEnded;
+    // A copy: the handler may rebind the handlers (or close the port, or destroy it) while it runs.
+    THandler handler = complete ? OnComplete : OnFailure;
+    if (handler) handler();
+}
+
 void TScaleComPort::DropHandlers() {
     OnComplete = nullptr;
     OnFailure = nullptr;
-}
-
-void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity) {
-    // Reading the state back first (GetCommState) would cost a second round of driver calls
-    // on every switch, two switches per exchange, for settings that cannot have changed.
-    lineState.Parity = parity;
-    SetCommState(device, &lineState);
 }

@@ -41,10 +41,6 @@ struct TScaleExchange {
     THandler OnFailure;
 };
 
-// Sets the device's line settings to lineState with its parity replaced (lineState keeps the new
-// parity). lineState must be what was last written to the device: nothing is read back.
-void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity);
-
 // Owned through a shared pointer by the component, so that a close can keep the port alive while
 // handlers run inside it; a port owned otherwise works the same, without that guard.
 class TScaleComPort : public std::enable_shared_from_this<TScaleComPort> {
@@ -98,12 +94,14 @@ public:
     std::string DevicePath() const;
 
 private:
-    friend class TScaleCommThread;  // runs the handlers below
     void Open();
     void Close();
+    // The thread's word that an exchange has ended (main thread): notes the end and runs the
+    // handler that complete names.
+    void ExchangeEnded(bool complete, const TExchangeEnd& end);
     std::unique_ptr<TScaleCommThread> Thread;
     // The handlers of the exchange under way: main thread only (set by StartExchange, run by
-    // the thread through the call queue).
+    // ExchangeEnded).
     THandler OnComplete;
     THandler OnFailure;
 };

@@ -1,14 +1,14 @@
 #include "ScaleCommThread.h"
 #include <cstring>
 #include "../base/MainThreadQueue.h"
-#include "ScaleComPort.h"
+#include "LineSettings.h"
 
 namespace {
 constexpr uint32_t LargestRecord = 126;
 }
 
-TScaleCommThread::TScaleCommThread(TScaleComPort& port, HANDLE handle, const DCB& lineState)
-    : Port(port),
+TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState)
+    : Links(std::move(links)),
       Handle(handle),
       LineState(lineState),
       // Made before the thread runs, so StartExchange and Close can signal them at once.
@@ -47,7 +47,7 @@ bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record
     Request = request;
     Request.HasData = record != nullptr;
     {
-        TLock lock(Port.DataLock);
+        TLock lock(Links.DataLock);
         Data = record;
     }
     // Both queues in one trip to the driver. The line's other settings are the ones Open wrote
@@ -85,8 +85,8 @@ void TScaleCommThread::RunExchange() {
     const TExchangeRequest request = Request;
     HasEarlyByte = false;
     SendParity = MARKPARITY;  // TryBegin has set it
-    if (Port.Trace.On())
-        Port.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
+    if (Links.Trace.On())
+        Links.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
     Perform(Machine.Start(request, GetTickCount()), nullptr);
     ResetEvent(StartEvent.Get());
     StartSignalled = false;
@@ -176,14 +176,14 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     // Published first: State is 0 before a handler runs, so it may start the next exchange.
     State = uint8_t(Machine.State());
     if (action.CopyCount > 0) {
-        TLock lock(Port.DataLock);
+        TLock lock(Links.DataLock);
         if (Data) {
             std::memcpy(Data, received, action.CopyCount);
             Data += action.CopyCount;
         }
     }
-    // On its own handle and settings: a close under way has already taken this thread out of
-    // the port.
+    // On its own handle and settings: a close under way has already taken this thread from its
+    // owner.
     if (action.SpaceParity) {
         SetDeviceParity(Handle.Get(), LineState, SPACEPARITY);
         SendParity = SPACEPARITY;
@@ -198,7 +198,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         uint8_t record[LargestRecord];
         const uint32_t length = action.SendRecord < LargestRecord ? action.SendRecord : LargestRecord;
         {
-            TLock lock(Port.DataLock);
+            TLock lock(Links.DataLock);
             std::memcpy(record, Data, length);
         }
         WriteBytes(record, length);
@@ -209,30 +209,24 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         PurgeComm(Handle.Get(), PURGE_TXABORT | PURGE_TXCLEAR);
     }
     if (action.Outcome == TExchangeOutcome::Running) return;
-    if (Port.Trace.On())
-        Port.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
+    if (Links.Trace.On())
+        Links.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
     RunHandler(action.Outcome == TExchangeOutcome::Complete);
 }
 
 void TScaleCommThread::RunHandler(bool complete) {
-    TScaleComPort* port = &Port;
     try {
         MainThreadQueue::Synchronize(
-            [this, port, complete] {
-                // On the main thread, so a diagnostics call never races the exchange thread's copy.
-                port->LastExchange = Machine.LastEnd();
-                ++port->ExchangesEnded;
-                // A stopping port no longer owns this thread: its device goes before the script runs.
+            [this, complete] {
+                // A stopping owner no longer holds this thread: its device goes before the script runs.
                 if (Stopping) Handle.Reset();
-                // A copy: the handler may rebind the port's handlers (or close the port) while it runs.
-                THandler handler = complete ? port->OnComplete : port->OnFailure;
-                if (!handler) return;
                 struct TFlag {
                     bool& Value;
                     ~TFlag() { Value = false; }
                 } running{InHandler};
                 InHandler = true;
-                handler();
+                // On the main thread, so the owner's copy of the end never races this thread.
+                Links.Ended(complete, Machine.LastEnd());
             },
             HandlerDone.Get());
     } catch (...) {
@@ -253,7 +247,7 @@ uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
         early = 1;
         --Available;
         if (--count == 0) {
-            if (Port.Trace.On()) Port.Trace.RecordReceived(start, early);
+            if (Links.Trace.On()) Links.Trace.RecordReceived(start, early);
             return early;
         }
         ++buffer;
@@ -267,7 +261,7 @@ uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
     }
     if (got > count) got = count;
     Available -= got;
-    if (Port.Trace.On()) Port.Trace.RecordReceived(start, got + early);
+    if (Links.Trace.On()) Links.Trace.RecordReceived(start, got + early);
     return got + early;
 }
 
@@ -275,7 +269,7 @@ uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
 // A failed write changes nothing here (the exchange then ends by silence); it is noted for
 // diagnostics.
 void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
-    if (Port.Trace.On()) Port.Trace.RecordSent(buffer, count, SendParity);
+    if (Links.Trace.On()) Links.Trace.RecordSent(buffer, count, SendParity);
     OVERLAPPED overlapped{};
     overlapped.hEvent = WriteEvent.Get();
     DWORD put = 0;

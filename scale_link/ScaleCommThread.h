@@ -2,29 +2,39 @@
 // all overlapped I/O on it; the decisions of an exchange come from TExchangeMachine.
 //
 // Threading contract:
-// - Created, begun, stopped and waited for only by TScaleComPort on the main thread. Its
-//   events exist from construction, so the port may begin or stop it at once.
+// - Created, begun, stopped and waited for only by its owner (the port) on the main thread. Its
+//   events exist from construction, so the owner may begin or stop it at once.
 // - TryBegin hands over the request and record while this thread is idle; this thread reads
 //   them only after the start event. Received bytes are copied into the record, and write
-//   records taken from it, under the port's DataLock.
-// - The port's OnComplete / OnFailure run on the main thread through
+//   records taken from it, under the owner's data lock.
+// - The owner's end of an exchange (TCommThreadLinks::Ended) runs on the main thread through
 //   MainThreadQueue::Synchronize; this thread blocks meanwhile, already idle.
 #pragma once
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include "../base/Owners.h"
 #include "ExchangeMachine.h"
+#include "WireTrace.h"
 
-class TScaleComPort;
+// What the thread uses of its owner, handed over at construction; all of it must outlive the
+// thread.
+struct TCommThreadLinks {
+    TCriticalSection& DataLock;  // held while bytes go into or come out of the record
+    TWireTrace& Trace;           // fed with every byte sent and received
+    // Main thread: an exchange has ended, complete or not, as end says. It may begin the next
+    // exchange or stop the thread; the thread waits until it has returned.
+    std::function<void(bool complete, const TExchangeEnd& end)> Ended;
+};
 
 class TScaleCommThread {
 public:
     // Creates the events and then the thread, suspended; Resume starts it. The thread takes
     // ownership of handle and closes it when it ends. If an event or the thread cannot be
     // made, no thread exists (Ready is false) and the destructor closes handle. lineState is what
-    // the port last wrote to the device; the thread switches parity from its own copy of it.
-    TScaleCommThread(TScaleComPort& port, HANDLE handle, const DCB& lineState);
+    // the owner last wrote to the device; the thread switches parity from its own copy of it.
+    TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState);
     // The thread must have ended (WaitServingQueue) before the object goes.
     ~TScaleCommThread();
     TScaleCommThread(const TScaleCommThread&) = delete;
@@ -37,7 +47,7 @@ public:
     // signalled and not yet taken (false: nothing changed). Drops both queues and sets mark
     // parity for the address byte first.
     bool TryBegin(const TExchangeRequest& request, uint8_t* record);
-    // Main thread, under the port's DataLock: the record position of the current exchange.
+    // Main thread, under the data lock: the record position of the current exchange.
     const uint8_t* RecordPosition() const { return Data; }
 
     // Main thread: tells the thread to end. No I/O of the thread is outstanding while its
@@ -45,7 +55,7 @@ public:
     // else just before a handler that runs later: a script that reconnects from inside the
     // handler finds the device free (a serial port opens exclusively).
     void Stop();
-    // Called on the main thread when the port lets go of a thread that has not ended (closed
+    // Called on the main thread when the owner lets go of a thread that has not ended (closed
     // from inside its own handler, or a wait for it that failed): it deletes itself when it ends.
     void Detach();
     // True on the main thread while a handler of this thread runs.
@@ -68,7 +78,7 @@ private:
     uint32_t ReadBytes(uint8_t* buffer, uint32_t count);
     void WriteBytes(const uint8_t* buffer, uint32_t count);
 
-    TScaleComPort& Port;
+    const TCommThreadLinks Links;
     uint32_t Available = 0;
     std::atomic<uint8_t> State{0};
     // True from TryBegin's signal until the thread has taken it (State is still 0 then): the
@@ -81,7 +91,7 @@ private:
     TUniqueHandle StopEvent;
     TUniqueHandle StartEvent;
     TExchangeRequest Request;  // written by TryBegin while idle, read by the exchange
-    uint8_t* Data = nullptr;   // the record position, under the port's DataLock
+    uint8_t* Data = nullptr;   // the record position, under Links.DataLock
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
