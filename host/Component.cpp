@@ -1,5 +1,4 @@
 #include "Component.h"
-#include "Host.h"
 
 namespace {
 
@@ -7,10 +6,9 @@ TBstr NameBstr(const std::wstring& name) { return TBstr(name.data(), static_cast
 
 }  // namespace
 
-TComponent::TComponent(THost& host, TComPtr<IInitDone> initDone, TComPtr<ILanguageExtender> extender,
-                       THostConnection* connection, TVariant info, std::wstring extensionName)
-    : Host(host),
-      InitDoneItf(std::move(initDone)),
+TComponent::TComponent(TComPtr<IInitDone> initDone, TComPtr<ILanguageExtender> extender, THostConnection* connection,
+                       TVariant info, std::wstring extensionName)
+    : InitDoneItf(std::move(initDone)),
       Extender(std::move(extender)),
       HostConnection(connection),
       InfoValue(info),

@@ -13,8 +13,6 @@
 #include "Owners.h"
 #include "Variants.h"
 
-class THost;
-
 // An HRESULT and the value that came with it.
 struct TCallResult {
     HRESULT Hr = E_FAIL;
@@ -27,8 +25,8 @@ struct TCallResult {
 
 class TComponent {
 public:
-    TComponent(THost& host, TComPtr<IInitDone> initDone, TComPtr<ILanguageExtender> extender,
-               THostConnection* connection, TVariant info, std::wstring extensionName);
+    TComponent(TComPtr<IInitDone> initDone, TComPtr<ILanguageExtender> extender, THostConnection* connection,
+               TVariant info, std::wstring extensionName);
     ~TComponent();
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
@@ -72,7 +70,6 @@ private:
     // The arguments completed with defaults; answers S_OK or the host's refusal.
     HRESULT CompleteArgs(long index, const std::vector<TVariant>& args, std::vector<TVariant>& full) const;
 
-    THost& Host;
     TComPtr<IInitDone> InitDoneItf;
     TComPtr<ILanguageExtender> Extender;
     THostConnection* HostConnection;

@@ -31,15 +31,15 @@ std::wstring FullPath(const std::wstring& path) {
     return n > 0 && n < MAX_PATH * 2 ? std::wstring(buffer, n) : path;
 }
 
-std::wstring CopyBstr(BSTR b, bool& wasNull) {
-    wasNull = b == nullptr;
-    return BstrText(b);
-}
-
 }  // namespace
 
-THost::THost() {
-    ComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+THost::TApartment::TApartment() : Entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+
+THost::TApartment::~TApartment() {
+    if (Entered) CoUninitialize();
+}
+
+THost::THost() : State([this] { PostMessageA(Service, WM_DELIVEREVENTS, 0, 0); }) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
 
     WNDCLASSA frameClass{};
@@ -59,19 +59,17 @@ THost::THost() {
     RegisterClassA(&serviceClass);
     Service = CreateWindowExA(0, ServiceClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
 
-    AppObject = new THostApp(*this);
+    AppObject = new THostApp(State);
 }
 
 THost::~THost() {
     // The component's window procedure may still sit on the frame: the module stays loaded.
     if (Frame) DestroyWindow(Frame);
     if (Service) DestroyWindow(Service);
-    for (THostValueList* list : Lists)
-        list->Release();
     for (THostConnection* c : ConnectionObjects)
         c->Release();
     if (AppObject) AppObject->Release();
-    if (ComInitialized) CoUninitialize();
+    // The value lists go with State, and the apartment is left after that.
 }
 
 THost& THost::Shared() {
@@ -134,7 +132,7 @@ std::unique_ptr<TComponent> THost::CreateComponent() {
         return nullptr;
     }
 
-    auto* connection = new THostConnection(*this);
+    auto* connection = new THostConnection(State, *AppObject, Frame);
     ConnectionObjects.push_back(connection);
     CreateResult = initDone->Init(connection->AsDispatch());
     if (FAILED(CreateResult)) return nullptr;
@@ -151,7 +149,7 @@ std::unique_ptr<TComponent> THost::CreateComponent() {
     }
     TBstr name;
     CreateResult = extender->RegisterExtensionAs(name.Put());
-    return std::make_unique<TComponent>(*this, initDone, extender, connection, infoValue, BstrText(name.Get()));
+    return std::make_unique<TComponent>(initDone, extender, connection, infoValue, BstrText(name.Get()));
 }
 
 void THost::PumpPending() {
@@ -184,14 +182,8 @@ std::optional<THostEvent> THost::WaitForEvent(const std::wstring& name, DWORD ti
     std::optional<THostEvent> found;
     WaitUntil(
         [&] {
-            for (size_t i = 0; i < DeliveredEvents.size(); ++i) {
-                if (!Taken[i] && DeliveredEvents[i].Name == name) {
-                    Taken[i] = true;
-                    found = DeliveredEvents[i];
-                    return true;
-                }
-            }
-            return false;
+            found = State.TakeEvent(name);
+            return found.has_value();
         },
         timeoutMs);
     return found;
@@ -205,103 +197,19 @@ std::vector<TFrameMessage> THost::FrameMessages(UINT message) const {
 }
 
 void THost::ClearRecords() {
-    DeliveredEvents.clear();
-    Taken.clear();
-    Posted.clear();
-    Calls.clear();
-    ErrorReports.clear();
+    State.Clear();
     Messages.clear();
     if (AppObject) AppObject->ForgetExpressions();
-    HostOptions = THostOptions{};
     FrameAnswers.clear();
 }
 
 WNDPROC THost::FrameProcedure() { return FrameProc; }
 
-THostValueList& THost::NewValueList(bool failing) {
-    auto* list = new THostValueList(failing);
-    Lists.push_back(list);
-    return *list;
-}
-
-void THost::DropUnusedValueLists() {
-    std::vector<THostValueList*> kept;
-    for (THostValueList* list : Lists) {
-        if (list->Refs().Outside() == 0)
-            list->Release();  // the host's own reference was the last
-        else
-            kept.push_back(list);
-    }
-    Lists.swap(kept);
-}
-
-THostValueList* THost::FindValueList(IDispatch* object) const {
-    for (THostValueList* list : Lists)
-        if (static_cast<IDispatch*>(list) == object) return list;
-    return nullptr;
-}
-
 LONG THost::OutsideReferences() const {
-    LONG n = AppObject ? AppObject->Refs().Outside() : 0;
-    for (const THostValueList* list : Lists)
-        n += list->Refs().Outside();
+    LONG n = (AppObject ? AppObject->Refs().Outside() : 0) + State.ListReferencesOutside();
     for (const THostConnection* c : ConnectionObjects)
         n += c->Refs().Outside();
     return n;
-}
-
-HRESULT THost::ReceiveExternalEvent(const std::wstring& source, const std::wstring& name, const std::wstring& data) {
-    HRESULT answer = HostOptions.ExternalEventAnswer;
-    Calls.push_back({source, name, data, answer});
-    if (FAILED(answer)) return answer;
-    THostEvent event{source, name, data, false};
-    if (HostOptions.Delivery == TEventDelivery::DuringCall) {
-        event.DuringCall = true;
-        Deliver(event);
-    } else {
-        Posted.push_back(event);
-        PostMessageA(Service, WM_DELIVEREVENTS, 0, 0);
-    }
-    return answer;
-}
-
-HRESULT THost::ReceiveError(LPCOLESTR propName, const EXCEPINFO* excep) {
-    THostError e;
-    e.PropNameNull = propName == nullptr;
-    if (propName) e.PropName = propName;
-    e.ExcepInfoNull = excep == nullptr;
-    if (excep) {
-        e.Code = excep->wCode;
-        e.Reserved = excep->wReserved;
-        e.Scode = excep->scode;
-        e.Source = CopyBstr(excep->bstrSource, e.SourceNull);
-        e.Description = CopyBstr(excep->bstrDescription, e.DescriptionNull);
-        e.HelpFile = CopyBstr(excep->bstrHelpFile, e.HelpFileNull);
-        e.HelpContext = excep->dwHelpContext;
-        e.ReservedPointersNull = excep->pvReserved == nullptr && excep->pfnDeferredFillIn == nullptr;
-    }
-    ErrorReports.push_back(e);
-    return S_OK;
-}
-
-void THost::Deliver(const THostEvent& event) {
-    DeliveredEvents.push_back(event);
-    Taken.push_back(false);
-    // A copy: the handler may change the options, its own slot included.
-    std::function<void(const THostEvent&)> handler = HostOptions.OnEvent;
-    if (!handler) return;
-    try {
-        handler(event);
-    } catch (...) {
-        // The script's handler failed; the host carries on, as after a script error.
-    }
-}
-
-void THost::DeliverPosted() {
-    std::vector<THostEvent> due;
-    due.swap(Posted);
-    for (const THostEvent& e : due)
-        Deliver(e);
 }
 
 LRESULT CALLBACK THost::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -328,20 +236,8 @@ LRESULT CALLBACK THost::ServiceProc(HWND window, UINT message, WPARAM wParam, LP
     }
     if (message == WM_DELIVEREVENTS) {
         auto* host = reinterpret_cast<THost*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (host) host->DeliverPosted();
+        if (host) host->State.DeliverPosted();
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
-
-THostValueList* THost::EvalValueList() { return HostOptions.FailEvalExpr ? nullptr : &NewValueList(); }
-
-THostApp* THost::AppForConnection() { return HostOptions.AppDispatchGivesEmpty ? nullptr : AppObject; }
-
-HWND THost::FrameForConnection() { return HostOptions.NoMainFrame ? nullptr : Frame; }
-
-HRESULT THost::DeliverExternalEvent(const std::wstring& source, const std::wstring& name, const std::wstring& data) {
-    return ReceiveExternalEvent(source, name, data);
-}
-
-HRESULT THost::DeliverError(LPCOLESTR propName, const EXCEPINFO* excep) { return ReceiveError(propName, excep); }

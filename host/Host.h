@@ -1,7 +1,8 @@
 // THost: plays the 1C:Enterprise 7.7 host's side for the component. It registers the DLL the
 // way the host does (loads it and calls DllRegisterServer), creates the component through COM
-// from "AddIn.Bilanco", connects it with a connection object of its own, runs the host's
-// message loop and records every external event and error report the component sends.
+// from "AddIn.Bilanco", connects it with a connection object of its own and runs the host's
+// message loop. It owns the windows, the host's objects (HostObjects.h) and the state they
+// report to (HostState.h): every external event and error report the component sends.
 //
 // Threading: one THost per process, on the thread that created it (the host's main thread);
 // every call of THost, TComponent and the host objects happens on that thread. The main frame
@@ -20,40 +21,9 @@
 #include <string>
 #include <vector>
 #include "HostObjects.h"
+#include "HostState.h"
 
 class TComponent;
-
-// One external event as the script receives it.
-struct THostEvent {
-    std::wstring Source;
-    std::wstring Name;
-    std::wstring Data;
-    bool DuringCall = false;  // delivered inside ExternalEvent (else later, from the message loop)
-};
-
-// One ExternalEvent call as the component made it, and the answer the host gave.
-struct THostEventCall {
-    std::wstring Source;
-    std::wstring Name;
-    std::wstring Data;
-    HRESULT Answer = S_OK;
-};
-
-// One error report received through IErrorLog::AddError, its texts copied out.
-struct THostError {
-    WORD Code = 0;      // wCode
-    WORD Reserved = 0;  // wReserved
-    SCODE Scode = 0;
-    std::wstring Source;
-    std::wstring Description;
-    std::wstring HelpFile;
-    DWORD HelpContext = 0;
-    bool SourceNull = true, DescriptionNull = true, HelpFileNull = true;
-    bool ReservedPointersNull = true;  // pvReserved and pfnDeferredFillIn
-    bool ExcepInfoNull = false;        // AddError was given no record at all
-    bool PropNameNull = false;         // the property-name pointer was null
-    std::wstring PropName;
-};
 
 // One message as the main frame's own window procedure received it.
 struct TFrameMessage {
@@ -62,26 +32,7 @@ struct TFrameMessage {
     LPARAM LParam;
 };
 
-enum class TEventDelivery {
-    DuringCall,  // the script's handler runs inside ExternalEvent
-    AfterCall,   // ExternalEvent returns first; the message loop delivers the event later
-};
-
-struct THostOptions {
-    TEventDelivery Delivery = TEventDelivery::DuringCall;
-    // The answer ExternalEvent gives; a failure answer delivers nothing (a failing host).
-    HRESULT ExternalEventAnswer = S_OK;
-    // The script's external-event handler (may call into the component).
-    std::function<void(const THostEvent&)> OnEvent;
-    // "AppDispatch" gives an empty value instead of the application object.
-    bool AppDispatchGivesEmpty = false;
-    // GetAppMainFrame gives no window (a host that has none to offer).
-    bool NoMainFrame = false;
-    // "EvalExpr" fails whatever it is given.
-    bool FailEvalExpr = false;
-};
-
-class THost : private THostServices {
+class THost {
 public:
     THost();   // CoInitialize (apartment), the main frame window, the host's objects
     ~THost();  // releases the host's own references, CoUninitialize
@@ -123,9 +74,9 @@ public:
     std::optional<THostEvent> WaitForEvent(const std::wstring& name, DWORD timeoutMs);
 
     // ---- Records, in order of arrival.
-    const std::vector<THostEvent>& Events() const { return DeliveredEvents; }
-    const std::vector<THostEventCall>& EventCalls() const { return Calls; }
-    const std::vector<THostError>& Errors() const { return ErrorReports; }
+    const std::vector<THostEvent>& Events() const { return State.Events(); }
+    const std::vector<THostEventCall>& EventCalls() const { return State.EventCalls(); }
+    const std::vector<THostError>& Errors() const { return State.Errors(); }
     const std::vector<TFrameMessage>& FrameMessages() const { return Messages; }
     // The frame messages of one number.
     std::vector<TFrameMessage> FrameMessages(UINT message) const;
@@ -133,7 +84,7 @@ public:
     // (and the frame answers) to their start.
     void ClearRecords();
 
-    THostOptions& Options() { return HostOptions; }
+    THostOptions& Options() { return State.Options(); }
 
     // ---- The main frame: a top-level ANSI window of this thread (like the real host's). Its
     // own procedure records every message and answers DefWindowProcA, or the answer set here.
@@ -146,52 +97,40 @@ public:
     THostApp& App() { return *AppObject; }
     // A new value list owned by the host (one reference of its own), e.g. for a test to pass
     // into a property; a failing one answers every call with a failure.
-    THostValueList& NewValueList(bool failing = false);
+    THostValueList& NewValueList(bool failing = false) { return State.NewValueList(failing); }
     // Lets go of every value list that nobody but the host holds any more, so that a long run
     // does not keep every list it ever made.
-    void DropUnusedValueLists();
+    void DropUnusedValueLists() { State.DropUnusedValueLists(); }
     // The host's value list behind an object the component handed back (null if not one).
-    THostValueList* FindValueList(IDispatch* object) const;
-    const std::vector<THostValueList*>& ValueLists() const { return Lists; }
+    THostValueList* FindValueList(IDispatch* object) const { return State.FindValueList(object); }
+    const std::vector<THostValueList*>& ValueLists() const { return State.ValueLists(); }
     // Every connection object made, in order (one per CreateComponent).
     const std::vector<THostConnection*>& Connections() const { return ConnectionObjects; }
     // References held outside the host on all its objects together (0: everything given back).
     LONG OutsideReferences() const;
 
-    // ---- Called by the connection object.
-    HRESULT ReceiveExternalEvent(const std::wstring& source, const std::wstring& name, const std::wstring& data);
-    HRESULT ReceiveError(LPCOLESTR propName, const EXCEPINFO* excep);
-
 private:
-    // THostServices: what the host's objects ask.
-    THostValueList* EvalValueList() override;
-    THostApp* AppForConnection() override;
-    HWND FrameForConnection() override;
-    HRESULT DeliverExternalEvent(const std::wstring& source, const std::wstring& name,
-                                 const std::wstring& data) override;
-    HRESULT DeliverError(LPCOLESTR propName, const EXCEPINFO* excep) override;
-
     static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ServiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void Deliver(const THostEvent& event);
-    void DeliverPosted();
+    // Entered first and left last, after every host object has gone.
+    struct TApartment {
+        TApartment();
+        ~TApartment();
+        TApartment(const TApartment&) = delete;
+        TApartment& operator=(const TApartment&) = delete;
+        bool Entered = false;
+    };
 
-    bool ComInitialized = false;
+    TApartment Apartment;
     HWND Frame = nullptr;
     HWND Service = nullptr;  // message-only window that delivers posted events
     HMODULE Module = nullptr;
     std::wstring ModulePath;
     std::optional<HRESULT> FirstRegistration;
     HRESULT CreateResult = S_OK;
-    THostOptions HostOptions;
+    THostState State;  // the records, the options and the value lists
     std::map<UINT, LRESULT> FrameAnswers;
-    std::vector<THostEvent> DeliveredEvents;
-    std::vector<bool> Taken;  // per delivered event: a wait took it
-    std::vector<THostEvent> Posted;
-    std::vector<THostEventCall> Calls;
-    std::vector<THostError> ErrorReports;
     std::vector<TFrameMessage> Messages;
     THostApp* AppObject = nullptr;
-    std::vector<THostValueList*> Lists;
     std::vector<THostConnection*> ConnectionObjects;
 };

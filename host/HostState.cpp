@@ -1,0 +1,122 @@
+#include "HostState.h"
+#include "Variants.h"
+
+namespace {
+
+std::wstring CopyBstr(BSTR b, bool& wasNull) {
+    wasNull = b == nullptr;
+    return BstrText(b);
+}
+
+}  // namespace
+
+THostState::~THostState() {
+    for (THostValueList* list : Lists)
+        list->Release();
+}
+
+HRESULT THostState::ReceiveExternalEvent(const std::wstring& source, const std::wstring& name,
+                                         const std::wstring& data) {
+    HRESULT answer = HostOptions.ExternalEventAnswer;
+    Calls.push_back({source, name, data, answer});
+    if (FAILED(answer)) return answer;
+    THostEvent event{source, name, data, false};
+    if (HostOptions.Delivery == TEventDelivery::DuringCall) {
+        event.DuringCall = true;
+        Deliver(event);
+    } else {
+        Posted.push_back(event);
+        if (WakeLater) WakeLater();
+    }
+    return answer;
+}
+
+HRESULT THostState::ReceiveError(LPCOLESTR propName, const EXCEPINFO* excep) {
+    THostError e;
+    e.PropNameNull = propName == nullptr;
+    if (propName) e.PropName = propName;
+    e.ExcepInfoNull = excep == nullptr;
+    if (excep) {
+        e.Code = excep->wCode;
+        e.Reserved = excep->wReserved;
+        e.Scode = excep->scode;
+        e.Source = CopyBstr(excep->bstrSource, e.SourceNull);
+        e.Description = CopyBstr(excep->bstrDescription, e.DescriptionNull);
+        e.HelpFile = CopyBstr(excep->bstrHelpFile, e.HelpFileNull);
+        e.HelpContext = excep->dwHelpContext;
+        e.ReservedPointersNull = excep->pvReserved == nullptr && excep->pfnDeferredFillIn == nullptr;
+    }
+    ErrorReports.push_back(e);
+    return S_OK;
+}
+
+void THostState::DeliverPosted() {
+    std::vector<THostEvent> due;
+    due.swap(Posted);
+    for (const THostEvent& e : due)
+        Deliver(e);
+}
+
+void THostState::Deliver(const THostEvent& event) {
+    DeliveredEvents.push_back(event);
+    Taken.push_back(false);
+    // A copy: the handler may change the options, its own slot included.
+    std::function<void(const THostEvent&)> handler = HostOptions.OnEvent;
+    if (!handler) return;
+    try {
+        handler(event);
+    } catch (...) {
+        // The script's handler failed; the host carries on, as after a script error.
+    }
+}
+
+std::optional<THostEvent> THostState::TakeEvent(const std::wstring& name) {
+    for (size_t i = 0; i < DeliveredEvents.size(); ++i) {
+        if (!Taken[i] && DeliveredEvents[i].Name == name) {
+            Taken[i] = true;
+            return DeliveredEvents[i];
+        }
+    }
+    return std::nullopt;
+}
+
+void THostState::Clear() {
+    DeliveredEvents.clear();
+    Taken.clear();
+    Posted.clear();
+    Calls.clear();
+    ErrorReports.clear();
+    HostOptions = THostOptions{};
+}
+
+THostValueList& THostState::NewValueList(bool failing) {
+    auto* list = new THostValueList(failing);
+    Lists.push_back(list);
+    return *list;
+}
+
+THostValueList* THostState::EvalValueList() { return HostOptions.FailEvalExpr ? nullptr : &NewValueList(); }
+
+void THostState::DropUnusedValueLists() {
+    std::vector<THostValueList*> kept;
+    for (THostValueList* list : Lists) {
+        if (list->Refs().Outside() == 0)
+            list->Release();  // the host's own reference was the last
+        else
+            kept.push_back(list);
+    }
+    Lists.swap(kept);
+}
+
+THostValueList* THostState::FindValueList(IDispatch* object) const {
+    for (THostValueList* list : Lists)
+        if (static_cast<IDispatch*>(list) == object) return list;
+    return nullptr;
+}
+
+LONG THostState::ListReferencesOutside() const {
+    LONG n = 0;
+    for (const THostValueList* list : Lists)
+        n += list->Refs().Outside();
+    return n;
+}
