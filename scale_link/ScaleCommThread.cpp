@@ -34,7 +34,16 @@ void TScaleCommThread::Stop() {
     if (InHandler) Handle.Reset();  // the thread waits for the handler and touches no I/O
 }
 
-void TScaleCommThread::Detach() { Detached = true; }
+void TScaleCommThread::Detach() {
+    // From here on the thread touches nothing of its owner's: neither the record it was given
+    // (the owner may free it) nor the port's handlers (the operation is ended by the close, and
+    // the handlers may be another thread's by now).
+    {
+        TLock lock(Port.DataLock);
+        Data = nullptr;
+    }
+    Detached = true;
+}
 
 bool TScaleCommThread::WaitServingQueue() {
     return MainThreadQueue::WaitServingQueue(Thread.Get(), INFINITE) == WAIT_OBJECT_0;
@@ -197,11 +206,15 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         // meanwhile without tearing what goes on the wire.
         uint8_t record[LargestRecord];
         const uint32_t length = action.SendRecord < LargestRecord ? action.SendRecord : LargestRecord;
+        bool taken = false;
         {
             TLock lock(Port.DataLock);
-            std::memcpy(record, Data, length);
+            if (Data) {
+                std::memcpy(record, Data, length);
+                taken = true;
+            }
         }
-        WriteBytes(record, length);
+        if (taken) WriteBytes(record, length);  // a detached thread has no record: it sends nothing
         Machine.Sent(GetTickCount());
     }
     if (action.Purge) {
@@ -219,6 +232,7 @@ void TScaleCommThread::RunHandler(bool complete) {
     try {
         MainThreadQueue::Synchronize(
             [this, port, complete] {
+                if (Detached) return;  // its port has let go of it (see Detach)
                 // On the main thread, so a diagnostics call never races the exchange thread's copy.
                 port->LastExchange = Machine.LastEnd();
                 ++port->ExchangesEnded;
