@@ -34,7 +34,16 @@ void TScaleCommThread::Stop() {
     if (InHandler) Handle.Reset();  // the thread waits for the handler and touches no I/O
 }
 
-void TScaleCommThread::Detach() { Detached = true; }
+void TScaleCommThread::Detach() {
+    // From here on the thread touches nothing of its owner's: neither the record it was given
+    // (the owner may free it) nor its owner's end of an exchange (the close ends the operation,
+    // and the handlers may be another thread's by now).
+    {
+        TLock lock(Links.DataLock);
+        Data = nullptr;
+    }
+    Detached = true;
+}
 
 bool TScaleCommThread::WaitServingQueue() {
     return MainThreadQueue::WaitServingQueue(Thread.Get(), INFINITE) == WAIT_OBJECT_0;
@@ -197,11 +206,15 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         // meanwhile without tearing what goes on the wire.
         uint8_t record[LargestRecord];
         const uint32_t length = action.SendRecord < LargestRecord ? action.SendRecord : LargestRecord;
+        bool taken = false;
         {
             TLock lock(Links.DataLock);
-            std::memcpy(record, Data, length);
+            if (Data) {
+                std::memcpy(record, Data, length);
+                taken = true;
+            }
         }
-        WriteBytes(record, length);
+        if (taken) WriteBytes(record, length);  // a detached thread has no record: it sends nothing
         Machine.Sent(GetTickCount());
     }
     if (action.Purge) {
@@ -218,6 +231,7 @@ void TScaleCommThread::RunHandler(bool complete) {
     try {
         MainThreadQueue::Synchronize(
             [this, complete] {
+                if (Detached) return;  // its owner has let go of it (see Detach)
                 // A stopping owner no longer holds this thread: its device goes before the script runs.
                 if (Stopping) Handle.Reset();
                 struct TFlag {

@@ -56,7 +56,8 @@ public:
     // handler finds the device free (a serial port opens exclusively).
     void Stop();
     // Called on the main thread when the owner lets go of a thread that has not ended (closed
-    // from inside its own handler, or a wait for it that failed): it deletes itself when it ends.
+    // from inside its own handler, or a wait for it that failed): it deletes itself when it ends,
+    // and from now on runs no handler and neither reads nor writes the record it was given.
     void Detach();
     // True on the main thread while a handler of this thread runs.
     bool RunningHandler() const { return InHandler; }

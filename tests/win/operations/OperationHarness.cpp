@@ -1,6 +1,7 @@
 #include "OperationHarness.h"
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -11,7 +12,16 @@ std::unique_ptr<TVirtualScale> TheScale;
 
 TVirtualScale& Scale() { return *TheScale; }
 
+const char* const ScaleControlVariable = "BILANCO_TEST_SCALE_CONTROL";
+
 void StartScale() {
+    // A process of this program that a test started uses that test's scale, on the same port.
+    char control[16] = {};
+    const DWORD n = GetEnvironmentVariableA(ScaleControlVariable, control, sizeof control);
+    if (n > 0 && n < sizeof control) {
+        TheScale = TVirtualScale::Attach(static_cast<std::uint16_t>(std::strtoul(control, nullptr, 10)));
+        return;
+    }
     NVirtualScaleClient::TLaunchOptions options;
     options.ComPort = ScaleCom;
     options.ScaleNumber = ScaleNumber;

@@ -23,6 +23,9 @@ constexpr int ScaleNumber = 1;  // the virtual scale answers to this address
 
 // The scale main started before any window existed (see OperationsMain.cpp).
 TVirtualScale& Scale();
+// Launches the scale, or attaches to the one whose control port this environment variable
+// names: a process of this program started by a test shares that test's scale.
+extern const char* const ScaleControlVariable;
 void StartScale();
 void StopScale();
 

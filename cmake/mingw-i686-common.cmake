@@ -1,0 +1,15 @@
+# What both cross builds for 32-bit Windows share, with Debian's mingw-w64. The entry file sets
+# BILANCO_MINGW_THREADS first: the thread model of the compilers to use, posix or win32.
+if(NOT BILANCO_MINGW_THREADS MATCHES "^(posix|win32)$")
+  message(FATAL_ERROR "BILANCO_MINGW_THREADS must be posix or win32, not '${BILANCO_MINGW_THREADS}'")
+endif()
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-${BILANCO_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${BILANCO_MINGW_THREADS})
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,0 +1,75 @@
+// A close whose wait for the exchange thread fails (the system refuses the wait itself): the
+// close cannot know that the thread has ended, so it frees neither the thread nor the port the
+// thread still uses, and ends the operation itself with its one event. The exchange under way
+// runs out on its own and from then on touches nothing of the component's: no second event and
+// no write into the goods list the script has cleared meanwhile (WINEDEBUG=warn+heap shows it).
+// The thread then lets go of the device, and the port opens again and works. The failure comes
+// from a seam in the component's import table (ImportSeam.h), on the main thread only: the
+// exchange thread's own waits go through.
+#include <atomic>
+#include <chrono>
+#include "ImportSeam.h"
+#include "OperationHarness.h"
+
+namespace {
+
+void* RealWaitForMultiple = nullptr;
+DWORD MainThread = 0;
+std::atomic<bool> FailMainThreadWaits{false};
+std::atomic<int> FailedWaits{0};
+
+DWORD WINAPI FailingWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD ms) {
+    if (FailMainThreadWaits && GetCurrentThreadId() == MainThread) {
+        ++FailedWaits;
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    return reinterpret_cast<decltype(&WaitForMultipleObjects)>(RealWaitForMultiple)(count, handles, all, ms);
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+class FailedWaitTest : public OperationTest {};
+
+TEST_F(FailedWaitTest, ACloseWhoseWaitFails_LeavesTheThreadAndPortAlive_AndThePortWorksAgain) {
+    constexpr int Goods = 40;
+    Set(L"ФорматЭтикетки", VText(L"B9"));
+    Scale().SetWeight(4321);
+    Scale().SetInstant(false);  // at line timing, so that the receive is still under way
+    ASSERT_EQ(Call(L"ПринятьТовары", {VInt(1), VInt(Goods), VInt(7)}), 1);
+    Host.Pump(400);
+    ASSERT_TRUE(Host.EventCalls().empty()) << "the receive should still run";
+
+    {
+        TImportSeam seam(Host.ComponentModule(), "KERNEL32.dll", "WaitForMultipleObjects",
+                         reinterpret_cast<void*>(&FailingWaitForMultipleObjects));
+        ASSERT_TRUE(seam.Installed()) << "WaitForMultipleObjects is not imported by the component";
+        RealWaitForMultiple = seam.OriginalFunction();
+        MainThread = GetCurrentThreadId();
+        FailedWaits = 0;
+        FailMainThreadWaits = true;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(C->CallProc(L"ЗакрытьПорт"), S_OK);
+        FailMainThreadWaits = false;
+        EXPECT_LT(MsSince(start), 3000.0) << "the close does not hang on a wait that failed";
+        EXPECT_GE(FailedWaits.load(), 1) << "the close waited";
+    }
+    ASSERT_EQ(Host.EventCalls().size(), 1u) << "the close ends the operation";
+    EXPECT_EQ(Host.EventCalls()[0].Name, L"ReceiveGoodsEnd");
+    EXPECT_EQ(Host.EventCalls()[0].Data, L"-1") << "far from its end";
+    EXPECT_EQ(C->CallProc(L"Очистить"), S_OK);  // frees the entries the exchange was filling
+
+    // The exchange under way runs out on its own, then the thread ends and lets go of the device.
+    EXPECT_TRUE(Host.WaitUntil([&] { return Scale().SlaveOpeners() == 0; }, 10000)) << "the device is let go";
+    Host.Pump(1000);
+    EXPECT_EQ(Host.EventCalls().size(), 1u) << "and no other event follows";
+
+    Scale().SetInstant(true);
+    EXPECT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1);
+    EXPECT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0");
+    EXPECT_EQ(Int(L"ТекущийВес"), 4321);
+}
