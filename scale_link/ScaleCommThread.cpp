@@ -71,7 +71,7 @@ DWORD WINAPI TScaleCommThread::ThreadProc(void* self) {
 void TScaleCommThread::Execute() {
     State = 0;
     for (;;) {
-        if (Stopping) break;  // a stop wins over a start
+        if (Stopping) break;  // a stop wins over a start found beside it
         if (StartSignalled) {
             RunExchange();
             continue;
@@ -79,14 +79,21 @@ void TScaleCommThread::Execute() {
         // Going to sleep: a signal left from a start already taken must not wake it at once.
         ResetEvent(StartEvent.Get());
         Sleeping = true;
-        if (!Stopping && !StartSignalled) {
-            HANDLE events[2] = {StopEvent.Get(), StartEvent.Get()};
-            if (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_FAILED) {
-                Sleeping = false;
-                break;  // it would fail again at once: end rather than spin
-            }
+        if (Stopping || StartSignalled) {  // came while it said so: look again
+            Sleeping = false;
+            continue;
         }
+        HANDLE events[2] = {StopEvent.Get(), StartEvent.Get()};
+        const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
         Sleeping = false;
+        if (woken == WAIT_OBJECT_0) break;  // first in the list: a stop wins over a start
+        if (woken == WAIT_OBJECT_0 + 1) {
+            // Taken when it was signalled, as before: a stop that comes after it ends the thread
+            // only once this exchange has ended.
+            RunExchange();
+            continue;
+        }
+        if (woken == WAIT_FAILED) break;  // it would fail again at once: end rather than spin
     }
     Handle.Reset();
 }
