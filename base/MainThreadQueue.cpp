@@ -45,9 +45,12 @@ bool Synchronize(const std::function<void()>& call, HANDLE done) {
     {
         TLock lock(QueueLock());
         PendingCalls().push_back(&queued);
-        SetEvent(QueueSignal);
     }
+    // The wake-up first: it is what a running host sees. The queue's signal serves only a main
+    // thread waiting in WaitServingQueue; set after the call has already run, it costs that wait
+    // one empty look.
     PostMessageA(ApplicationWindow, WM_NULL, 0, 0);
+    SetEvent(QueueSignal);
     WaitForSingleObject(done, INFINITE);
     if (queued.Error) std::rethrow_exception(queued.Error);
     return true;

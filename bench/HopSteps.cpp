@@ -153,8 +153,12 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
              COMSTAT status{};
              ClearCommError(h, &errors, &status);
          }));
+    TUniqueHandle queueSignal(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    add("queue signal for a main thread that waits serving the queue (SetEvent; now after the post)",
+        Time(rounds, [&] { SetEvent(queueSignal.Get()); }), Time(rounds, [] {}), 1, 0);
     same("hand-over to the main thread (PostMessage to a sleeping message loop)", TimeHandOverToMainThread(rounds));
     TUniqueHandle startEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    TUniqueHandle stopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     std::atomic<bool> startSignalled{false};
     add("start check: is a start signalled but not taken? (WaitForSingleObject 0; now a flag)",
         Time(rounds, [&] { WaitForSingleObject(startEvent.Get(), 0); }),
@@ -185,6 +189,22 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
         2, 1);
     kept.Parity = SPACEPARITY;
     SetCommState(h, &kept);
+    HANDLE startWait[2] = {stopEvent.Get(), startEvent.Get()};
+    std::atomic<bool> sleeping{false};
+    add("start signal (SetEvent, then the thread's wait on it; now a flag it sees back from the handler)",
+        Time(rounds,
+             [&] {
+                 SetEvent(startEvent.Get());
+                 WaitForMultipleObjects(2, startWait, FALSE, INFINITE);  // the reset came after the address
+             }),
+        Time(rounds,
+             [&] {
+                 startSignalled = true;
+                 if (sleeping) SetEvent(startEvent.Get());
+                 if (startSignalled) startSignalled = false;
+             }),
+        2, 0);
+    ResetEvent(startEvent.Get());
     same("hand-back to the exchange thread (SetEvent to a thread asleep on it)", TimeThreadWake(rounds));
     TUniqueHandle writeEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     same("address byte written and completed (WriteFile, GetOverlappedResult)", Time(rounds, [&] {

@@ -1,9 +1,9 @@
 // The steps of the hop between two exchanges (the end byte to the next address byte), each
 // timed on its own under this machine's Wine, on the component's COM port with the component's
-// line settings: the end byte's queue check, the hand-over to the main thread's message loop,
-// the purges, the switch to mark parity, the hand-back to the exchange thread and the address
-// byte's write. Each call is timed the way the component made it before and the way it makes it
-// now, so the table shows what the cut saved.
+// line settings: the end byte's queue check, the queue's signal and the hand-over to the main
+// thread's message loop, the purges, the switch to mark parity, the start signal, the hand-back
+// to the exchange thread and the address byte's write. Each call is timed the way the component made it before and the
+// way it makes it now, so the table shows what the cut saved.
 #pragma once
 #include <string>
 #include <vector>

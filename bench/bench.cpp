@@ -6,7 +6,7 @@
 //
 //   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only TEXT]
 //   (--icon: the style of the rows with the icon on; --only: the rows whose label holds the text,
-//   as "line component send p1 100 icon off")
+//   as "line component send p1 100 icon off"; given more than once, the rows that hold any)
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +31,9 @@ namespace {
 struct TOptions {
     TMatrix Matrix = TMatrix::Default;
     bool Publish = false;
-    bool Replot = false;
-    std::string Only;    // run only the plan's rows whose label holds this text  // only draw bench.png again from the
-                         // bench.csv in the output folder
-    std::string OutDir;  // "" = <repository>/build/bench, else the folder of the executable
+    bool Replot = false;            // only draw bench.png again from the bench.csv in the output folder
+    std::vector<std::string> Only;  // run only the plan's rows whose label holds one of these texts
+    std::string OutDir;             // "" = <repository>/build/bench, else the folder of the executable
     int ComPort = 31;
     int Icon = -1;  // ОтображатьИконку of the rows with the icon on; -1: the default (2)
 };
@@ -82,7 +81,7 @@ bool ParseOptions(int argc, wchar_t** argv, TOptions& options) {
         else if (arg == L"--replot")
             options.Replot = true;
         else if (arg == L"--only")
-            options.Only = next();
+            options.Only.push_back(next());
         else if (arg == L"--out")
             options.OutDir = WindowsPath(next());
         else if (arg == L"--com")
@@ -165,6 +164,13 @@ std::string Label(const TPlanItem& item) {
     if (item.Client == TClient::Component && item.Shape.Operation != TOperation::Weight)
         label += item.Icon == 0 ? " icon off" : item.ShellDelayMs > 0 ? " icon slow" : " icon on";
     return label;
+}
+
+bool Chosen(const TOptions& options, const std::string& label) {
+    if (options.Only.empty()) return true;
+    for (const std::string& text : options.Only)
+        if (label.find(text) != std::string::npos) return true;
+    return false;
 }
 
 std::string OutFolder(const TOptions& options) {
@@ -254,7 +260,7 @@ int wmain(int argc, wchar_t** argv) {
         }
 
         for (TPlanItem item : plan.Items) {
-            if (!options.Only.empty() && Label(item).find(options.Only) == std::string::npos) continue;
+            if (!Chosen(options, Label(item))) continue;
             if (options.Icon >= 0 && item.Icon != 0) item.Icon = options.Icon;
             runs.push_back(rig.Run(item));
             if (!runs.back().Ok) ++failures;

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr uint32_t LargestRecord = 126;
-}
+}  // namespace
 
 TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState)
     : Links(std::move(links)),
@@ -64,7 +64,9 @@ bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record
     PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
     SetDeviceParity(Handle.Get(), LineState, MARKPARITY);
     StartSignalled = true;
-    SetEvent(StartEvent.Get());
+    // A thread that is not asleep sees the flag before it sleeps (it looks again after saying
+    // it sleeps): no trip to the kernel then.
+    if (Sleeping) SetEvent(StartEvent.Get());
     return true;
 }
 
@@ -78,10 +80,25 @@ DWORD WINAPI TScaleCommThread::ThreadProc(void* self) {
 void TScaleCommThread::Execute() {
     State = 0;
     for (;;) {
+        if (Stopping) break;  // a stop wins over a start found beside it
+        if (StartSignalled) {
+            RunExchange();
+            continue;
+        }
+        // Going to sleep: a signal left from a start already taken must not wake it at once.
+        ResetEvent(StartEvent.Get());
+        Sleeping = true;
+        if (Stopping || StartSignalled) {  // came while it said so: look again
+            Sleeping = false;
+            continue;
+        }
         HANDLE events[2] = {StopEvent.Get(), StartEvent.Get()};
         const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        Sleeping = false;
         if (woken == WAIT_OBJECT_0) break;  // first in the list: a stop wins over a start
         if (woken == WAIT_OBJECT_0 + 1) {
+            // Taken when it was signalled, as before: a stop that comes after it ends the thread
+            // only once this exchange has ended.
             RunExchange();
             continue;
         }
@@ -97,7 +114,6 @@ void TScaleCommThread::RunExchange() {
     if (Links.Trace.On())
         Links.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
     Perform(Machine.Start(request, GetTickCount()), nullptr);
-    ResetEvent(StartEvent.Get());
     StartSignalled = false;
 
     while (Machine.State() != TExchangeState::Idle) {

@@ -82,9 +82,10 @@ private:
     const TCommThreadLinks Links;
     uint32_t Available = 0;
     std::atomic<uint8_t> State{0};
-    // True from TryBegin's signal until the thread has taken it (State is still 0 then): the
-    // main thread's own note, so it need not ask the start event.
+    // True from TryBegin's signal until the thread has taken it (State is still 0 then). The
+    // thread looks at it before it sleeps, so the start event is set only for a sleeping thread.
     std::atomic<bool> StartSignalled{false};
+    std::atomic<bool> Sleeping{false};  // the thread waits (or is about to) on the start event
     TFileHandle Handle;
     // The line settings last written to Handle: the main thread's TryBegin and this thread's
     // exchange take turns with it, never at once.
@@ -110,6 +111,6 @@ private:
     // The parity this exchange has set for the bytes it sends, for the wire trace (Wine's
     // GetCommState on a pty does not give it back).
     uint8_t SendParity = MARKPARITY;
-    bool Stopping = false;  // main thread only: Stop was called
+    std::atomic<bool> Stopping{false};  // Stop was called (on the main thread)
     std::atomic<bool> Detached{false};
 };
