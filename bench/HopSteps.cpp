@@ -154,7 +154,7 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
              ClearCommError(h, &errors, &status);
          }));
     TUniqueHandle queueSignal(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    add("queue signal for a main thread that waits serving the queue (SetEvent; now after the post)",
+    add("queue signal for a main thread waiting on it (SetEvent; now after the post)",
         Time(rounds, [&] { SetEvent(queueSignal.Get()); }), Time(rounds, [] {}), 1, 0);
     same("hand-over to the main thread (PostMessage to a sleeping message loop)", TimeHandOverToMainThread(rounds));
     TUniqueHandle startEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -191,7 +191,7 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
     SetCommState(h, &kept);
     HANDLE startWait[2] = {stopEvent.Get(), startEvent.Get()};
     std::atomic<bool> sleeping{false};
-    add("start signal (SetEvent, then the thread's wait on it; now a flag it sees back from the handler)",
+    add("start signal (SetEvent and the thread's wait; now a flag it finds after the handler)",
         Time(rounds,
              [&] {
                  SetEvent(startEvent.Get());
@@ -207,14 +207,19 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
     ResetEvent(startEvent.Get());
     same("hand-back to the exchange thread (SetEvent to a thread asleep on it)", TimeThreadWake(rounds));
     TUniqueHandle writeEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    same("address byte written and completed (WriteFile, GetOverlappedResult)", Time(rounds, [&] {
-             const BYTE address = 0xFE;  // no scale answers to it; purged below
+    const BYTE address = 0xFE;  // no scale answers to it; purged below
+    // An echo on a pty answers a byte from WriteFile as soon as one from TransmitCommChar: the byte
+    // leaves at the start of the write, and the rest of it is Wine's completion of the call.
+    same("address byte handed to the line (timed as TransmitCommChar, which does only that)",
+         Time(rounds, [&] { TransmitCommChar(h, char(address)); }));
+    same("address byte's whole WriteFile and GetOverlappedResult (not summed: byte left first)", Time(rounds, [&] {
              OVERLAPPED overlapped{};
              overlapped.hEvent = writeEvent.Get();
              DWORD put = 0;
              if (!WriteFile(h, &address, 1, &put, &overlapped) && GetLastError() == ERROR_IO_PENDING)
                  GetOverlappedResult(h, &overlapped, &put, TRUE);
          }));
+    steps.back().OnPath = false;
     PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
     return steps;
 }

@@ -2,8 +2,9 @@
 // timed on its own under this machine's Wine, on the component's COM port with the component's
 // line settings: the end byte's queue check, the queue's signal and the hand-over to the main
 // thread's message loop, the purges, the switch to mark parity, the start signal, the hand-back
-// to the exchange thread and the address byte's write. Each call is timed the way the component made it before and the
-// way it makes it now, so the table shows what the cut saved.
+// to the exchange thread and the address byte's write (of which only the byte's hand-over to the
+// line lies on the hop's path: the byte leaves at the start of the call). Each call is timed the way the component made
+// it before and the way it makes it now, so the table shows what the cut saved.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct THopStep {
     TSummary Then;  // the calls as the component made them before
     TSummary Now;   // the calls as it makes them now (the same where nothing changed)
     int CallsThen = 1, CallsNow = 1;
+    bool OnPath = true;  // false: the call goes on after the hop's next byte has left (not summed)
 };
 
 // Opens COM comPort (the port must be free), times every step `rounds` times; empty when the

@@ -106,10 +106,10 @@ std::string HopStepTable(const std::vector<TRunResult>& runs, const TExtras& ext
         extras.HopStepRounds, hop);
     double sum = 0;
     for (const THopStep& step : extras.HopSteps) {
-        sum += double(step.Now.Median);
+        if (step.OnPath) sum += double(step.Now.Median);
         out += Format("  %-86s before %5lld/%-5lld now %5lld/%-5lld", step.Name.c_str(), (long long)step.Then.Median,
                       (long long)step.Then.P99, (long long)step.Now.Median, (long long)step.Now.P99);
-        out += hop > 0 ? Format(" %5.1f %%\n", double(step.Now.Median) / hop * 100) : std::string("\n");
+        out += hop > 0 && step.OnPath ? Format(" %5.1f %%\n", double(step.Now.Median) / hop * 100) : std::string("\n");
     }
     if (hop > 0)
         out += Format(
