@@ -286,11 +286,11 @@ int TProperties::Get(long index, VARIANT* value) {
             return 0;
         }
         case propInformation: {
-            // A new list for every read; the component keeps no reference to it.
-            TVariant app = Host.AppObject();
-            if (!d.Session) return 1;  // the host ended the session inside that call
-            // A copy: the host's calls may end the session (Done) while the list fills.
+            // A new list for every read; the component keeps no reference to it. The lines are
+            // copied before any host call: one may end the session (Done), and an application
+            // object read then is empty, so the list cannot be made and the read fails.
             const std::vector<std::string> lines = *d.Session->InfoLines;
+            TVariant app = Host.AppObject();
             TVariant list = CreateValueList(*app.Ptr());
             for (const std::string& line : lines)
                 AddListValue(*list.Ptr(), line);
