@@ -1,10 +1,9 @@
-// The command a stopped send prints to resume it, pasted as the user would: into the POSIX shell
-// (the form scalectl prints under Wine, where it is run from a Linux shell) and, chosen by
-// SCALECTL_SHELL=cmd, the cmd.exe form; every line of the report carries the tool's name once.
+// The command a stopped send prints to resume it, quoted as the user pastes it: for the POSIX
+// shell (the form scalectl prints under Wine, where it is run from a Linux shell) and, chosen by
+// SCALECTL_SHELL=cmd, for cmd.exe; every line of the report carries the tool's name once.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "ToolRun.h"
@@ -35,46 +34,9 @@ std::string ResumeLine(const std::string& err) {
     return err.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
-// The Unix path of a Windows path, through Wine's kernel32.
-std::string UnixPath(const std::string& windowsPath) {
-    using TConvert = char*(__cdecl*)(const WCHAR*);
-    const auto convert =
-        reinterpret_cast<TConvert>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-    if (!convert) return std::string();
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* unix = convert(wide.c_str());
-    if (!unix) return std::string();
-    std::string path = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return path;
-}
-
-// The words /bin/sh splits `line` into, `scalectl` being a function that prints its arguments.
-std::vector<std::string> WordsOfShell(const std::string& line) {
-    const std::string out = TempPath("resume-words.txt");
-    DeleteFileA(out.c_str());
-    const std::string script = TempFile(
-        "resume.sh", "scalectl() { for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + UnixPath(out) + "'; }\n" +
-                         line + "\n");
-    std::string command = "/bin/sh " + UnixPath(script);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return {"CreateProcessA failed"};
-    WaitForSingleObject(info.hProcess, 10000);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
-    std::vector<std::string> words;
-    std::istringstream in(FileBytes(out));
-    for (std::string word; std::getline(in, word);)
-        words.push_back(word);
-    return words;
-}
-
 }  // namespace
 
-TEST(ScalectlResume, TheResumeCommandOfAFileNameWithBlanksAndQuotesPastesIntoTheShell) {
+TEST(ScalectlResume, TheResumeCommandOfAFileNameWithBlanksAndQuotesIsQuotedForSh) {
     TLaunchOptions options;
     options.ComPort = Com;
     options.Instant = true;
@@ -86,10 +48,15 @@ TEST(ScalectlResume, TheResumeCommandOfAFileNameWithBlanksAndQuotesPastesIntoThe
     EXPECT_FALSE(Has(cut.Err, "scalectl: scalectl:")) << cut.Err;
     EXPECT_TRUE(Has(cut.Err, "\nscalectl: the send stopped at entry 5 of 20")) << cut.Err;
 
-    const std::string line = ResumeLine(cut.Err);
-    const std::vector<std::string> expected = {"--port", std::to_string(Com), "--scale", "1", "goods",
-                                               "send",   file,                "--from",  "5"};
-    EXPECT_EQ(WordsOfShell(line), expected) << line;
+    // In single quotes, a quote is '\'' (the native ShellQuote tests read such forms back through
+    // /bin/sh).
+    std::string quoted = "'";
+    for (char c : file)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    EXPECT_EQ(ResumeLine(cut.Err),
+              "scalectl --port " + std::to_string(Com) + " --scale 1 goods send " + quoted + " --from 5")
+        << cut.Err;
 
     // The pasted command finishes the send.
     const TToolRun resumed = RunScalectl({"--port", std::to_string(Com), "--scale", "1", "goods", "send", file, "--from", "5"});
