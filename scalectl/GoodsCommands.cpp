@@ -8,6 +8,7 @@
 #include "Progress.h"
 #include "ScaleSession.h"
 #include "Settings.h"
+#include "ShellQuote.h"
 #include "Texts.h"
 #include "TransferReport.h"
 #include "Transfers.h"
@@ -148,9 +149,10 @@ std::string FirstDifference(const TGoodsRow& want, const TGoodsRow& got, bool li
     return std::string();
 }
 
-// The operation's failure with, for a transfer, where it stopped.
+// The operation's failure with, for a transfer, where it stopped; main() puts the tool's name
+// before every line.
 [[noreturn]] void ThrowStopped(const EScaleCtl& e, const std::string& report) {
-    throw EScaleCtl(e.Code, std::string(e.what()) + (report.empty() ? "" : "\nscalectl: " + report));
+    throw EScaleCtl(e.Code, std::string(e.what()) + (report.empty() ? "" : "\n" + report));
 }
 
 void Notice(const TScaleWatch& watch, const std::string& text) {
@@ -164,11 +166,15 @@ double Now() { return GetTickCount() / 1000.0; }
 
 }  // namespace
 
+// Quoted for the user's shell; the options that decide what is sent and how the file is read go
+// with it.
 std::string ResumeSendCommand(const TCommand& command, unsigned from) {
-    std::string line = "scalectl --port " + std::to_string(command.Port) + " --scale " + std::to_string(command.Scale) +
-                       " goods send " + command.File;
-    if (command.Parts != 1) line += " --parts " + std::to_string(command.Parts);
-    return line + " --from " + std::to_string(from);
+    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    if (command.Encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(command.Encoding)});
+    args.insert(args.end(), {"goods", "send", command.File});
+    if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
+    args.insert(args.end(), {"--from", std::to_string(from)});
+    return PastableCommand(args);
 }
 
 void CheckReceiveOutput(const TCommand& command) {
