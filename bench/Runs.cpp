@@ -3,6 +3,8 @@
 #include <exception>
 #include "Meters.h"
 #include "NaivePort.h"
+#include "Script.h"
+#include "Utf8.h"
 #include "Variants.h"
 
 namespace NBench {
@@ -82,9 +84,9 @@ double TBenchRig::ReceiveList(int count) {
     Host.ClearRecords();
     if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) return -1;
     const std::int64_t start = NowUs();
-    bool ok = Component.Call(L"ПринятьТовары", {VInt(1), VInt(count), VInt(1)}).Int(0) == 1;
-    auto event = ok ? Host.WaitForEvent(L"ReceiveGoodsEnd", DWORD(count) * 50 + 60000) : std::nullopt;
-    ok = event && event->Data == std::to_wstring(count);
+    const TRun run = RunUntilEvent(Host, Component, L"ПринятьТовары", L"ReceiveGoodsEnd",
+                                   {VInt(1), VInt(count), VInt(1)}, {DWORD(count) * 50 + 60000});
+    const bool ok = run.Ended() && run.Data() == std::to_wstring(count);
     const double seconds = double(NowUs() - start) / 1e6;
     Component.CallProc(L"ЗакрытьПорт");
     GoodsInComponent = -1;
@@ -220,9 +222,9 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     bool ok = true;
     if (shape.Operation == TOperation::Weight) {
         for (int i = 0; i < shape.Count && ok; ++i) {
-            ok = Component.Call(MethodOf(shape.Operation)).Int(0) == 1;
-            auto event = ok ? Host.WaitForEvent(EventOf(shape.Operation), 5000) : std::nullopt;
-            ok = event && event->Data == L"0";
+            const TRun run = RunUntilEvent(Host, Component, MethodOf(shape.Operation), EventOf(shape.Operation), {},
+                                           {5000});
+            ok = run.Ended() && run.Data() == L"0";
         }
     } else {
         std::vector<TVariant> args;
@@ -230,13 +232,13 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
             args = {VInt(1), VInt(shape.Count), VInt(shape.Parts)};
         else
             args = {VInt(shape.Parts)};
-        const LONG started = Component.Call(MethodOf(shape.Operation), args).Int(0);
-        auto event = started == 1 ? Host.WaitForEvent(EventOf(shape.Operation), timeoutMs) : std::nullopt;
-        ok = event && event->Data == std::to_wstring(shape.Count);
+        const TRun run =
+            RunUntilEvent(Host, Component, MethodOf(shape.Operation), EventOf(shape.Operation), args, {timeoutMs});
+        ok = run.Ended() && run.Data() == std::to_wstring(shape.Count);
         if (!ok) {
-            result.Problem = started != 1 ? "the start answered " + std::to_string(started)
-                             : !event     ? std::string("no event in time")
-                                      : "the event's data was " + std::string(event->Data.begin(), event->Data.end());
+            result.Problem = !run.Started() ? "the start answered " + std::to_string(run.Start.Int(0))
+                             : !run.Ended() ? std::string("no event in time")
+                                            : "the event's data was " + Utf8(run.Data());
         }
     }
     result.WallSeconds = double(NowUs() - start) / 1e6;
@@ -326,8 +328,7 @@ TBenchRig::TIdle TBenchRig::IdleCpu(double seconds, bool afterExchange) {
     if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) return {};
     if (afterExchange) {
         Host.ClearRecords();
-        Component.Call(L"ПолучитьТекущийВес");
-        Host.WaitForEvent(L"GetCurrentWeightEnd", 5000);
+        RunUntilEvent(Host, Component, L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, {5000});
     }
     const TIdle idle = ClosedCpu(seconds);  // the same pause, now with the port open
     Component.CallProc(L"ЗакрытьПорт");
