@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "AddInObj.h"
-#include "../component/Properties.h"
+#include "Properties.h"
 
 struct TPropRec {
     const char* LocalName;

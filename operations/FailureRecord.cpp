@@ -2,7 +2,7 @@
 // diagnostics interface before ExchangeFailed clears the goods list.
 #include "FailureRecord.h"
 #include <cstring>
-#include "../scale_link/ScaleComPort.h"
+#include "ScaleComPort.h"
 #include "Operations.h"
 
 namespace {

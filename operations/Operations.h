@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include "../base/BilancoDiagnostics.h"
-#include "../component/ComponentData.h"
-#include "../component/ComponentHost.h"
-#include "../scale_link/ExchangeEnd.h"
+#include "BilancoDiagnostics.h"
+#include "ComponentData.h"
+#include "ComponentHost.h"
+#include "ExchangeEnd.h"
 
 class TOperations {
 public:
