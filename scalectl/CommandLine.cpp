@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "scale_link/CommandTable.h"
 #include "Texts.h"
 
 namespace {
@@ -194,7 +195,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (sub == "send") {
             if (words.size() != 3) return Refuse(Say(TText::UsageSendNeedsFile));
             if (outputGiven) return Refuse(Say(TText::UsageOutputNotForSend));
-            if (command.Parts & 4) return Refuse(Say(TText::UsageSendParts));
+            if (command.Parts & partTotal) return Refuse(Say(TText::UsageSendParts));
             command.Action = TAction::GoodsSend;
             command.File = words[2];
         } else {
