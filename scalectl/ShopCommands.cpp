@@ -12,6 +12,8 @@
 #include "CsvDialect.h"
 #include "Host.h"
 #include "Lanes.h"
+#include "OutputCheck.h"
+#include "ShellQuote.h"
 #include "ShopFile.h"
 #include "ShopReport.h"
 #include "Texts.h"
@@ -62,16 +64,6 @@ std::vector<TShopScale> ScalesOf(const TCommand& command) {
     return scales;
 }
 
-// A command line the user can paste to run scalectl with these arguments.
-std::string Pastable(const std::vector<std::string>& args) {
-    std::string line = "scalectl";
-    for (const std::string& arg : args) {
-        const bool plain = !arg.empty() && arg.find_first_of(" \t\"'&|<>^%;()") == std::string::npos;
-        line += " " + (plain ? arg : "\"" + arg + "\"");
-    }
-    return line;
-}
-
 // The single-scale command that repeats a scale's work (a send that stopped resumes instead).
 std::string RepeatCommand(const TJob& job) {
     const TCommand& c = job.Command;
@@ -96,7 +88,7 @@ std::string RepeatCommand(const TJob& job) {
             args.insert(args.end(), c.Assignments.begin(), c.Assignments.end());
         break;
     }
-    return Pastable(args);
+    return PastableCommand(args);
 }
 
 std::string ShortCause(TExitCode code) {
@@ -238,15 +230,21 @@ int RunShop(const TCommand& command) {
             job->Planned = static_cast<unsigned>(sources.at(job->Command.File).Rows.size());
         }
         break;
-    case TAction::GoodsReceive:
+    case TAction::GoodsReceive: {
+        // As a single receive: a file that is there stays, unless --force replaces it once its
+        // scale's receive has succeeded.
+        std::string existing;
         for (const std::unique_ptr<TJob>& job : jobs) {
             job->Command.File = ReceiveFileFor(command.File, job->Scale.Port, job->Scale.Scale);
-            if (GetFileAttributesW(Wide(job->Command.File).c_str()) != INVALID_FILE_ATTRIBUTES)
-                throw EScaleCtl(TExitCode::FileIo, Say(TText::ShopOutputExists, {job->Command.File}));
-            CheckReceiveOutput(job->Command);
             job->Planned = command.Count;
+            if (!command.Force && OutputExists(job->Command.File))
+                existing += (existing.empty() ? "" : "\n") + Say(TText::ShopOutputExists, {job->Command.File});
         }
+        if (!existing.empty()) throw EScaleCtl(TExitCode::FileIo, existing);
+        for (const std::unique_ptr<TJob>& job : jobs)
+            CheckReceiveOutput(job->Command);
         break;
+    }
     case TAction::KeysSet: keys = KeysOfCommand(command); break;
     case TAction::LabelSet: changes = LabelChangesOfCommand(command); break;
     default: throw EScaleCtl(TExitCode::Usage, Say(TText::UsageToForCommands));

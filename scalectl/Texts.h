@@ -320,6 +320,10 @@ enum class TText {
     ShortCauseRecordCut,
     ShortCausePortVanished,
     HelpShop,
+    OutputExists,
+    UsageForceForOutput,
+    UsageEncodingNeedsOutput,
+    OutputLacksCp1251,
     // Counted texts: their plural forms.
     CountEntries,
     CountGoods,

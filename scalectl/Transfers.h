@@ -48,7 +48,8 @@ TSendSource ReadSendSource(const TCommand& command);
                                   const std::function<void(const std::string&)>& lines = {});
 // Opens the port and sends the rows; answers the entries sent.
 unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TCommand& command, TScaleWatch& watch);
-// "scalectl --port 3 --scale 1 goods send FILE --from 13" for one scale.
+// "scalectl --port 3 --scale 1 goods send FILE --from 13" for one scale, quoted for the user's shell
+// (ShellQuote.h).
 std::string ResumeSendCommand(const TCommand& command, unsigned from);
 
 // ---- goods receive into command.File (standard output when empty).

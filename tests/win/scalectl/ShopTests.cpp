@@ -234,10 +234,18 @@ TEST(ScalectlShop, ReceiveWritesOneFilePerScaleNamedByPortAndScale_AndNeverOverw
     const std::string before = FileBytes(file57);
     const TToolRun again = RunScalectl({"goods", "receive", "1", "20", "--to", "57:1,58:1", "-o", base});
     EXPECT_EQ(again.ExitCode, 7) << again.Out << again.Err;
-    EXPECT_TRUE(Has(again.Err, file57 + " exists already")) << again.Err;
+    EXPECT_TRUE(Has(again.Err, file57 + " already exists; nothing was received")) << again.Err;
+    EXPECT_TRUE(Has(again.Err, file58 + " already exists; nothing was received")) << again.Err;
     EXPECT_EQ(FileBytes(file57), before);
     EXPECT_TRUE(first->ExchangeLog().empty());
     EXPECT_TRUE(second->ExchangeLog().empty());
+
+    // --force, as for one receive: each file is replaced once its scale's receive succeeded.
+    ASSERT_EQ(RunScalectl({"goods", "send", TempFile("shop-r57b.csv", GoodsFile(20, 23)), "--port", "57"}).ExitCode, 0);
+    const TToolRun forced = RunScalectl({"goods", "receive", "1", "20", "--to", "57:1,58:1", "-o", base, "--force"});
+    EXPECT_EQ(forced.ExitCode, 0) << forced.Out << forced.Err;
+    EXPECT_TRUE(Has(Lines(FileBytes(file57))[5], ",23,23005,5.33,")) << FileBytes(file57);
+    EXPECT_EQ(Lines(FileBytes(file58)), lines58);
 }
 
 TEST(ScalectlShop, KeysSetAndLabelSetReachEveryScale) {
