@@ -94,6 +94,10 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             command.Excel = true;
             continue;
         }
+        if (name == "--force") {
+            command.Force = true;
+            continue;
+        }
         const bool takesValue = name == "--port" || name == "--scale" || name == "--timeout" || name == "--parts" ||
                                 name == "-o" || name == "--output" || name == "--file" || name == "--encoding" ||
                                 name == "--trace" || name == "--scales" || name == "--from" || name == "--lang";
@@ -212,7 +216,12 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (partsGiven && verb != "goods") return Refuse(Say(TText::UsagePartsForGoods));
     if (outputGiven && command.Action != TAction::GoodsReceive) return Refuse(Say(TText::UsageOutputForReceive));
     if (command.Excel && command.Action != TAction::GoodsReceive) return Refuse(Say(TText::UsageExcelForReceive));
-    if (encodingGiven && command.Action != TAction::GoodsSend && !fileGiven)
+    if (command.Force && !(command.Action == TAction::GoodsReceive && outputGiven))
+        return Refuse(Say(TText::UsageForceForOutput));
+    // A receive's --encoding is that of the file it writes.
+    if (encodingGiven && command.Action == TAction::GoodsReceive && !outputGiven)
+        return Refuse(Say(TText::UsageEncodingNeedsOutput));
+    if (encodingGiven && command.Action != TAction::GoodsSend && command.Action != TAction::GoodsReceive && !fileGiven)
         return Refuse(Say(TText::UsageEncodingForFiles));
 
     TParsedCommandLine result;

@@ -73,7 +73,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& w
     }
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& content, std::string& why) {
+bool WriteWholeFile(const std::string& path, const std::string& content, bool replace, std::string& why) {
     const std::wstring target = Wide(path);
     const std::wstring part = target + L".part";
     {
@@ -96,7 +96,7 @@ bool WriteWholeFile(const std::string& path, const std::string& content, std::st
             done += written;
         }
     }
-    if (!MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExW(part.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
         why = Say(TText::FileCannotReplace, {path, SystemReason(GetLastError())});
         DeleteFileW(part.c_str());
         return false;
@@ -108,4 +108,23 @@ std::string ShortDatePattern() {
     wchar_t pattern[80] = {};
     if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern, 80)) return "dd.MM.yyyy";
     return Utf8(pattern);
+}
+
+bool Utf8ToCodePage(const std::string& utf8, unsigned codePage, std::string& out) {
+    const std::wstring text = Wide(utf8);
+    if (text.empty()) {
+        out.clear();
+        return true;
+    }
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr, 0,
+                                      nullptr, &lost);
+    if (n <= 0 || lost) return false;
+    std::string bytes(size_t(n), '\0');
+    if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), &bytes[0], n, nullptr,
+                            &lost) != n ||
+        lost)
+        return false;
+    out = bytes;
+    return true;
 }

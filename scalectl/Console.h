@@ -14,9 +14,12 @@ bool ErrIsTerminal();
 
 // The whole file (path UTF-8). False with a message naming the file and the system's reason.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& why);
-// Writes the file through a neighbour "<path>.part" that replaces it when complete, so a failed
-// write never leaves half a file under the name.
-bool WriteWholeFile(const std::string& path, const std::string& content, std::string& why);
+// Writes the file through a neighbour "<path>.part" that takes the name when complete, so a failed
+// write never leaves half a file under the name; a file already under the name is replaced only
+// when `replace`, else the write fails and leaves it as it was.
+bool WriteWholeFile(const std::string& path, const std::string& content, bool replace, std::string& why);
+// UTF-8 text in a Windows code page; false when a character is not in it.
+bool Utf8ToCodePage(const std::string& utf8, unsigned codePage, std::string& out);
 
 // The user's short date pattern ("dd.MM.yyyy" in the Russian locale).
 std::string ShortDatePattern();

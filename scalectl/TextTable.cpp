@@ -247,8 +247,8 @@ const TTextRow TextTable[] = {
     {TText::UsageBadLanguage, "--lang must be ru or en, not '%1'", "--lang должно быть ru или en, а не '%1'"},
     {TText::UsageBadEncoding, "--encoding must be utf-8 or cp1251, not '%1'",
      "--encoding должно быть utf-8 или cp1251, а не '%1'"},
-    {TText::UsageEncodingForFiles, "--encoding is for goods send, keys set --file and label set --file",
-     "--encoding — только для goods send, keys set --file и label set --file"},
+    {TText::UsageEncodingForFiles, "--encoding is for goods send, goods receive -o, keys set --file and label set --file",
+     "--encoding — только для goods send, goods receive -o, keys set --file и label set --file"},
     {TText::UsageExcelForReceive, "--excel is for goods receive", "--excel — только для goods receive"},
     {TText::UsageSetNeedsItems, "%1 set needs %2 items or --file FILE, not both",
      "команде %1 set нужны элементы %2 или --file ФАЙЛ, но не то и другое сразу"},
@@ -417,6 +417,15 @@ const TTextRow TextTable[] = {
     {TText::BadSettingsTail, "%1; nothing was sent", "%1; ничего не отправлено"},
     {TText::Milliseconds, "%1 ms", "%1 мс"},
     {TText::Seconds, "%1 s", "%1 с"},
+    {TText::OutputExists, "%1 already exists; nothing was received. To replace it once the receive succeeds: %2",
+     "%1 уже есть; ничего не принято. Чтобы заменить его, когда приём пройдёт успешно: %2"},
+    {TText::UsageForceForOutput, "--force is for goods receive with -o FILE",
+     "--force — только для goods receive с -o ФАЙЛ"},
+    {TText::UsageEncodingNeedsOutput, "--encoding with goods receive is the encoding of -o FILE: give the file",
+     "--encoding в goods receive — кодировка файла -o ФАЙЛ: укажите файл"},
+    {TText::OutputLacksCp1251,
+     "%1: a received text holds a character that code page 1251 lacks; nothing was written. In UTF-8: %2",
+     "%1: в принятом тексте есть знак, которого нет в кодировке 1251; файл не записан. В UTF-8: %2"},
 
     {TText::CountEntries, "%1 entry|%1 entries", "%1 запись|%1 записи|%1 записей"},
     {TText::CountGoods, "%1 goods entry|%1 goods entries", "%1 товар|%1 товара|%1 товаров"},
@@ -435,7 +444,7 @@ const TTextRow TextTable[] = {
      "  keys set KEY=GOODS... | --file FILE      change speed keys\n"
      "  label get                                print the label format and parameters\n"
      "  label set NAME=VALUE... | --file FILE    change the label format or parameters\n"
-     "  goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv]\n"
+     "  goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv [--force]]\n"
      "                                           read goods entries into a CSV file\n"
      "  goods send FILE.csv [--parts N]          write the goods entries of a CSV file\n"
      "  help [COMMAND]                           this text, or the text of one command\n"
@@ -474,7 +483,7 @@ const TTextRow TextTable[] = {
      "  keys set КЛАВИША=ТОВАР... | --file ФАЙЛ  изменить быстрые клавиши\n"
      "  label get                                показать формат и параметры этикетки\n"
      "  label set ИМЯ=ЗНАЧЕНИЕ... | --file ФАЙЛ  изменить формат или параметры этикетки\n"
-     "  goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
+     "  goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv [--force]]\n"
      "                                           прочитать товары с весов в файл CSV\n"
      "  goods send ФАЙЛ.csv [--parts N]          записать на весы товары из файла CSV\n"
      "  help [КОМАНДА]                           этот текст или справка по одной команде\n"
@@ -605,14 +614,20 @@ const TTextRow TextTable[] = {
      "которые есть и в кодовой странице 1251. Если настройка неверна, ничего не отправляется\n"
      "(код 2).\n"},
     {TText::HelpReceive,
-     "Usage: scalectl [options] goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv]\n"
+     "Usage: scalectl [options] goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv [--force]]\n"
      "\n"
      "Reads the goods entries FIRST, FIRST+1, ..., FIRST+COUNT-1 from the scale and writes them\n"
      "as CSV (UTF-8, a header row, one row per entry) to FILE.csv, or to the standard output.\n"
-     "The file is written only when the whole transfer succeeded.\n"
+     "The file is written only when the whole transfer succeeded. A file that is there already is\n"
+     "kept: nothing is received unless --force is given.\n"
      "\n"
      "  --excel     write the file as Russian Excel opens it directly: ';' between fields,\n"
      "              UTF-8 with a byte-order mark, a decimal comma, the columns' Russian names\n"
+     "  --encoding cp1251\n"
+     "              write FILE.csv in code page 1251 (no byte-order mark): for Excel 2003 and\n"
+     "              older, which read a CSV file in the system's code page only\n"
+     "  --force     replace FILE.csv if it is there; the new file takes its name only when the\n"
+     "              whole receive succeeded, so a failed receive leaves the old one as it was\n"
      "\n"
      "  --parts N   what to read of each entry, a sum of: 1 the main record (number, kind, group,\n"
      "              code, price, tare, shelf life, two names), 2 the information lines, 4 the\n"
@@ -623,14 +638,20 @@ const TTextRow TextTable[] = {
      "price has two decimals; shelf_life is a number or a date dd.mm.yyyy. Goods numbers above\n"
      "999 can be read but not sent back. A progress line shows the elapsed time and an estimate\n"
      "from the line rate (the component reports no progress of its own).\n",
-     "Запуск: scalectl [параметры] goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
+     "Запуск: scalectl [параметры] goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv [--force]]\n"
      "\n"
      "Читает с весов товары ПЕРВЫЙ, ПЕРВЫЙ+1, ..., ПЕРВЫЙ+КОЛИЧЕСТВО-1 и записывает их в формате CSV\n"
      "(UTF-8, строка заголовка, по строке на товар) в ФАЙЛ.csv или в стандартный вывод. Файл\n"
-     "записывается, только если весь обмен прошёл успешно.\n"
+     "записывается, только если весь обмен прошёл успешно. Уже существующий файл не трогается:\n"
+     "без --force ничего не принимается.\n"
      "\n"
      "  --excel     записать файл так, как его сразу открывает русский Excel: ';' между полями,\n"
      "              UTF-8 с меткой порядка байтов, десятичная запятая, русские имена столбцов\n"
+     "  --encoding cp1251\n"
+     "              записать ФАЙЛ.csv в кодировке 1251 (без метки): для Excel 2003 и более ранних,\n"
+     "              которые читают CSV только в кодировке системы\n"
+     "  --force     заменить ФАЙЛ.csv, если он уже есть; новый файл получит его имя, только когда\n"
+     "              весь приём прошёл успешно, так что неудачный приём оставит старый как был\n"
      "\n"
      "  --parts N   что читать у каждого товара, сумма из: 1 основная запись (номер, вид, группа,\n"
      "              код, цена, тара, срок годности, два наименования), 2 информационные строки,\n"

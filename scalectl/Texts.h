@@ -269,6 +269,10 @@ enum class TText {
     BadSettingsTail,
     Milliseconds,
     Seconds,
+    OutputExists,
+    UsageForceForOutput,
+    UsageEncodingNeedsOutput,
+    OutputLacksCp1251,
     // Counted texts: their plural forms.
     CountEntries,
     CountGoods,
