@@ -225,16 +225,13 @@ void RunGoodsSend(const TCommand& command) {
     std::vector<TCsvProblem> problems;
     TGoodsFileForm form;
     auto refuse = [&](const std::vector<TCsvProblem>& found) {
-        std::string message;
-        for (const TCsvProblem& problem : found)
-            message += command.File + ": " + ProblemText(problem) + "\n";
-        if (found.size() >= MaxProblems) message += command.File + ": " + Say(TText::GoodsPerhapsMore) + "\n";
-        if (form.Encoding == TTextEncoding::Cp1251 && command.Encoding == TTextEncoding::Auto)
-            message += command.File + ": " + Say(TText::GoodsReadAsCp1251) + "\n";
-        WriteErr(message);
+        WriteErr(ProblemListText(command.File, found, form.UnlistedProblems));
         throw EScaleCtl(TExitCode::BadCsv, Say(TText::GoodsBadRows));
     };
-    if (!ParseGoodsFile(text, command.Encoding, rows, problems, &form)) refuse(problems);
+    const bool sound = ParseGoodsFile(text, command.Encoding, rows, problems, &form);
+    // Said on every send: a file read in another encoding than its author meant shows here first.
+    WriteErr("scalectl: " + GoodsFileFormText(command.File, form) + "\n");
+    if (!sound) refuse(problems);
     // --from: the send begins at the row of that goods number; the report counts in the file.
     std::vector<unsigned> numbers;
     for (const TGoodsRow& row : rows)
@@ -256,7 +253,8 @@ void RunGoodsSend(const TCommand& command) {
     if (parts & LinesPart) {
         std::string format;
         lineCount = ReadInfoLineCount(session, format);
-        problems = InfoLineProblems(rows, lineCount);
+        problems = InfoLineProblems(rows, lineCount, &form);
+        form.UnlistedProblems = 0;
         if (!problems.empty()) refuse(problems);
         if (lineCount == 0) {
             parts &= ~LinesPart;
@@ -276,11 +274,13 @@ void RunGoodsSend(const TCommand& command) {
         StoreGoods(session, row, lines, lineCount, datePattern);
     for (const TGoodsRow& row : rows) {
         if (session.Call(L"ПолучитьТовар", {VInt(static_cast<LONG>(row.Number))}) != 1)
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", Say(TText::EntryLost)}));
+            throw EScaleCtl(TExitCode::BadCsv,
+                            ProblemText({row.Line, ColumnNameIn(&form, "number"), Say(TText::EntryLost)}));
         std::string shown;
         const std::string column = FirstDifference(row, CurrentGoods(session), lines, lineCount, shown);
         if (!column.empty())
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, Say(TText::EntryKeptOther, {shown})}));
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, ColumnNameIn(&form, column.c_str()),
+                                                            Say(TText::EntryKeptOther, {shown})}));
     }
 
     const TTransferPlan plan{static_cast<unsigned>(rows.size()), (parts & MainPart) != 0,

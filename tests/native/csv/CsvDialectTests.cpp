@@ -103,20 +103,35 @@ TEST(CsvDialect, EncodingIsTakenFromTheBytesOrForced) {
         TTextEncoding Forced;
         std::string Text;
         TTextEncoding Used;
+        size_t Faults;
     };
     const std::vector<TCase> cases = {
-        {"plain ASCII", "a,b\r\n", TTextEncoding::Auto, "a,b\r\n", TTextEncoding::Utf8},
-        {"UTF-8", "Сыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8},
-        {"UTF-8 with its mark", "\xEF\xBB\xBFСыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8},
-        {"code page 1251", "\xD1\xFB\xF0 \xB9\xB8", TTextEncoding::Auto, "Сыр №ё", TTextEncoding::Cp1251},
-        {"forced 1251 on bytes that are UTF-8 too", "\xD0\xA1", TTextEncoding::Cp1251, "РЎ", TTextEncoding::Cp1251},
-        {"forced UTF-8 keeps bad bytes", "\xD1\xFB\xF0", TTextEncoding::Utf8, "\xD1\xFB\xF0", TTextEncoding::Utf8},
-        {"a mark, then bytes that are not UTF-8", "\xEF\xBB\xBF\xFF", TTextEncoding::Auto, "\xFF", TTextEncoding::Utf8},
+        {"plain ASCII", "a,b\r\n", TTextEncoding::Auto, "a,b\r\n", TTextEncoding::Utf8, 0},
+        {"UTF-8", "Сыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8, 0},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFСыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8, 0},
+        {"code page 1251", "\xD1\xFB\xF0 \xB9\xB8", TTextEncoding::Auto, "Сыр №ё", TTextEncoding::Cp1251, 0},
+        {"forced 1251 on bytes that are UTF-8 too", "\xD0\xA1", TTextEncoding::Cp1251, "РЎ", TTextEncoding::Cp1251, 0},
+        {"forced UTF-8 names a line that is not UTF-8", "\xD1\xFB\xF0", TTextEncoding::Utf8, "Сыр",
+         TTextEncoding::Utf8, 1},
+        {"a mark, then bytes that are not UTF-8", "\xEF\xBB\xBF\xFF", TTextEncoding::Auto, "я", TTextEncoding::Utf8, 1},
+        {"more characters of code page 1251 than of UTF-8", "Сыр\n\xD1\xFB\xF0\r\n\xD1\xFB\xF0", TTextEncoding::Auto,
+         "Сыр\nСыр\r\nСыр", TTextEncoding::Cp1251, 1},
+        {"as many characters of each: UTF-8", "\xD1\xFB\xF0\rСыр", TTextEncoding::Auto, "Сыр\rСыр",
+         TTextEncoding::Utf8, 1},
+        {"a short line that happens to be UTF-8 in a file of code page 1251", "\xD1\x98\n\xD1\xFB\xF0",
+         TTextEncoding::Auto, "\xD1\x98\nСыр", TTextEncoding::Cp1251, 1},
+        {"UTF-16 LE whatever is forced", std::string("\xFF\xFE\x21\x04\x0D\x00\x0A\x00", 8), TTextEncoding::Cp1251,
+         "С\r\n", TTextEncoding::Utf16Le, 0},
+        {"UTF-16 BE, a surrogate pair", std::string("\xFE\xFF\xD8\x3C\xDF\x4E", 6), TTextEncoding::Auto,
+         "\xF0\x9F\x8D\x8E", TTextEncoding::Utf16Be, 0},
+        {"UTF-16, a lone surrogate and a lone last byte", std::string("\xFF\xFE\x00\xD8\x41\x00\x41", 7),
+         TTextEncoding::Auto, "\xEF\xBF\xBD" "A\xEF\xBF\xBD", TTextEncoding::Utf16Le, 2},
     };
     for (const TCase& c : cases) {
-        TTextEncoding used = TTextEncoding::Auto;
-        EXPECT_EQ(DecodeText(c.Bytes, c.Forced, used), c.Text) << c.Label;
-        EXPECT_EQ(used, c.Used) << c.Label;
+        const TReadText read = ReadText(c.Bytes, c.Forced);
+        EXPECT_EQ(read.Text, c.Text) << c.Label;
+        EXPECT_EQ(read.Encoding, c.Used) << c.Label;
+        EXPECT_EQ(read.Faults.size(), c.Faults) << c.Label;
     }
     TTextEncoding e = TTextEncoding::Auto;
     for (const char* name : {"utf-8", "UTF8", "cp1251", "Windows-1251", "1251"})
@@ -188,7 +203,7 @@ TEST(CsvDialect, BadFormsAreNamedByLineAndColumn) {
         {"a column named twice, in two languages", "number;Номер;kind\r\n", TTextEncoding::Auto, 1, "Номер", "twice"},
         {"an unknown Russian column", ToCp1251(ru.substr(0, ru.size() - 2) + ";Цвет\r\n"), TTextEncoding::Auto, 1,
          "'Цвет'", "unknown column"},
-        {"a byte code page 1251 lacks", ToCp1251(ru) + "1;0;0;1;1;0;0;\xD1\x98;b\r\n", TTextEncoding::Auto, 2,
+        {"a byte code page 1251 lacks", ToCp1251(ru + "1;0;0;1;1;0;0;Сы") + "\x98;b\r\n", TTextEncoding::Auto, 2,
          "Наименование1", "U+0098"},
         {"UTF-8 forced on a code page 1251 file", en + ToCp1251("1;0;0;1;1;0;0;Сыр;b\r\n"), TTextEncoding::Utf8, 2,
          "name1", "not valid UTF-8"},

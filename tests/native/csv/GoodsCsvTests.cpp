@@ -39,9 +39,9 @@ TParsed Parse(const std::string& text) {
 
 TEST(GoodsCsv, ReadsEveryFieldOfAGoodRow) {
     const TParsed p = Parse(Header +
-                            "\"17\",255,0,16777215,\"1 234,5\",65535,300,\"Хлеб \"\"Бородинский\"\"\", ,Ёё №1,"
+                            "\"17\",255,0,16777215,\"12 34,5\",65535,300,\"Хлеб \"\"Бородинский\"\"\", ,Ёё №1,"
                             "\"t +2 °C, 48 ч\",999\n");
-    ASSERT_FALSE(p.Ok);  // "1 234,5" has a blank inside: not a price
+    ASSERT_FALSE(p.Ok);  // "12 34,5" has a blank inside that groups no thousands: not a price
     ASSERT_EQ(p.Problems.size(), 1u);
     EXPECT_EQ(p.Problems[0].Column, "price");
 
@@ -185,7 +185,7 @@ TEST(GoodsCsv, ColumnsMayStandInAnyOrderAndOptionalOnesMayBeLeftOut) {
 
 TEST(GoodsCsv, EveryBadRowIsReportedAndLinesCountEmbeddedBreaks) {
     // Line 2: a good row whose second name spans lines 2..4, so it is bad (a line break is a
-    // control character) and the next row begins on line 5.
+    // control character, and most often a quote left open) and the next row begins on line 5.
     const std::string text = Header + "1,0,0,0,1.00,0,0,a,\"x\ny\nz\",,,\n" + "2,0,0,0,1.005,0,0,a,b,,,\n" + "3,0,0\n" +
                              GoodLine() + RowWith(11, "5");  // duplicate of goods 7 on line 8
     const TParsed p = Parse(text);
@@ -193,7 +193,8 @@ TEST(GoodsCsv, EveryBadRowIsReportedAndLinesCountEmbeddedBreaks) {
     EXPECT_TRUE(p.Rows.empty());
     ASSERT_EQ(p.Problems.size(), 4u);
     EXPECT_EQ(ProblemText(p.Problems[0]),
-              "line 2, column name2: character U+000A cannot be stored on the scale (code page 866)");
+              "line 2, column name2: the field runs on from this line to line 4: either the quote that opens it is "
+              "not closed on this line, or the cell holds a line break, which the scale cannot hold");
     EXPECT_EQ(p.Problems[1].Line, 5);
     EXPECT_EQ(p.Problems[1].Column, "price");
     EXPECT_EQ(ProblemText(p.Problems[2]), "line 6: the row has 3 fields, the header has 12");
@@ -301,7 +302,7 @@ TEST(GoodsCsv, GroupedNumbersAreTakenAndEmptyRowsSkipped) {
         EXPECT_EQ(p.Rows[0].Price, c.Price) << c.Label;
     }
     // A separator that does not group thousands is no number still.
-    for (const char* value : {"\"1 19,00\"", "\"11 90,00\"", "\" 1 190\"", "\"1  190\"", "\"1 190 \xC2\xA0" "000\""}) {
+    for (const char* value : {"\"1 19,00\"", "\"11 90,00\"", "\"1  190\"", "\"1 1900\"", "\"1 190 \xC2\xA0" "000\""}) {
         const TParsed p = Parse(Header + RowWith(4, value));
         EXPECT_FALSE(p.Ok) << value;
     }

@@ -98,8 +98,9 @@ TEST(ScalectlFileEncoding, MixedGoodsFileIsRefusedBeforeAnythingIsSent) {
 TEST(ScalectlFileEncoding, MixedSettingsFileIsRefusedBeforeAnythingIsSent) {
     auto scale = Scale();
     const TBytes before = scale->LabelParams();
-    const std::string file = TempFile(
-        "mixed-label.txt", "advert1=Тапки мужские\r\n" + InCodePage("advert2=Магазин \"Ромашка\"\r\n", 1251));
+    const std::string file =
+        TempFile("mixed-label.txt", "advert1=Тапки мужские\r\n" + InCodePage("advert2=Сыр\r\n", 1251) +
+                                        "empty_name1=Товар без названия\r\n");
     scale->ClearExchangeLog();
     const TToolRun run = RunScalectl({"--port", std::to_string(Com), "label", "set", "--file", file});
     EXPECT_EQ(run.ExitCode, 2) << run.Err;
@@ -124,7 +125,7 @@ TEST(ScalectlFileEncoding, TheFormAFileWasReadInIsAlwaysSaid_AndExcelsTextSavesA
     const std::vector<TCase> cases = {
         {"Excel's text (tab-delimited)", InCodePage(tabs, 1251), "read as code page 1251, fields separated by tabs"},
         {"Excel's Unicode Text", UnicodeText(tabs), "read as UTF-16 LE"},
-        {"UTF-8 with semicolons", Header + "1;0;4;11;1190;2;0;Хлеб \"Бородинский\";ржаной\r\n",
+        {"UTF-8 with semicolons", Header + "1;0;4;11;1190;2;0;\"Хлеб \"\"Бородинский\"\"\";ржаной\r\n",
          "read as UTF-8, fields separated by ';'"},
     };
     for (const TCase& c : cases) {
