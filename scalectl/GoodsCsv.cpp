@@ -233,9 +233,15 @@ bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, s
             add({faults[fault].Line, std::string(), faults[fault].Message});
     };
     if (!split) {
-        for (const TCsvRecord& record : records)
-            for (const TCsvField& field : record.Fields)
-                faultsIn(field, std::string());
+        // The records before the error still name their columns by the header.
+        const TCsvRecord* header = nullptr;
+        for (const TCsvRecord& record : records) {
+            for (size_t f = 0; f < record.Fields.size(); ++f) {
+                const bool named = header && f < header->Fields.size();
+                faultsIn(record.Fields[f], named ? Trimmed(header->Fields[f].Text) : Shown(Trimmed(record.Fields[f].Text)));
+            }
+            if (!header && !IsEmptyRecord(record)) header = &record;
+        }
         restOfFaults(text.size());
         add(syntax);
         return false;

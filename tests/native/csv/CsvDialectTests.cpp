@@ -326,6 +326,9 @@ TEST(CsvDialect, AFileOfMixedEncodingsIsRefusedByTheLineThatDiffers) {
          3, "name1", "C0 AF"},
         {"a bad byte in a number of a UTF-8 file", header + "1;0;0;1;1;0;0;Тапки;x\r\n2;0;0;1\xFF;1;0;0;a;x\r\n", 3,
          "code", "FF"},
+        {"before a quote left open", header + "1;0;0;1;1;0;0;Тапки;x\r\n" + ToCp1251("2;0;0;1;1;0;0;Сыр;x\r\n") +
+                                         "3;0;0;1;1;0;0;\"a;x\r\n4;0;0;1;1;0;0;\"b\";x\r\n",
+         3, "name1", "not valid UTF-8"},
     };
     for (const TCase& c : cases) {
         std::vector<TGoodsRow> rows;
