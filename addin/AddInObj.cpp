@@ -4,7 +4,7 @@
 #include "../base/ComFirewall.h"
 #include "../base/HostWindow.h"
 #include "../base/MainThreadQueue.h"
-#include "../scale_data/GoodsListMethods.h"
+#include "../scale_data/GoodsListRoutines.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "ComServer.h"
@@ -85,22 +85,17 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         HWND mainFrame = nullptr;
         if (session->ExtWndsSupport) session->ExtWndsSupport->GetAppMainFrame(&mainFrame);
         MainThreadQueue::SetAppWindow(mainFrame ? mainFrame : OwnAppWindow());
-        session->Port = std::make_shared<TScaleComPort>();
+        session->Port = std::make_shared<TScaleComPort>(session->DataLock);
         session->GoodsList = std::make_unique<TGoodsList>();
         session->TrayIcon = std::make_unique<TProgressTrayIcon>(MainThreadQueue::AppWindow());
         session->TrayIcon->SetTip(SourceName);
         session->TrayIcon->SetStyle(psBar);
         session->InfoLines = std::make_unique<std::vector<std::string>>();
-        Data.Session = std::move(session);
-        Data.ScaleNumber = 0;
+        // Every field starts as in a component just made; the session is the one just built.
+        TComponentData fresh;
+        fresh.Session = std::move(session);
+        Data = std::move(fresh);
         Operations.Reset();
-        Data.IconStyle = 2;
-        Data.LabelFormat = TLabelFormat{};
-        Data.LabelParams = TLabelParams{};
-        Data.InfoLineCount = 0;
-        Data.InfoLineBuffer = TInfoLineBuffer{};
-        ClearCurrentGoods(Data);
-        Data.KeyTable = TKeyTable{};
         if (!OldAppWndProc && mainFrame) {
             OldAppWndProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongA(mainFrame, GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&AppWndProc))));

@@ -4,10 +4,10 @@
 //
 // Threading: every interface call, every completion handler and AppWndProc run on the host's
 // main thread. The exchange thread touches only the record buffers an exchange moves, and
-// only under the port's DataLock.
+// only under the session's DataLock.
 //
-// The object is the shell over the parts below it: its state (scale_data/ComponentData.h), the
-// properties (scale_data/), the goods-list routines (scale_data/) and the operations
+// The object is the shell over the parts below it: its state (component/ComponentData.h), the
+// properties and the goods-list methods (component/) and the operations
 // (operations/). Each row of the method table is a member here that forwards to its part.
 #pragma once
 #include <windows.h>
@@ -17,9 +17,9 @@
 #include "../base/ComObject.h"
 #include "../base/HostInterfaces.h"
 #include "../operations/Operations.h"
-#include "../scale_data/ComponentData.h"
-#include "../scale_data/ComponentHost.h"
-#include "../scale_data/Properties.h"
+#include "../component/ComponentData.h"
+#include "../component/ComponentHost.h"
+#include "../component/Properties.h"
 
 LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

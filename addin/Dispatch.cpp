@@ -4,7 +4,7 @@
 #include "AddInObj.h"
 #include "../base/AddInLib.h"
 #include "../base/ComFirewall.h"
-#include "../scale_data/VariantConvert.h"
+#include "../component/VariantConvert.h"
 #include "ExtensionTables.h"
 
 namespace {

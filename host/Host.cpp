@@ -178,11 +178,12 @@ bool THost::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     }
 }
 
-std::optional<THostEvent> THost::WaitForEvent(const std::wstring& name, DWORD timeoutMs) {
+std::optional<THostEvent> THost::WaitForEvent(const std::wstring& name, DWORD timeoutMs,
+                                              const THostConnection* connection) {
     std::optional<THostEvent> found;
     WaitUntil(
         [&] {
-            found = State.TakeEvent(name);
+            found = State.TakeEvent(name, connection);
             return found.has_value();
         },
         timeoutMs);

@@ -69,9 +69,11 @@ public:
     void Pump(DWORD ms);
     // Pumps until done() holds or timeoutMs passes; answers done()'s last value.
     bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
-    // Pumps until an event of this name that no earlier wait took is delivered, and takes it.
+    // Pumps until an event of this name that no earlier wait took is delivered, and takes it;
+    // with a connection, only an event of the component made with it (TComponent::Connection).
     // Nothing when timeoutMs passes first.
-    std::optional<THostEvent> WaitForEvent(const std::wstring& name, DWORD timeoutMs);
+    std::optional<THostEvent> WaitForEvent(const std::wstring& name, DWORD timeoutMs,
+                                           const THostConnection* connection = nullptr);
 
     // ---- Records, in order of arrival.
     const std::vector<THostEvent>& Events() const { return State.Events(); }

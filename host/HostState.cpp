@@ -16,11 +16,11 @@ THostState::~THostState() {
 }
 
 HRESULT THostState::ReceiveExternalEvent(const std::wstring& source, const std::wstring& name,
-                                         const std::wstring& data) {
+                                         const std::wstring& data, const THostConnection* connection) {
     HRESULT answer = HostOptions.ExternalEventAnswer;
     Calls.push_back({source, name, data, answer});
     if (FAILED(answer)) return answer;
-    THostEvent event{source, name, data, false};
+    THostEvent event{source, name, data, false, connection};
     if (HostOptions.Delivery == TEventDelivery::DuringCall) {
         event.DuringCall = true;
         Deliver(event);
@@ -70,9 +70,10 @@ void THostState::Deliver(const THostEvent& event) {
     }
 }
 
-std::optional<THostEvent> THostState::TakeEvent(const std::wstring& name) {
+std::optional<THostEvent> THostState::TakeEvent(const std::wstring& name, const THostConnection* connection) {
     for (size_t i = 0; i < DeliveredEvents.size(); ++i) {
-        if (!Taken[i] && DeliveredEvents[i].Name == name) {
+        if (!Taken[i] && DeliveredEvents[i].Name == name &&
+            (!connection || DeliveredEvents[i].Connection == connection)) {
             Taken[i] = true;
             return DeliveredEvents[i];
         }

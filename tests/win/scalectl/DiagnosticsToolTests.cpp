@@ -146,7 +146,7 @@ TEST(ScalectlDiagnosis, ASendCutAfterEntry12Of100SaysSoAndFromCompletesIt) {
     EXPECT_TRUE(Has(cut.Err, "entry 13 (goods 13) was cut")) << cut.Err;
     EXPECT_TRUE(Has(cut.Err, "87 entries were not sent (goods 14..100)")) << cut.Err;
     EXPECT_TRUE(Has(cut.Err, "the scale now holds a mix of new and old entries")) << cut.Err;
-    EXPECT_TRUE(Has(cut.Err, "goods send " + newFile + " --from 13")) << cut.Err;
+    EXPECT_TRUE(Has(cut.Err, "goods send '" + newFile + "' --from 13")) << cut.Err;  // quoted for sh
 
     const std::vector<std::string> mix = receive();
     ASSERT_EQ(mix.size(), 101u);
