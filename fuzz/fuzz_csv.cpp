@@ -1,9 +1,9 @@
 // Fuzzes the goods-file reader of scalectl: any bytes as a CSV file, in any encoding (a line in
-// another encoding than the rest is never taken) and with any separator. A file it takes must give rows within the fields' ranges, and the files the
-// writer makes of those rows, in its own form and in Excel's (also as Excel saves it again in code
-// page 1251), must read back as the same rows (and be written the same again); a file it refuses
-// must name at most MaxProblems problems, each on a line of the file. Beside that: the CSV record
-// splitter against its own writer with either separator, and the shelf-life texts both ways.
+// another encoding than the rest is never taken) and with any separator. A file it takes must give rows within the
+// fields' ranges, and the files the writer makes of those rows, in its own form and in Excel's (also as Excel saves it
+// again in code page 1251), must read back as the same rows (and be written the same again); a file it refuses must
+// name at most MaxProblems problems, each on a line of the file. Beside that: the CSV record splitter against its own
+// writer with either separator, and the shelf-life texts both ways.
 //
 // Input: byte 0 picks the part (0 and 7 the goods file, 1 the same with UTF-8 forced, 2 with code
 // page 1251 forced, 3 one row's values separated by 0x1F under a full header, 4 the records
@@ -135,9 +135,8 @@ void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding) {
     CHECK(form.Separator == ',' || form.Separator == ';' || form.Separator == '\t');
     CHECK(form.ColumnNames.size() == GoodsColumns().size());
     CHECK(form.UnlistedProblems == 0 || problems.size() == MaxProblems);
-    const int lines = LineCount(read.Encoding == TTextEncoding::Utf16Le || read.Encoding == TTextEncoding::Utf16Be
-                                    ? read.Text
-                                    : text);
+    const int lines = LineCount(
+        read.Encoding == TTextEncoding::Utf16Le || read.Encoding == TTextEncoding::Utf16Be ? read.Text : text);
     if (std::getenv("BILANCO_FUZZ_TRACE")) {
         std::fprintf(stderr, "goods file: %s, %zu rows\n", ok ? "taken" : "refused", rows.size());
         for (const TCsvProblem& p : problems)

@@ -151,9 +151,9 @@ void AppendNotUtf8(TReadText& read, int line, const std::string& bytes, const st
                    (end == i || Utf8SequenceAt(bytes, end) == 0))
                 ++end;
             const std::string strange = bytes.substr(i, end - i);
-            read.Faults.push_back({line, read.Text.size(),
-                                   Say(TText::TextFaultNotUtf8,
-                                       {Hex(strange), std::to_string(chars + 1), why, Cp1251ToUtf8(strange)})});
+            read.Faults.push_back(
+                {line, read.Text.size(),
+                 Say(TText::TextFaultNotUtf8, {Hex(strange), std::to_string(chars + 1), why, Cp1251ToUtf8(strange)})});
         }
         AppendUtf8(read.Text, Cp1251Char(static_cast<unsigned char>(bytes[i])));
         ++i;
@@ -252,8 +252,9 @@ TReadText ReadText(const std::string& bytes, TTextEncoding encoding) {
             while (first < chars.size() && chars[first] < 0x80)
                 ++first;
             // The characters before the first one above 0x7F are ASCII, a byte each.
-            read.Faults.push_back({number, read.Text.size() + first,
-                                   Say(TText::TextFaultUtf8InCp1251, {std::to_string(first + 1), Excerpt(line, first), why})});
+            read.Faults.push_back(
+                {number, read.Text.size() + first,
+                 Say(TText::TextFaultUtf8InCp1251, {std::to_string(first + 1), Excerpt(line, first), why})});
             read.Text += line;
         } else {
             read.Text += Cp1251ToUtf8(line);

@@ -238,7 +238,8 @@ bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, s
         for (const TCsvRecord& record : records) {
             for (size_t f = 0; f < record.Fields.size(); ++f) {
                 const bool named = header && f < header->Fields.size();
-                faultsIn(record.Fields[f], named ? Trimmed(header->Fields[f].Text) : Shown(Trimmed(record.Fields[f].Text)));
+                faultsIn(record.Fields[f],
+                         named ? Trimmed(header->Fields[f].Text) : Shown(Trimmed(record.Fields[f].Text)));
             }
             if (!header && !IsEmptyRecord(record)) header = &record;
         }

@@ -1,9 +1,10 @@
 // The goods file: CSV with a header row and one row per goods entry, the information lines as
 // columns. The reader takes the forms Excel and editors save (UTF-8, code page 1251 or UTF-16,
 // ',', ';' or tabs between fields, a decimal comma or point, thousands grouped by a space or a
-// no-break space, the header's names in English or Russian in any case), checks every row before the tool sends anything, and names each bad field by its line
-// and column; the writer makes a file that the reader takes back unchanged, in the tool's own
-// form or in the form Russian Excel opens directly.
+// no-break space, the header's names in English or Russian in any case), checks every row
+// before the tool sends anything, and names each bad field by its line and column; the writer
+// makes a file that the reader takes back unchanged, in the tool's own form or in the form
+// Russian Excel opens directly.
 //
 // Columns (the header names them, in any order): number, kind, group, code, price, tare,
 // shelf_life, name1, name2 are required; info1..info12 and total may be left out. total is what

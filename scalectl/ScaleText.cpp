@@ -111,8 +111,8 @@ std::string ScaleTextProblem(const std::string& utf8, size_t width) {
     if (!named.empty()) {
         std::string list;
         for (size_t i = 0; i < named.size(); ++i)
-            list += (i ? ", " : "") + (i < places.size() ? Say(TText::CharacterAt, {named[i], std::to_string(places[i])})
-                                                         : named[i]);
+            list += (i ? ", " : "") +
+                    (i < places.size() ? Say(TText::CharacterAt, {named[i], std::to_string(places[i])}) : named[i]);
         return Say(TText::TextCannotHoldMany, {list});
     }
     if (chars.size() > width) return Say(TText::TextTooLong, {std::to_string(chars.size()), std::to_string(width)});

@@ -111,13 +111,13 @@ TEST(CsvDialect, EncodingIsTakenFromTheBytesOrForced) {
         {"UTF-8 with its mark", "\xEF\xBB\xBFСыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8, 0},
         {"code page 1251", "\xD1\xFB\xF0 \xB9\xB8", TTextEncoding::Auto, "Сыр №ё", TTextEncoding::Cp1251, 0},
         {"forced 1251 on bytes that are UTF-8 too", "\xD0\xA1", TTextEncoding::Cp1251, "РЎ", TTextEncoding::Cp1251, 0},
-        {"forced UTF-8 names a line that is not UTF-8", "\xD1\xFB\xF0", TTextEncoding::Utf8, "Сыр",
-         TTextEncoding::Utf8, 1},
+        {"forced UTF-8 names a line that is not UTF-8", "\xD1\xFB\xF0", TTextEncoding::Utf8, "Сыр", TTextEncoding::Utf8,
+         1},
         {"a mark, then bytes that are not UTF-8", "\xEF\xBB\xBF\xFF", TTextEncoding::Auto, "я", TTextEncoding::Utf8, 1},
         {"more characters of code page 1251 than of UTF-8", "Сыр\n\xD1\xFB\xF0\r\n\xD1\xFB\xF0", TTextEncoding::Auto,
          "Сыр\nСыр\r\nСыр", TTextEncoding::Cp1251, 1},
-        {"as many characters of each: UTF-8", "\xD1\xFB\xF0\rСыр", TTextEncoding::Auto, "Сыр\rСыр",
-         TTextEncoding::Utf8, 1},
+        {"as many characters of each: UTF-8", "\xD1\xFB\xF0\rСыр", TTextEncoding::Auto, "Сыр\rСыр", TTextEncoding::Utf8,
+         1},
         {"a short line that happens to be UTF-8 in a file of code page 1251", "\xD1\x98\n\xD1\xFB\xF0",
          TTextEncoding::Auto, "\xD1\x98\nСыр", TTextEncoding::Cp1251, 1},
         {"UTF-16 LE whatever is forced", std::string("\xFF\xFE\x21\x04\x0D\x00\x0A\x00", 8), TTextEncoding::Cp1251,
@@ -125,7 +125,10 @@ TEST(CsvDialect, EncodingIsTakenFromTheBytesOrForced) {
         {"UTF-16 BE, a surrogate pair", std::string("\xFE\xFF\xD8\x3C\xDF\x4E", 6), TTextEncoding::Auto,
          "\xF0\x9F\x8D\x8E", TTextEncoding::Utf16Be, 0},
         {"UTF-16, a lone surrogate and a lone last byte", std::string("\xFF\xFE\x00\xD8\x41\x00\x41", 7),
-         TTextEncoding::Auto, "\xEF\xBF\xBD" "A\xEF\xBF\xBD", TTextEncoding::Utf16Le, 2},
+         TTextEncoding::Auto,
+         "\xEF\xBF\xBD"
+         "A\xEF\xBF\xBD",
+         TTextEncoding::Utf16Le, 2},
     };
     for (const TCase& c : cases) {
         const TReadText read = ReadText(c.Bytes, c.Forced);
@@ -322,12 +325,13 @@ TEST(CsvDialect, AFileOfMixedEncodingsIsRefusedByTheLineThatDiffers) {
          3, "Наименование1", "UTF-8"},
         {"two rows, one in each", header + "1;0;0;1;1;0;0;Тапки;x\r\n" + ToCp1251("2;0;0;1;1;0;0;Сыр;x\r\n"), 3,
          "name1", "not valid UTF-8"},
-        {"an overlong sequence C0 AF in a UTF-8 file", header + "1;0;0;1;1;0;0;Тапки;x\r\n2;0;0;1;1;0;0;a\xC0\xAF;x\r\n",
-         3, "name1", "C0 AF"},
+        {"an overlong sequence C0 AF in a UTF-8 file",
+         header + "1;0;0;1;1;0;0;Тапки;x\r\n2;0;0;1;1;0;0;a\xC0\xAF;x\r\n", 3, "name1", "C0 AF"},
         {"a bad byte in a number of a UTF-8 file", header + "1;0;0;1;1;0;0;Тапки;x\r\n2;0;0;1\xFF;1;0;0;a;x\r\n", 3,
          "code", "FF"},
-        {"before a quote left open", header + "1;0;0;1;1;0;0;Тапки;x\r\n" + ToCp1251("2;0;0;1;1;0;0;Сыр;x\r\n") +
-                                         "3;0;0;1;1;0;0;\"a;x\r\n4;0;0;1;1;0;0;\"b\";x\r\n",
+        {"before a quote left open",
+         header + "1;0;0;1;1;0;0;Тапки;x\r\n" + ToCp1251("2;0;0;1;1;0;0;Сыр;x\r\n") +
+             "3;0;0;1;1;0;0;\"a;x\r\n4;0;0;1;1;0;0;\"b\";x\r\n",
          3, "name1", "not valid UTF-8"},
     };
     for (const TCase& c : cases) {

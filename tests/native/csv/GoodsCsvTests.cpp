@@ -289,11 +289,11 @@ TEST(GoodsCsv, GroupedNumbersAreTakenAndEmptyRowsSkipped) {
         std::uint32_t Code, Price;
     };
     const std::vector<TCase> good = {
-        {"price, no-break space", 4, "\"1\xC2\xA0" "190,00\"", 200001, 119000},
+        {"price, no-break space", 4, "\"1\u00A0190,00\"", 200001, 119000},
         {"price, space", 4, "\"1 190,00\"", 200001, 119000},
-        {"price, narrow no-break space", 4, "1\xE2\x80\xAF" "190.5", 200001, 119050},
+        {"price, narrow no-break space", 4, "1\u202F190.5", 200001, 119050},
         {"price, two groups", 4, "\"167 772,15\"", 200001, 16777215},
-        {"code, two separators", 3, "16\xC2\xA0" "777\xC2\xA0" "215", 16777215, 1234},
+        {"code, two separators", 3, "16\u00A0777\u00A0215", 16777215, 1234},
     };
     for (const TCase& c : good) {
         const TParsed p = Parse(Header + RowWith(c.Column, c.Value));
@@ -302,13 +302,14 @@ TEST(GoodsCsv, GroupedNumbersAreTakenAndEmptyRowsSkipped) {
         EXPECT_EQ(p.Rows[0].Price, c.Price) << c.Label;
     }
     // A separator that does not group thousands is no number still.
-    for (const char* value : {"\"1 19,00\"", "\"11 90,00\"", "\"1  190\"", "\"1 1900\"", "\"1 190 \xC2\xA0" "000\""}) {
+    for (const char* value : {"\"1 19,00\"", "\"11 90,00\"", "\"1  190\"", "\"1 1900\"", "\"1 190\u00A0000\""}) {
         const TParsed p = Parse(Header + RowWith(4, value));
         EXPECT_FALSE(p.Ok) << value;
     }
 
     const std::string semicolons = "number;kind;group;code;price;tare;shelf_life;name1;name2\r\n";
-    const TParsed p = Parse(semicolons + ";;;;;;;;\r\n" + "1;0;0;1;1;0;0;a;b\r\n" + ";;;;;;;;\r\n;;;\r\n;;;;;;;;;;;;\r\n");
+    const TParsed p =
+        Parse(semicolons + ";;;;;;;;\r\n" + "1;0;0;1;1;0;0;a;b\r\n" + ";;;;;;;;\r\n;;;\r\n;;;;;;;;;;;;\r\n");
     ASSERT_TRUE(p.Ok) << (p.Problems.empty() ? "" : ProblemText(p.Problems[0]));
     ASSERT_EQ(p.Rows.size(), 1u);
     EXPECT_EQ(p.Rows[0].Line, 3);

@@ -114,9 +114,11 @@ TEST(ScalectlFileEncoding, MixedSettingsFileIsRefusedBeforeAnythingIsSent) {
 // The encoding and the separator a file was read with are said on every send, taken or refused.
 TEST(ScalectlFileEncoding, TheFormAFileWasReadInIsAlwaysSaid_AndExcelsTextSavesAreSent) {
     auto scale = Scale();
-    const std::string tabs = "Номер\tВид\tГруппа\tКод\tЦена\tТара\tСрокГодности\tНаименование1\tНаименование2\r\n"
-                             "1\t0\t4\t11\t\"1\xC2\xA0" "190,00\"\t2\t0\t\"Хлеб \"\"Бородинский\"\"\"\tржаной\r\n"
-                             "\t\t\t\t\t\t\t\t\r\n";
+    const std::string tabs =
+        "Номер\tВид\tГруппа\tКод\tЦена\tТара\tСрокГодности\tНаименование1\tНаименование2\r\n"
+        "1\t0\t4\t11\t\"1\xC2\xA0"
+        "190,00\"\t2\t0\t\"Хлеб \"\"Бородинский\"\"\"\tржаной\r\n"
+        "\t\t\t\t\t\t\t\t\r\n";
     struct TCase {
         const char* Label;
         std::string Bytes;
