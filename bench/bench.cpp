@@ -101,15 +101,14 @@ std::string RepositoryRoot() {
 
 std::string MachineText() {
     std::string cpu = "unknown processor";
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
+    TRegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ,
+                      key.Put()) == ERROR_SUCCESS) {
         char name[256] = {};
         DWORD size = sizeof name - 1;
-        if (RegQueryValueExA(key, "ProcessorNameString", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size) ==
-            ERROR_SUCCESS)
+        if (RegQueryValueExA(key.Get(), "ProcessorNameString", nullptr, nullptr, reinterpret_cast<BYTE*>(name),
+                             &size) == ERROR_SUCCESS)
             cpu = name;
-        RegCloseKey(key);
     }
     while (!cpu.empty() && cpu.back() == ' ')
         cpu.pop_back();

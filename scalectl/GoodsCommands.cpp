@@ -164,6 +164,18 @@ void Notice(const TScaleWatch& watch, const std::string& text) {
 
 double Now() { return GetTickCount() / 1000.0; }
 
+// The receive's command line for the user to paste, with `encoding` and `force`.
+std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force) {
+    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    if (encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(encoding)});
+    args.insert(args.end(), {"goods", "receive", std::to_string(command.First), std::to_string(command.Count)});
+    if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
+    if (command.Excel) args.push_back("--excel");
+    args.insert(args.end(), {"-o", command.File});
+    if (force) args.push_back("--force");
+    return PastableCommand(args);
+}
+
 }  // namespace
 
 // Quoted for the user's shell; the options that decide what is sent and how the file is read go
@@ -178,8 +190,12 @@ std::string ResumeSendCommand(const TCommand& command, unsigned from) {
 }
 
 void CheckReceiveOutput(const TCommand& command) {
+    if (command.File.empty()) return;
+    if (!command.Force && OutputExists(command.File))
+        throw EScaleCtl(TExitCode::FileIo,
+                        Say(TText::OutputExists, {command.File, ReceiveCommand(command, command.Encoding, true)}));
     std::string cannot;
-    if (!command.File.empty() && !CanCreateOutput(command.File, cannot))
+    if (!CanCreateOutput(command.File, cannot))
         throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputCannotCreate, {command.File, cannot}));
 }
 
@@ -227,11 +243,18 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()),
                                                                               std::to_string(command.Count)}));
 
-    const std::string csv = WriteGoodsCsv(rows, command.Excel ? ExcelGoodsFile : PlainGoodsFile);
+    // Code page 1251 for old Excel, which reads a CSV file in the system's code page: the same
+    // file without the byte-order mark. Every character a scale's text holds is in that page.
+    TGoodsFileStyle style = command.Excel ? ExcelGoodsFile : PlainGoodsFile;
+    const bool cp1251 = command.Encoding == TTextEncoding::Cp1251;
+    if (cp1251) style.ByteOrderMark = false;
+    std::string csv = WriteGoodsCsv(rows, style);
+    if (cp1251 && !Utf8ToCodePage(csv, 1251, csv))
+        throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputLacksCp1251, {command.File, ReceiveCommand(command, TTextEncoding::Auto, command.Force)}));
     std::string why;
     if (command.File.empty())
         WriteOut(csv);
-    else if (!WriteWholeFile(command.File, csv, why))
+    else if (!WriteWholeFile(command.File, csv, command.Force, why))
         throw EScaleCtl(TExitCode::FileIo, why);
     return static_cast<unsigned>(rows.size());
 }
@@ -259,7 +282,6 @@ TSendSource ReadSendSource(const TCommand& command) {
     std::string text, why;
     if (!ReadWholeFile(command.File, text, why)) throw EScaleCtl(TExitCode::FileIo, why);
     std::vector<TCsvProblem> problems;
-    TGoodsFileForm form;
     const bool sound = ParseGoodsFile(text, command.Encoding, source.Rows, problems, &source.Form);
     // Said on every send: a file read in another encoding than its author meant shows here first.
     WriteErr("scalectl: " + GoodsFileFormText(command.File, source.Form) + "\n");

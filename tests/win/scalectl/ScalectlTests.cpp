@@ -382,7 +382,7 @@ TEST(Scalectl, Messages_SayWhatHappenedInWords) {
          "the scale keeps the lines it held; use --parts 3 to send the lines too\n"},
         {{"goods", "send", oneEntry, "--parts", "3"}, 0, "sent 1 goods entry to scale 1 on COM28 in # ms\n",
          oneEntryRead},
-        {{"goods", "receive", "1", "1", "-o", TempPath("one-back.csv")},
+        {{"goods", "receive", "1", "1", "-o", TempPath("one-back.csv"), "--force"},  // an earlier run's file
          0,
          "",
          "scalectl: received 1 goods entry from scale 1 on COM28 in # ms\n"},
