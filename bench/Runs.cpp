@@ -1,6 +1,7 @@
 #include "Runs.h"
 #include <cstdio>
 #include <exception>
+#include "FloorClient.h"
 #include "Meters.h"
 #include "NaivePort.h"
 #include "Script.h"
@@ -53,29 +54,34 @@ TBenchRig::TBenchRig(TVirtualScale& scale, THost& host, TComponent& component, i
 }
 
 double TBenchRig::FillGoods(int count) {
+    const double seconds = FillGoods(Component, count);
+    GoodsInComponent = count;
+    return seconds;
+}
+
+double TBenchRig::FillGoods(TComponent& component, int count) {
     const std::int64_t start = NowUs();
-    Component.CallProc(L"Очистить");
+    component.CallProc(L"Очистить");
     // One host list serves every entry: the component copies the lines when Информация is set.
     THostValueList& lines = Host.NewValueList();
     for (int line = 1; line <= 12; ++line)
         lines.Add(*VText(InfoLine(line)).Ptr());
     TVariant list = VDispatch(&lines);
     for (int n = 1; n <= count; ++n) {
-        Component.Set(L"НомерТовара", VInt(n));
-        Component.Set(L"ВидТовара", VInt(n % 2));
-        Component.Set(L"ГрупповойКод", VInt(n % 100));
-        Component.Set(L"КодТовара", VInt(100000 + n));
-        Component.Set(L"ЦенаТовара", VDouble(n * 0.75 + 10));
-        Component.Set(L"МассаТары", VInt(n % 50));
-        Component.Set(L"СрокГодности", VText(L"31.12.2027"));
-        Component.Set(L"Наименование1", VText(L"Товар весовой номер " + std::to_wstring(n)));
-        Component.Set(L"Наименование2", VText(L"Производитель ООО «Нива»"));
-        Component.Set(L"Информация", list);
-        if (Component.Call(L"ЗаписатьТовар").Int(0) != 1) ++Refused;
+        component.Set(L"НомерТовара", VInt(n));
+        component.Set(L"ВидТовара", VInt(n % 2));
+        component.Set(L"ГрупповойКод", VInt(n % 100));
+        component.Set(L"КодТовара", VInt(100000 + n));
+        component.Set(L"ЦенаТовара", VDouble(n * 0.75 + 10));
+        component.Set(L"МассаТары", VInt(n % 50));
+        component.Set(L"СрокГодности", VText(L"31.12.2027"));
+        component.Set(L"Наименование1", VText(L"Товар весовой номер " + std::to_wstring(n)));
+        component.Set(L"Наименование2", VText(L"Производитель ООО «Нива»"));
+        component.Set(L"Информация", list);
+        if (component.Call(L"ЗаписатьТовар").Int(0) != 1) ++Refused;
     }
     Refused += int(Host.Errors().size());  // a refused field would have been reported
     Host.ClearRecords();
-    GoodsInComponent = count;
     return double(NowUs() - start) / 1e6;
 }
 
@@ -123,8 +129,10 @@ TClockOffset TBenchRig::PairClocks() {
 }
 
 TRunResult TBenchRig::Run(const TPlanItem& item) {
+    if (item.Scales > 0) return RunConcurrent(item);
     TRunResult result;
     result.Item = item;
+    result.Load = MachineLoad().One;
     try {
         Scale.SetInstant(item.Instant);
         const TShape& shape = item.Shape;
@@ -139,7 +147,9 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
         Scale.SetWireLog(true);
 
         std::vector<std::int64_t> eventUs;
-        bool done = item.Client == TClient::Component ? RunComponent(item, result, eventUs) : RunNaive(item, result);
+        bool done = item.Client == TClient::Component ? RunComponent(item, result, eventUs)
+                    : item.Client == TClient::Floor   ? RunFloor(item, result)
+                                                      : RunNaive(item, result);
 
         const TWire wire = Scale.WireLog();
         Scale.SetWireLog(false);
@@ -157,6 +167,8 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
         const TClockOffset after = PairClocks();
 
         result.Own = OwnTimeOnTheLine(wire);
+        result.Steps = OwnTimeBySteps(wire);
+        result.WireSeconds = double(WireSpanUs(wire)) / 1e6;
         const std::vector<TExchangeTimes> exchanges = SplitExchanges(wire);
         result.WireComplete = wire.size() < WireLogLimit && exchanges.size() == std::size_t(shape.Exchanges());
         result.Hops = Summarise(HopsBetweenExchanges(exchanges));
@@ -232,8 +244,8 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
             args = {VInt(1), VInt(shape.Count), VInt(shape.Parts)};
         else
             args = {VInt(shape.Parts)};
-        const TRun run =
-            RunUntilEvent(Host, Component, MethodOf(shape.Operation), EventOf(shape.Operation), args, {timeoutMs});
+        const TRun run = RunUntilEvent(Host, Component, MethodOf(shape.Operation), EventOf(shape.Operation), args,
+                                       EndWait(item, timeoutMs));
         ok = run.Ended() && run.Data() == std::to_wstring(shape.Count);
         if (!ok) {
             result.Problem = !run.Started() ? "the start answered " + std::to_string(run.Start.Int(0))
@@ -260,6 +272,37 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     }
     if (shape.Operation == TOperation::Receive) GoodsInComponent = -1;  // the receive replaced the list
     return true;
+}
+
+TRunOptions TBenchRig::EndWait(const TPlanItem& item, DWORD timeoutMs) {
+    TRunOptions wait;
+    wait.TimeoutMs = timeoutMs;
+    if (item.BusyMs > 0) {
+        // A script loop holds the main thread for BusyMs; between two loops the host's message
+        // loop runs whatever has been queued for it meanwhile.
+        wait.TickMs = 0;
+        wait.Tick = [busyMs = item.BusyMs](double) {
+            const std::int64_t loopEnd = NowUs() + std::int64_t(busyMs) * 1000;
+            while (NowUs() < loopEnd) {
+            }
+        };
+    }
+    return wait;
+}
+
+bool TBenchRig::RunFloor(const TPlanItem& item, TRunResult& result) {
+    const TShape& shape = item.Shape;
+    const std::int64_t openStart = NowUs();
+    TFloorPort port(ComPort);
+    result.OpenSeconds = double(NowUs() - openStart) / 1e6;
+    const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
+    const std::int64_t start = NowUs();
+    const bool ok = RunFloorTransfer(port, ScaleNumber, shape, result.Problem);
+    result.WallSeconds = double(NowUs() - start) / 1e6;
+    result.CpuUs = ProcessCpuUs() - cpuStart;
+    if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;
+    if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
+    return ok;
 }
 
 bool TBenchRig::RunNaive(const TPlanItem& item, TRunResult& result) {
@@ -292,14 +335,19 @@ bool TBenchRig::RunNaive(const TPlanItem& item, TRunResult& result) {
 
 // Main records for goods 1..count on the scale, so a receive brings back real entries.
 void TBenchRig::SetScaleGoods(int count) {
-    for (int n = GoodsOnScale + 1; n <= count; ++n) {
+    if (GoodsOnScale >= count) return;
+    SetScaleGoods(Scale, count);
+    GoodsOnScale = count;
+}
+
+void TBenchRig::SetScaleGoods(TVirtualScale& scale, int count) {
+    for (int n = 1; n <= count; ++n) {
         TBytes main(61, 0);
         main[0] = std::uint8_t(n % 2);
         for (int i = 0; i < 28; ++i)
             main[size_t(18 + i)] = std::uint8_t('A' + (n + i) % 26);
-        Scale.SetGoodsMain(n, main);
+        scale.SetGoodsMain(n, main);
     }
-    GoodsOnScale = count;
 }
 
 namespace {
