@@ -74,7 +74,8 @@ TEST(ScalectlFileEncoding, MixedGoodsFileIsRefusedBeforeAnythingIsSent) {
     };
     const std::vector<TCase> cases = {
         {"a code page 1251 row in a UTF-8 file",
-         Header + "1;0;0;1;1;0;0;Тапки;x\r\n" + InCodePage("2;0;0;1;1;0;0;Сыр;твёрдый\r\n", 1251),
+         Header + "1;0;0;1;1;0;0;Тапки;x\r\n" + InCodePage("2;0;0;1;1;0;0;Сыр;твёрдый\r\n", 1251) +
+             "3;0;0;1;1;0;0;Тапки;Тапки\r\n",
          "line 3, column name1: "},
         {"C0 AF in a UTF-8 file", Header + "1;0;0;1;1;0;0;Тапки;x\r\n2;0;0;1;1;0;0;a\xC0\xAF;x\r\n",
          "line 3, column name1: "},
