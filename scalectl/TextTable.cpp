@@ -426,12 +426,28 @@ const TTextRow TextTable[] = {
     {TText::OutputLacksCp1251,
      "%1: a received text holds a character that code page 1251 lacks; nothing was written. In UTF-8: %2",
      "%1: в принятом тексте есть знак, которого нет в кодировке 1251; файл не записан. В UTF-8: %2"},
+    {TText::InfoLinesFormatUnset,
+     "the scale has no label format yet (a new scale), so it takes no information lines, and %1 in the "
+     "file have them; nothing was sent",
+     "на весах ещё не задан формат этикетки (новые весы), поэтому информационных строк они не примут, а в "
+     "файле они есть у %1; ничего не отправлено"},
+    {TText::InfoLinesFormatWithout,
+     "the scale's label format %1 has no information lines, and %2 in the file have them; nothing was sent",
+     "в формате этикетки %1 на весах нет информационных строк, а в файле они есть у %2; ничего не отправлено"},
+    {TText::InfoLinesSetFormat,
+     "set a label format with information lines (the one the shop's labels are made for; %1 has %2): %3",
+     "задайте формат этикетки с информационными строками (тот, под который сделаны этикетки магазина; "
+     "в %1 их %2): %3"},
+    {TText::InfoLinesOrWithout, "or send the goods without their lines: %1",
+     "или отправьте товары без информационных строк: %1"},
 
     {TText::CountEntries, "%1 entry|%1 entries", "%1 запись|%1 записи|%1 записей"},
     {TText::CountGoods, "%1 goods entry|%1 goods entries", "%1 товар|%1 товара|%1 товаров"},
     {TText::CountKeys, "%1 key|%1 keys", "%1 клавиша|%1 клавиши|%1 клавиш"},
     {TText::CountBadSettings, "a bad setting|%1 bad settings",
      "%1 неверная настройка|%1 неверные настройки|%1 неверных настроек"},
+    // After "у" (у 1 товара, у 2 товаров): the genitive.
+    {TText::CountGoodsOf, "%1 goods entry|%1 goods entries", "%1 товара|%1 товаров|%1 товаров"},
 
     {TText::HelpOverview,
      "scalectl: reads and writes a label-printing scale through the Bilanco component.\n"
