@@ -2,6 +2,10 @@
 // Timing checks use lower bounds the scale guarantees and wide upper bounds.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -270,6 +274,25 @@ TEST_F(TEndToEnd, UnplugMidExchangeThenComesBackOnANewPty) {
     const std::string again = Scale->Replug();
     EXPECT_EQ(Scale->PtyPath(), again);
     Host = std::make_unique<THostPort>(again);
+    EXPECT_TRUE(RunHostExchange(*Host, WeightRead).Ok);
+}
+
+// Windows keeps a COM port to one program; Wine does not, so the scale does: a second open of
+// its slave while the host holds it is refused (and counted), and the port opens again once the
+// host has closed it.
+TEST_F(TEndToEnd, ASecondOpenOfThePortIsRefusedWhileTheHostHoldsIt) {
+    const std::string slave = Scale->PtyPath();
+    {
+        TUniqueFd second(::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        EXPECT_FALSE(second.Valid()) << "a second program shares the port";
+        EXPECT_EQ(errno, EPERM);
+    }
+    EXPECT_EQ(Scale->Command("get refused-opens"), "1");
+    Scale->SetInstant(true);
+    EXPECT_TRUE(RunHostExchange(*Host, WeightRead).Ok) << "the holder lost the port";
+
+    Host.reset();
+    Host = std::make_unique<THostPort>(slave);
     EXPECT_TRUE(RunHostExchange(*Host, WeightRead).Ok);
 }
 
