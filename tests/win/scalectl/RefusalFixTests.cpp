@@ -1,6 +1,7 @@
 // Refusals that have a fix print it once, as a command to paste: a send of information lines to
 // a scale whose label format has none (a new scale holds the empty format).
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,4 +66,27 @@ TEST(ScalectlRefusalFix, AFormatWithTooFewLinesNamesTheRowsAndAFormatThatHoldsTh
     EXPECT_EQ(refused.ExitCode, 6) << refused.Err;
     EXPECT_TRUE(Has(refused.Err, "info3")) << refused.Err;
     EXPECT_TRUE(Has(refused.Err, "label set format=B60")) << refused.Err;  // 6 lines hold info5
+}
+
+// Under Wine a second program could open a COM port that one holds, and the two would share its
+// bytes; the virtual scale with --exclusive refuses it as Windows does, and scalectl then says
+// the port is taken (exit code 8) instead of blaming the line.
+TEST(ScalectlRefusalFix, APortAnotherProgramHoldsIsTakenExit8) {
+    constexpr int com = 49;
+    TLaunchOptions options;
+    options.ComPort = com;
+    options.Instant = true;
+    options.ExtraArgs = {"--exclusive"};
+    auto scale = std::make_unique<TVirtualScale>(options);
+    const std::string name = "\\\\.\\COM" + std::to_string(com);
+    HANDLE held = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    scale->Ping();  // the scale has seen the open before it answers
+    const TToolRun busy = RunScalectl({"--port", std::to_string(com), "weight"});
+    EXPECT_EQ(busy.ExitCode, 8) << busy.Err;
+    EXPECT_TRUE(Has(busy.Err, "another program holds it")) << busy.Err;
+    CloseHandle(held);
+    scale->Ping();  // and the close
+    const TToolRun free = RunScalectl({"--port", std::to_string(com), "weight"});
+    EXPECT_EQ(free.ExitCode, 0) << free.Err;
 }
