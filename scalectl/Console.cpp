@@ -53,6 +53,23 @@ bool ErrIsTerminal() {
            (GetConsoleMode(stream, &mode) || GetFileType(stream) == FILE_TYPE_CHAR);
 }
 
+size_t ErrColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) && info.dwSize.X > 0)
+        return size_t(info.dwSize.X);
+    return 80;
+}
+
+void ErrCursorUp(size_t lines) {
+    HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(stream, &info)) {
+        COORD to{0, SHORT(info.dwCursorPosition.Y > SHORT(lines) ? info.dwCursorPosition.Y - SHORT(lines) : 0)};
+        if (SetConsoleCursorPosition(stream, to)) return;
+    }
+    if (lines > 0) WriteErr("\x1b[" + std::to_string(lines) + "A\r");
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& why) {
     TFileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));

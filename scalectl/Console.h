@@ -11,6 +11,11 @@ void WriteOut(const std::string& utf8);
 void WriteErr(const std::string& utf8);
 // The standard error stream is a console or a terminal (where a progress line belongs).
 bool ErrIsTerminal();
+// The width of the error stream's console in characters (80 when it tells none).
+size_t ErrColumns();
+// Moves the error stream's cursor to the start of the line `lines` above the current one, to
+// draw those lines again: through the console when it is one, else by a terminal's escape.
+void ErrCursorUp(size_t lines);
 
 // The whole file (path UTF-8). False with a message naming the file and the system's reason.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& why);
