@@ -60,6 +60,7 @@ int32_t TOperations::ReceiveGoods(int32_t firstNumber, int32_t goodsCount, int32
     RequestedParts = mask;
     RemainingParts = 0;
     PendingEvent = "ReceiveGoodsEnd";
+    OperationBegun();
     InfoLineNumber = 0;
     TransferLineCount = Data.InfoLineCount;
     ClearGoodsList(Data);
@@ -134,6 +135,7 @@ int32_t TOperations::SendGoods(int32_t parts) {
     RequestedParts = mask;
     RemainingParts = 0;
     PendingEvent = "SendGoodsEnd";
+    OperationBegun();
     InfoLineNumber = 0;
     TransferLineCount = Data.InfoLineCount;
     Data.GoodsCursor = TransferPosition = 0;
