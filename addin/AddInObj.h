@@ -2,13 +2,13 @@
 // (ILanguageExtender, IInitDone), the project's IBilancoDiagnostics, and an IDispatch whose
 // operations all answer E_NOTIMPL.
 //
-// Threading: every interface call, every completion handler and AppWndProc run on the host's
-// main thread. The exchange thread touches only the record buffers an exchange moves, and
-// only under the session's DataLock.
+// Threading: every interface call, every completion handler and the queue's window procedure
+// run on the host's main thread. The exchange thread touches only the record buffers an exchange
+// moves, and only under the session's DataLock.
 //
-// The object is the shell over the parts below it: its state (component/ComponentData.h), the
-// properties and the goods-list methods (component/) and the operations
-// (operations/). Each row of the method table is a member here that forwards to its part.
+// The object is the shell over the parts below it: its state, the properties and the goods-list
+// methods (component/) and the operations (operations/). Each row of the method table is a
+// member here that forwards to its part.
 #pragma once
 #include <windows.h>
 #include <oaidl.h>
@@ -20,8 +20,6 @@
 #include "../component/ComponentData.h"
 #include "../component/ComponentHost.h"
 #include "../component/Properties.h"
-
-LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Parameters of a method call, already converted to 32-bit integers.
 struct TMethodParams {

@@ -157,7 +157,7 @@ void PutDouble(VARIANT* value, double d) {
 void PutText(VARIANT* value, const std::string& text) {
     TBstr b = AnsiToBstr(text);
     value->vt = VT_BSTR;
-    value->bstrVal = b.Detach();
+    value->bstrVal = b.Release();
 }
 
 // ---- Fields

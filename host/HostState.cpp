@@ -10,11 +10,6 @@ std::wstring CopyBstr(BSTR b, bool& wasNull) {
 
 }  // namespace
 
-THostState::~THostState() {
-    for (THostValueList* list : Lists)
-        list->Release();
-}
-
 HRESULT THostState::ReceiveExternalEvent(const std::wstring& source, const std::wstring& name,
                                          const std::wstring& data, const THostConnection* connection) {
     HRESULT answer = HostOptions.ExternalEventAnswer;
@@ -92,32 +87,35 @@ void THostState::Clear() {
 
 THostValueList& THostState::NewValueList(bool failing) {
     auto* list = new THostValueList(failing);
-    Lists.push_back(list);
+    Lists.push_back(TComPtr<THostValueList>::Attach(list));
     return *list;
 }
 
 THostValueList* THostState::EvalValueList() { return HostOptions.FailEvalExpr ? nullptr : &NewValueList(); }
 
 void THostState::DropUnusedValueLists() {
-    std::vector<THostValueList*> kept;
-    for (THostValueList* list : Lists) {
-        if (list->Refs().Outside() == 0)
-            list->Release();  // the host's own reference was the last
-        else
-            kept.push_back(list);
-    }
-    Lists.swap(kept);
+    std::vector<TComPtr<THostValueList>> kept;
+    for (TComPtr<THostValueList>& list : Lists)
+        if (list->Refs().Outside() > 0) kept.push_back(std::move(list));
+    Lists.swap(kept);  // the host's own reference was the last on every list left behind
 }
 
 THostValueList* THostState::FindValueList(IDispatch* object) const {
-    for (THostValueList* list : Lists)
-        if (static_cast<IDispatch*>(list) == object) return list;
+    for (const TComPtr<THostValueList>& list : Lists)
+        if (static_cast<IDispatch*>(list.Get()) == object) return list.Get();
     return nullptr;
+}
+
+std::vector<THostValueList*> THostState::ValueLists() const {
+    std::vector<THostValueList*> r;
+    for (const TComPtr<THostValueList>& list : Lists)
+        r.push_back(list.Get());
+    return r;
 }
 
 LONG THostState::ListReferencesOutside() const {
     LONG n = 0;
-    for (const THostValueList* list : Lists)
+    for (const TComPtr<THostValueList>& list : Lists)
         n += list->Refs().Outside();
     return n;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "HostValueList.h"
+#include "Owners.h"
 
 class THostConnection;
 
@@ -75,7 +76,6 @@ public:
     // wakeLater asks for DeliverPosted to run soon from the message loop; it is called once
     // per event held back for AfterCall delivery.
     explicit THostState(std::function<void()> wakeLater) : WakeLater(std::move(wakeLater)) {}
-    ~THostState();  // releases the host's own reference on every value list
     THostState(const THostState&) = delete;
     THostState& operator=(const THostState&) = delete;
 
@@ -108,7 +108,7 @@ public:
     // Lets go of every list that nobody but the host holds any more.
     void DropUnusedValueLists();
     THostValueList* FindValueList(IDispatch* object) const;  // null if not one of the host's
-    const std::vector<THostValueList*>& ValueLists() const { return Lists; }
+    std::vector<THostValueList*> ValueLists() const;
     LONG ListReferencesOutside() const;  // held outside the host on all lists together
 
 private:
@@ -121,5 +121,5 @@ private:
     std::vector<THostEvent> Posted;
     std::vector<THostEventCall> Calls;
     std::vector<THostError> ErrorReports;
-    std::vector<THostValueList*> Lists;
+    std::vector<TComPtr<THostValueList>> Lists;  // the host's own reference on each
 };

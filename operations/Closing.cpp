@@ -41,7 +41,7 @@ void TOperations::OperationBegun() {
 void TOperations::EndOrphanedOperation() {
     // The exchange's own handler ends the operation, inside the close or later.
     if (ExchangeUnderWay) return;
-    if (!PendingEvent.empty() && !Finishing && Data.Session) ExchangeFailed();
+    if (Pending != TPending::None && !InsideEndEvent && Data.Session) ExchangeFailed();
 }
 
 void TOperations::ClosePortAndEnd() {
@@ -54,7 +54,7 @@ void TOperations::ClosePortAndEnd() {
         return;
     }
     const uint32_t closing = OperationNumber;
-    if (!PendingEvent.empty() && !Finishing) OperationStopped = true;
+    if (Pending != TPending::None && !InsideEndEvent) OperationStopped = true;
     {
         TCloseScope scope(CloseDepth, Retired);
         DeviceMayBeHeld = true;
@@ -71,7 +71,7 @@ void TOperations::ClosePortAndEnd() {
 
 void TOperations::ClosePortForDone() {
     ClosePortAndEnd();
-    if (PendingEvent.empty() || Finishing || !Data.Session || !ExchangeUnderWay) return;
+    if (Pending == TPending::None || InsideEndEvent || !Data.Session || !ExchangeUnderWay) return;
     // Inside an outer close's wait, with the exchange still on the line: end the operation now,
     // while the host's references are here; the list goes with the retired session.
     RecordFailure();

@@ -8,6 +8,7 @@
 #include "Progress.h"
 #include "ScaleSession.h"
 #include "Settings.h"
+#include "ShellQuote.h"
 #include "Texts.h"
 #include "TransferReport.h"
 #include "Transfers.h"
@@ -148,9 +149,10 @@ std::string FirstDifference(const TGoodsRow& want, const TGoodsRow& got, bool li
     return std::string();
 }
 
-// The operation's failure with, for a transfer, where it stopped.
+// The operation's failure with, for a transfer, where it stopped; main() puts the tool's name
+// before every line.
 [[noreturn]] void ThrowStopped(const EScaleCtl& e, const std::string& report) {
-    throw EScaleCtl(e.Code, std::string(e.what()) + (report.empty() ? "" : "\nscalectl: " + report));
+    throw EScaleCtl(e.Code, std::string(e.what()) + (report.empty() ? "" : "\n" + report));
 }
 
 void Notice(const TScaleWatch& watch, const std::string& text) {
@@ -162,18 +164,38 @@ void Notice(const TScaleWatch& watch, const std::string& text) {
 
 double Now() { return GetTickCount() / 1000.0; }
 
+// The receive's command line for the user to paste, with `encoding` and `force`.
+std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force) {
+    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    if (encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(encoding)});
+    args.insert(args.end(), {"goods", "receive", std::to_string(command.First), std::to_string(command.Count)});
+    if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
+    if (command.Excel) args.push_back("--excel");
+    args.insert(args.end(), {"-o", command.File});
+    if (force) args.push_back("--force");
+    return PastableCommand(args);
+}
+
 }  // namespace
 
+// Quoted for the user's shell; the options that decide what is sent and how the file is read go
+// with it.
 std::string ResumeSendCommand(const TCommand& command, unsigned from) {
-    std::string line = "scalectl --port " + std::to_string(command.Port) + " --scale " + std::to_string(command.Scale) +
-                       " goods send " + command.File;
-    if (command.Parts != 1) line += " --parts " + std::to_string(command.Parts);
-    return line + " --from " + std::to_string(from);
+    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    if (command.Encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(command.Encoding)});
+    args.insert(args.end(), {"goods", "send", command.File});
+    if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
+    args.insert(args.end(), {"--from", std::to_string(from)});
+    return PastableCommand(args);
 }
 
 void CheckReceiveOutput(const TCommand& command) {
+    if (command.File.empty()) return;
+    if (!command.Force && OutputExists(command.File))
+        throw EScaleCtl(TExitCode::FileIo,
+                        Say(TText::OutputExists, {command.File, ReceiveCommand(command, command.Encoding, true)}));
     std::string cannot;
-    if (!command.File.empty() && !CanCreateOutput(command.File, cannot))
+    if (!CanCreateOutput(command.File, cannot))
         throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputCannotCreate, {command.File, cannot}));
 }
 
@@ -221,11 +243,18 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()),
                                                                               std::to_string(command.Count)}));
 
-    const std::string csv = WriteGoodsCsv(rows, command.Excel ? ExcelGoodsFile : PlainGoodsFile);
+    // Code page 1251 for old Excel, which reads a CSV file in the system's code page: the same
+    // file without the byte-order mark. Every character a scale's text holds is in that page.
+    TGoodsFileStyle style = command.Excel ? ExcelGoodsFile : PlainGoodsFile;
+    const bool cp1251 = command.Encoding == TTextEncoding::Cp1251;
+    if (cp1251) style.ByteOrderMark = false;
+    std::string csv = WriteGoodsCsv(rows, style);
+    if (cp1251 && !Utf8ToCodePage(csv, 1251, csv))
+        throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputLacksCp1251, {command.File, ReceiveCommand(command, TTextEncoding::Auto, command.Force)}));
     std::string why;
     if (command.File.empty())
         WriteOut(csv);
-    else if (!WriteWholeFile(command.File, csv, why))
+    else if (!WriteWholeFile(command.File, csv, command.Force, why))
         throw EScaleCtl(TExitCode::FileIo, why);
     return static_cast<unsigned>(rows.size());
 }
@@ -253,11 +282,10 @@ TSendSource ReadSendSource(const TCommand& command) {
     std::string text, why;
     if (!ReadWholeFile(command.File, text, why)) throw EScaleCtl(TExitCode::FileIo, why);
     std::vector<TCsvProblem> problems;
-    TGoodsFileForm form;
-    if (!ParseGoodsFile(text, command.Encoding, source.Rows, problems, &form))
-        RefuseGoodsFile(command.File, problems, form.Encoding == TTextEncoding::Cp1251 &&
-                                                    command.Encoding == TTextEncoding::Auto);
-    source.ReadAsCp1251 = form.Encoding == TTextEncoding::Cp1251 && command.Encoding == TTextEncoding::Auto;
+    const bool sound = ParseGoodsFile(text, command.Encoding, source.Rows, problems, &source.Form);
+    // Said on every send: a file read in another encoding than its author meant shows here first.
+    WriteErr("scalectl: " + GoodsFileFormText(command.File, source.Form) + "\n");
+    if (!sound) RefuseGoodsFile(command.File, problems, source.Form);
     // --from: the send begins at the row of that goods number; the report counts in the file.
     for (const TGoodsRow& row : source.Rows)
         source.Numbers.push_back(row.Number);
@@ -271,13 +299,9 @@ TSendSource ReadSendSource(const TCommand& command) {
     return source;
 }
 
-void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& found, bool readAsCp1251,
+void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& found, const TGoodsFileForm& form,
                      const std::function<void(const std::string&)>& lines) {
-    std::string message;
-    for (const TCsvProblem& problem : found)
-        message += path + ": " + ProblemText(problem) + "\n";
-    if (found.size() >= MaxProblems) message += path + ": " + Say(TText::GoodsPerhapsMore) + "\n";
-    if (readAsCp1251) message += path + ": " + Say(TText::GoodsReadAsCp1251) + "\n";
+    const std::string message = ProblemListText(path, found, form.UnlistedProblems);
     if (lines)
         lines(message);
     else
@@ -294,8 +318,8 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
     if (parts & LinesPart) {
         std::string format;
         lineCount = ReadInfoLineCount(session, format);
-        const std::vector<TCsvProblem> problems = InfoLineProblems(rows, lineCount);
-        if (!problems.empty()) RefuseGoodsFile(source.Path, problems, source.ReadAsCp1251, watch.Lines);
+        const std::vector<TCsvProblem> problems = InfoLineProblems(rows, lineCount, &source.Form);
+        if (!problems.empty()) RefuseGoodsFile(source.Path, problems, source.Form, watch.Lines);
         if (lineCount == 0) {
             parts &= ~LinesPart;
             Notice(watch, Say(TText::NoInfoLinesSent, {format}));
@@ -314,11 +338,13 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
         StoreGoods(session, row, lines, lineCount, datePattern);
     for (const TGoodsRow& row : rows) {
         if (session.Call(L"ПолучитьТовар", {VInt(static_cast<LONG>(row.Number))}) != 1)
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", Say(TText::EntryLost)}));
+            throw EScaleCtl(TExitCode::BadCsv,
+                            ProblemText({row.Line, ColumnNameIn(&source.Form, "number"), Say(TText::EntryLost)}));
         std::string shown;
         const std::string column = FirstDifference(row, CurrentGoods(session), lines, lineCount, shown);
         if (!column.empty())
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, Say(TText::EntryKeptOther, {shown})}));
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, ColumnNameIn(&source.Form, column.c_str()),
+                                                            Say(TText::EntryKeptOther, {shown})}));
     }
 
     const TTransferPlan plan{static_cast<unsigned>(rows.size()), (parts & MainPart) != 0,
