@@ -232,6 +232,7 @@ enum class TText {
     TextCannotHoldMany,
     CharacterAt,
     SettingFormatCyrillic,
+    GoodsValueWithoutColumn,
     SettingNotAssignment,
     SettingOrigin,
     KeyRange,
