@@ -464,6 +464,20 @@ const TTextRow TextTable[] = {
     {TText::OutputLacksCp1251,
      "%1: a received text holds a character that code page 1251 lacks; nothing was written. In UTF-8: %2",
      "%1: в принятом тексте есть знак, которого нет в кодировке 1251; файл не записан. В UTF-8: %2"},
+    {TText::InfoLinesFormatUnset,
+     "the scale has no label format yet (a new scale), so it takes no information lines, and %1 in the "
+     "file have them; nothing was sent",
+     "на весах ещё не задан формат этикетки (новые весы), поэтому информационных строк они не примут, а в "
+     "файле они есть у %1; ничего не отправлено"},
+    {TText::InfoLinesFormatWithout,
+     "the scale's label format %1 has no information lines, and %2 in the file have them; nothing was sent",
+     "в формате этикетки %1 на весах нет информационных строк, а в файле они есть у %2; ничего не отправлено"},
+    {TText::InfoLinesSetFormat,
+     "set a label format with information lines (the one the shop's labels are made for; %1 has %2): %3",
+     "задайте формат этикетки с информационными строками (тот, под который сделаны этикетки магазина; "
+     "в %1 их %2): %3"},
+    {TText::InfoLinesOrWithout, "or send the goods without their lines: %1",
+     "или отправьте товары без информационных строк: %1"},
 
     {TText::ShopBadItem, "--to: '%1' is not PORT:SCALE (a port 1..255 and a scale number 0..99, as 3:1)",
      "--to: '%1' — не ПОРТ:ВЕСЫ (порт 1..255 и номер весов 0..99, например 3:1)"},
@@ -567,6 +581,8 @@ const TTextRow TextTable[] = {
     {TText::CountKeys, "%1 key|%1 keys", "%1 клавиша|%1 клавиши|%1 клавиш"},
     {TText::CountBadSettings, "a bad setting|%1 bad settings",
      "%1 неверная настройка|%1 неверные настройки|%1 неверных настроек"},
+    // After "у" (у 1 товара, у 2 товаров): the genitive.
+    {TText::CountGoodsOf, "%1 goods entry|%1 goods entries", "%1 товара|%1 товаров|%1 товаров"},
     {TText::CountMoreProblems, "and %1 more problem, not listed|and %1 more problems, not listed",
      "и ещё %1 ошибка, не показанная здесь|и ещё %1 ошибки, не показанные здесь|и ещё %1 ошибок, не показанных здесь"},
 

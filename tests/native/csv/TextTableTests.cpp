@@ -99,7 +99,7 @@ TEST(TextTable, RussianFormsOfARepresentativeSet) {
         {ProblemText({3, "price", Say(TText::FieldNotPrice, {"'abc'"})}),
          "строка 3, столбец price: 'abc' — не цена вида 12.34 или 12,34 (не больше двух знаков после запятой)"},
         {SentText(1, Say(TText::Where, {"1", "1"}), 0.084), "отправлено на весы 1 на COM1: 1 товар за 84 мс"},
-        {SentText(3, Say(TText::Where, {"1", "1"}), 1.25), "отправлено на весы 1 на COM1: 3 товара за 1.2 с"},
+        {SentText(3, Say(TText::Where, {"1", "1"}), 1.25), "отправлено на весы 1 на COM1: 3 товара за 1,2 с"},
         {ReceivedText(25, Say(TText::Where, {"2", "3"}), 0.9), "принято (весы 2 на COM3): 25 товаров за 900 мс"},
         {KeysWrittenText(2, 63), "таблица клавиш записана, изменено: 2 клавиши (задано 63)"},
         {BadSettingsText({"x"}), "x\n1 неверная настройка; ничего не отправлено"},
@@ -109,7 +109,7 @@ TEST(TextTable, RussianFormsOfARepresentativeSet) {
         {HelpText("").substr(0, HelpText("").find('\n')),
          "scalectl: читает и записывает весы с печатью этикеток через компоненту Bilanco."},
         {ProgressLine(Say(TText::Receiving), TTransferPlan{100, true, 0, false}, 4.2, 0),
-         "приём | записей: примерно 49 из 100 (оценка)     4.2 с"},
+         "приём | записей: примерно 49 из 100 (оценка)     4,2 с"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(c.Got, c.Want);
