@@ -16,41 +16,52 @@ namespace {
 const char* const PortNotOpen = " Не открыт порт.";
 const char* const BadKeyNumber = " Недопустимый номер клавиши весов.";
 
-// The single exchanges: the command each sends and the event that ends it.
-enum TSingle {
-    sgGetKeys,
-    sgSetKeys,
-    sgGetLabelFormat,
-    sgSetLabelFormat,
-    sgGetLabelParams,
-    sgSetLabelParams,
-    sgGetWeight
+// Every kind of operation: the event that ends it and, for a single exchange, its command.
+struct TPendingRow {
+    TPending Kind;
+    const char* EndEvent;
+    uint8_t Command;  // the single exchange's; a transfer's exchanges have commands of their own
 };
-struct TSingleRow {
-    uint8_t Command;
-    const char* EventName;
+constexpr TPendingRow PendingTable[] = {
+    {TPending::None, "", 0},
+    {TPending::GetKeys, "GetKeysEnd", cmdGetKeys},
+    {TPending::SetKeys, "SetKeysEnd", cmdSetKeys},
+    {TPending::GetLabelFormat, "GetLabelFormatEnd", cmdGetLabelFormat},
+    {TPending::SetLabelFormat, "SetLabelFormatEnd", cmdSetLabelFormat},
+    {TPending::GetLabelParams, "GetLabelParamsEnd", cmdGetLabelParams},
+    {TPending::SetLabelParams, "SetLabelParamsEnd", cmdSetLabelParams},
+    {TPending::GetCurrentWeight, "GetCurrentWeightEnd", cmdGetWeight},
+    {TPending::ReceiveGoods, "ReceiveGoodsEnd", 0},
+    {TPending::SendGoods, "SendGoodsEnd", 0},
 };
-const TSingleRow SingleTable[] = {
-    {cmdGetKeys, "GetKeysEnd"},
-    {cmdSetKeys, "SetKeysEnd"},
-    {cmdGetLabelFormat, "GetLabelFormatEnd"},
-    {cmdSetLabelFormat, "SetLabelFormatEnd"},
-    {cmdGetLabelParams, "GetLabelParamsEnd"},
-    {cmdSetLabelParams, "SetLabelParamsEnd"},
-    {cmdGetWeight, "GetCurrentWeightEnd"},
-};
+
+// The table stands in the order of the kinds, so a kind is its row's index.
+constexpr bool TableInKindOrder() {
+    for (size_t i = 0; i < sizeof(PendingTable) / sizeof(PendingTable[0]); ++i)
+        if (size_t(PendingTable[i].Kind) != i) return false;
+    return true;
+}
+static_assert(TableInKindOrder(), "PendingTable: one row per kind, in the enum's order");
+static_assert(sizeof(PendingTable) / sizeof(PendingTable[0]) == size_t(TPending::SendGoods) + 1,
+              "PendingTable: a row for every kind");
+
+const TPendingRow& RowOf(TPending kind) { return PendingTable[size_t(kind)]; }
 
 }  // namespace
 
+const char* EndEventName(TPending kind) { return RowOf(kind).EndEvent; }
+
 void TOperations::Reset() {
     Step = TExchangeRequest{};
-    PendingEvent.clear();
-    Ending = false;
+    Pending = TPending::None;
+    DoneStarted = false;
+    OperationStopped = false;
+    ExchangeUnderWay = false;
 }
 
 bool TOperations::TransferPending() const {
     // Inside the transfer's own ending event no exchange runs any more: the list is the script's.
-    return !Finishing && (PendingEvent == "ReceiveGoodsEnd" || PendingEvent == "SendGoodsEnd");
+    return !InsideEndEvent && (Pending == TPending::ReceiveGoods || Pending == TPending::SendGoods);
 }
 
 bool TOperations::CheckPortOpen() {
@@ -65,8 +76,8 @@ void TOperations::FinishOperation(const std::string& data) {
     // The script may let go of the component from inside its event handler: stay alive until
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
     TKeepAlive keep(Host.Component);
-    TFinishingScope finishing(*this);
-    Host.SendEvent(PendingEvent, data);
+    TEndEventScope endEvent(*this);
+    Host.SendEvent(EndEventName(Pending), data);
 }
 
 void TOperations::ExchangeFailed() {
@@ -81,30 +92,43 @@ void TOperations::SingleExchangeDone() {
     FinishOperation("0");
 }
 
-void TOperations::EndOrphanedOperation() {
-    if (!PendingEvent.empty() && !Finishing && Data.Session) ExchangeFailed();
-}
-
 bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete) {
+    // Stopped by a close: a reopened port (or a later one) never carries its exchanges on.
+    if (OperationStopped) return false;
     Step.ScaleNumber = Data.ScaleNumber;
-    return TryStartExchange(*Data.Session->Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
+    // Either handler says first that the exchange is over: its thread has let go of the
+    // record, and of the device when the thread is stopping.
+    auto ended = [this](const std::function<void()>& next) {
+        ExchangeUnderWay = false;
+        if (Closing()) DeviceMayBeHeld = false;
+        next();
+    };
+    std::function<void()> complete = [ended, onComplete = std::move(onComplete)] { ended(onComplete); };
+    std::function<void()> failed = [this, ended] { ended([this] { ExchangeFailed(); }); };
+    if (!TryStartExchange(*Data.Session->Port, {Step, record, std::move(complete), std::move(failed)})) return false;
+    ExchangeUnderWay = true;
+    return true;
 }
 
-int32_t TOperations::StartSingle(int row, void* record) {
-    if (!PendingEvent.empty()) return 0;
+int32_t TOperations::StartSingle(TPending kind, void* record) {
+    if (Pending != TPending::None) return 0;
     if (!CheckPortOpen()) return 0;
-    PendingEvent = SingleTable[row].EventName;
-    Step.Command = SingleTable[row].Command;
+    Pending = kind;
+    OperationBegun();
+    Step.Command = RowOf(kind).Command;
     Step.SubCode = 0;
     HostWindow::SaveLater();
     if (StartStep(static_cast<uint8_t*>(record), [this] { SingleExchangeDone(); })) return 1;
-    PendingEvent.clear();  // nothing runs, so nothing may stay pending
+    Pending = TPending::None;  // nothing runs, so nothing may stay pending
     return 0;
 }
 
 int32_t TOperations::OpenPort(int32_t portNumber) {
     Data.Session->Port->PortNumber = uint8_t(portNumber);
-    if (Ending) return 0;  // inside Done's own close: the port is about to go
+    if (DoneStarted) return 0;  // inside Done's own close: the port is about to go
+    // Inside a close's wait, before the old thread has let go of the device: on Windows that
+    // open would be refused, under Wine the two threads would share the line.
+    if (Closing() && DeviceMayBeHeld) return 0;
     try {
         Data.Session->Port->SetActive(true);
         return 1;
@@ -114,22 +138,17 @@ int32_t TOperations::OpenPort(int32_t portNumber) {
 }
 
 int32_t TOperations::ClosePort() {
-    // Held here: the close's event may run Done, which lets go of the member.
-    std::shared_ptr<TScaleComPort> port = Data.Session->Port;
-    try {
-        port->SetActive(false);
-    } catch (...) {}
-    EndOrphanedOperation();
+    ClosePortAndEnd();
     return 0;
 }
 
-int32_t TOperations::GetKeys() { return StartSingle(sgGetKeys, &Data.KeyTable); }
-int32_t TOperations::SetKeys() { return StartSingle(sgSetKeys, &Data.KeyTable); }
-int32_t TOperations::GetLabelFormat() { return StartSingle(sgGetLabelFormat, &Data.LabelFormat); }
-int32_t TOperations::SetLabelFormat() { return StartSingle(sgSetLabelFormat, &Data.LabelFormat); }
-int32_t TOperations::GetLabelParams() { return StartSingle(sgGetLabelParams, &Data.LabelParams); }
-int32_t TOperations::SetLabelParams() { return StartSingle(sgSetLabelParams, &Data.LabelParams); }
-int32_t TOperations::GetCurrentWeight() { return StartSingle(sgGetWeight, &Data.CurrentWeight); }
+int32_t TOperations::GetKeys() { return StartSingle(TPending::GetKeys, &Data.KeyTable); }
+int32_t TOperations::SetKeys() { return StartSingle(TPending::SetKeys, &Data.KeyTable); }
+int32_t TOperations::GetLabelFormat() { return StartSingle(TPending::GetLabelFormat, &Data.LabelFormat); }
+int32_t TOperations::SetLabelFormat() { return StartSingle(TPending::SetLabelFormat, &Data.LabelFormat); }
+int32_t TOperations::GetLabelParams() { return StartSingle(TPending::GetLabelParams, &Data.LabelParams); }
+int32_t TOperations::SetLabelParams() { return StartSingle(TPending::SetLabelParams, &Data.LabelParams); }
+int32_t TOperations::GetCurrentWeight() { return StartSingle(TPending::GetCurrentWeight, &Data.CurrentWeight); }
 
 int32_t TOperations::GetKeyNumber(int32_t keyNumber) {
     const uint8_t key = uint8_t(keyNumber);

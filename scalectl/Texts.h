@@ -207,8 +207,6 @@ enum class TText {
     GoodsNoRows,
     GoodsInfoNotAllowed,
     GoodsBadRows,
-    GoodsPerhapsMore,
-    GoodsReadAsCp1251,
     TextNotUtf8,
     TextCannotHold,
     TextTooLong,
@@ -216,6 +214,25 @@ enum class TText {
     ShelfNeither,
     ShelfYearRange,
     ShelfNotDate,
+    // How a file was read: its encoding, its separator, and the lines not in its encoding.
+    EncodingCp1251,
+    EncodingUtf16Le,
+    EncodingByMark,
+    EncodingForced,
+    EncodingByLines,
+    TextFaultNotUtf8,
+    TextFaultUtf8InCp1251,
+    TextFaultUtf16,
+    SeparatorChar,
+    SeparatorTab,
+    FileReadAs,
+    FileReadAsPlain,
+    CsvQuoteRunsOn,
+    GoodsFieldSpansLines,
+    TextCannotHoldMany,
+    CharacterAt,
+    SettingFormatCyrillic,
+    GoodsValueWithoutColumn,
     SettingNotAssignment,
     SettingOrigin,
     KeyRange,
@@ -324,11 +341,17 @@ enum class TText {
     UsageForceForOutput,
     UsageEncodingNeedsOutput,
     OutputLacksCp1251,
+    InfoLinesFormatUnset,
+    InfoLinesFormatWithout,
+    InfoLinesSetFormat,
+    InfoLinesOrWithout,
     // Counted texts: their plural forms.
     CountEntries,
     CountGoods,
     CountKeys,
     CountBadSettings,
+    CountGoodsOf,
+    CountMoreProblems,
 
     Count_  // not a text: the number of texts
 };
@@ -359,8 +382,11 @@ std::string Entries(unsigned count);
 std::string GoodsEntries(unsigned count);
 // "1 key", "5 keys".
 std::string Keys(unsigned count);
-// A transfer's duration: milliseconds under a second ("84 ms"), else tenths ("8.3 s").
+// A transfer's duration: milliseconds under a second ("84 ms"), else tenths ("8.3 s", in Russian
+// "8,3 с").
 std::string Duration(double seconds);
+// A number with `decimals` places and the language's decimal mark: "27.4", in Russian "27,4".
+std::string DecimalText(double value, int decimals);
 
 // "sent 1 goods entry to scale 1 on COM1 in 84 ms"
 std::string SentText(unsigned count, const std::string& where, double seconds);

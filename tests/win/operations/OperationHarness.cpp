@@ -7,10 +7,13 @@
 namespace {
 
 std::unique_ptr<TVirtualScale> TheScale;
+std::unique_ptr<TVirtualScale> Extras[ExtraScaleCount];
 
 }  // namespace
 
 TVirtualScale& Scale() { return *TheScale; }
+
+TVirtualScale* ExtraScale(int i) { return i >= 0 && i < ExtraScaleCount ? Extras[i].get() : nullptr; }
 
 const char* const ScaleControlVariable = "BILANCO_TEST_SCALE_CONTROL";
 
@@ -27,9 +30,17 @@ void StartScale() {
     options.ScaleNumber = ScaleNumber;
     options.Instant = true;  // timing matters to a few tests only; they switch to line timing
     TheScale = std::make_unique<TVirtualScale>(options);
+    for (int i = 0; i < ExtraScaleCount; ++i) {
+        options.ComPort = ExtraCom(i);
+        Extras[i] = std::make_unique<TVirtualScale>(options);
+    }
 }
 
-void StopScale() { TheScale.reset(); }
+void StopScale() {
+    for (std::unique_ptr<TVirtualScale>& extra : Extras)
+        extra.reset();
+    TheScale.reset();
+}
 
 // ---- Fixture
 

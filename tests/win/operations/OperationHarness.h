@@ -23,6 +23,12 @@ constexpr int ScaleNumber = 1;  // the virtual scale answers to this address
 
 // The scale main started before any window existed (see OperationsMain.cpp).
 TVirtualScale& Scale();
+// Three more scales, for the tests of several components in one host, each on a port of its
+// own: ExtraScale(i) on COM ExtraCom(i), i = 0..2. Null in a process that attached to a test's
+// scale (those run one component).
+constexpr int ExtraScaleCount = 3;
+constexpr int ExtraCom(int i) { return ScaleCom + 5 + i; }  // COM56..58; COM52 stays free
+TVirtualScale* ExtraScale(int i);
 // Launches the scale, or attaches to the one whose control port this environment variable
 // names: a process of this program started by a test shares that test's scale.
 extern const char* const ScaleControlVariable;
