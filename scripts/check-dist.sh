@@ -28,6 +28,28 @@ trap 'rm -rf "$UNPACK"; bilanco_stop' EXIT
 unzip -q "$ZIP" -d "$UNPACK"
 PKG=$UNPACK/bilanco-$VERSION
 
+# A Russian entry file at the top, and every link of every document resolving inside the package:
+# a shop has the zip, not the project's sources.
+broken=()
+links=0
+while IFS= read -r doc; do
+  dir=$(dirname "$doc")
+  # [text](target) and [text](target "title"): the target up to a blank or the bracket.
+  while IFS= read -r target; do
+    case "$target" in http://*|https://*|mailto:*|'#'*|'') continue;; esac
+    links=$((links + 1))
+    path=${target%%#*}
+    resolved=$(realpath -m "$dir/$path")
+    if [ ! -e "$resolved" ] || [ "${resolved#"$PKG"/}" = "$resolved" ]; then
+      broken+=("${doc#"$PKG"/}: $target")
+    fi
+  done < <(grep -o '\]([^) ]*' "$doc" | sed 's/^](//')
+done < <(find "$PKG" -name '*.md' -o -name '*.txt' | sort)
+[ ${#broken[@]} -eq 0 ] || fail "links that lead out of the package:"$'\n'"$(printf '  %s\n' "${broken[@]}")"
+ok "every one of the $links links in the package's documents resolves inside it"
+[ -s "$PKG/README.ru.txt" ] || fail "no README.ru.txt at the top of the package"
+iconv -f UTF-8 -t UTF-8 "$PKG/README.ru.txt" 2>/dev/null | grep -q 'register.cmd' || fail "README.ru.txt does not say how to register"
+
 for program in Bilanco.dll scalectl.exe; do
   sections=$(i686-w64-mingw32-objdump -h "$PKG/$program" | awk '$2 ~ /^\./ {print $2}')
   echo "$sections" | grep -q '^\.debug' && fail "$program carries debug sections"
