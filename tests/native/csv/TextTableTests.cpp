@@ -141,3 +141,25 @@ TEST(TextTable, LanguageComesFromTheOptionElseFromTheInterface) {
     EXPECT_EQ(ParseCommandLine({"--lang", "xx", "weight"}).Error, "--lang must be ru or en, not 'xx'");
     EXPECT_EQ(ParseCommandLine({"weight", "--lang"}).Error, "option --lang needs a value");
 }
+
+// The reader's texts in Russian: the file read, a line in another encoding, every bad character,
+// the count of problems past the list and the hint for a Cyrillic label format.
+TEST(TextTable, RussianFormsOfTheFileReadersTexts) {
+    const TSpoken russian(TLanguage::Russian);
+    struct TCase {
+        std::string Got, Want;
+    };
+    const std::vector<TCase> cases = {
+        {Say(TText::FileReadAs, {"т.csv", Say(TText::EncodingCp1251), Say(TText::SeparatorTab)}),
+         "т.csv: прочитан в кодировке Windows-1251, поля разделены табуляцией"},
+        {SayCount(TText::CountMoreProblems, 1), "и ещё 1 ошибка, не показанная здесь"},
+        {SayCount(TText::CountMoreProblems, 3), "и ещё 3 ошибки, не показанные здесь"},
+        {SayCount(TText::CountMoreProblems, 12), "и ещё 12 ошибок, не показанных здесь"},
+        {Say(TText::TextCannotHoldMany,
+             {Say(TText::CharacterAt, {"U+00AB '«'", "1"}) + ", " + Say(TText::CharacterAt, {"U+00BB '»'", "5"})}),
+         "символы U+00AB '«' (1-й), U+00BB '»' (5-й) нельзя сохранить на весах (кодовая страница 866)"},
+        {Say(TText::SettingFormatCyrillic, {"В", "B60"}), "; 'В' — русская буква; наберите латинскую: format=B60"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Got, c.Want);
+}
