@@ -319,10 +319,6 @@ const TTextRow TextTable[] = {
      "формат этикетки на весах допускает информационных строк: %1; эта строка не дошла бы до весов"},
     {TText::GoodsBadRows, "the goods file has bad rows; nothing was sent",
      "в файле товаров есть неверные строки; ничего не отправлено"},
-    {TText::GoodsPerhapsMore, "(and perhaps more)", "(и, возможно, ещё)"},
-    {TText::GoodsReadAsCp1251,
-     "(the file was read as code page 1251, since it is not UTF-8; --encoding utf-8 reads it as UTF-8)",
-     "(файл прочитан в кодировке 1251, так как он не в UTF-8; --encoding utf-8 прочитает его как UTF-8)"},
     {TText::TextNotUtf8, "is not valid UTF-8 text", "не является текстом UTF-8"},
     {TText::TextCannotHold, "character %1 cannot be stored on the scale (code page 866)",
      "символ %1 нельзя сохранить на весах (кодовая страница 866)"},
@@ -333,6 +329,43 @@ const TTextRow TextTable[] = {
      "'%1' — ни число 0..65535, ни дата дд.мм.гггг"},
     {TText::ShelfYearRange, "the year of '%1' is out of range 2000..2255", "год в '%1' — вне диапазона 2000..2255"},
     {TText::ShelfNotDate, "'%1' is not a date of the calendar", "'%1' — такой даты в календаре нет"},
+    {TText::EncodingCp1251, "code page 1251", "Windows-1251"},
+    {TText::EncodingUtf16Le, "UTF-16 LE (Excel's Unicode Text)", "UTF-16 LE (Excel: «Текст Юникод»)"},
+    {TText::EncodingByMark, "it begins with the UTF-8 mark", "он начинается с метки UTF-8"},
+    {TText::EncodingForced, "as --encoding asks", "так задано в --encoding"},
+    {TText::EncodingByLines, "characters beyond ASCII: %1 in lines of UTF-8, %2 in the other lines",
+     "символов вне ASCII: %1 в строках UTF-8, %2 в остальных строках"},
+    {TText::TextFaultNotUtf8,
+     "bytes %1 (character %2 of the line) are not valid UTF-8, yet the file is read as UTF-8 (%3); in code page "
+     "1251 they would be '%4': this line was saved in another encoding; save the whole file again in one encoding",
+     "байты %1 (символ %2 строки) — не UTF-8, а файл читается как UTF-8 (%3); в кодировке 1251 это было бы '%4': "
+     "эта строка сохранена в другой кодировке; сохраните весь файл заново в одной кодировке"},
+    {TText::TextFaultUtf8InCp1251,
+     "the line is UTF-8 from character %1 on ('%2'), yet the file is read as code page 1251 (%3): this line was "
+     "saved in another encoding; save the whole file again in one encoding",
+     "строка записана в UTF-8 (с символа %1: '%2'), а файл читается в кодировке 1251 (%3): эта строка сохранена "
+     "в другой кодировке; сохраните весь файл заново в одной кодировке"},
+    {TText::TextFaultUtf16, "a broken UTF-16 character (%1) at character %2 of the line",
+     "испорченный символ UTF-16 (%1) на месте %2 в строке"},
+    {TText::SeparatorChar, "'%1'", "'%1'"},
+    {TText::SeparatorTab, "tabs", "табуляцией"},
+    {TText::FileReadAs, "%1: read as %2, fields separated by %3", "%1: прочитан в кодировке %2, поля разделены %3"},
+    {TText::FileReadAsPlain, "%1: read as %2", "%1: прочитан в кодировке %2"},
+    {TText::CsvQuoteRunsOn,
+     "the quote that opens a field on this line is not closed on it: the field runs on to line %1, where a quote "
+     "is followed by text; close the quote (a quote inside a field is written twice: \"\")",
+     "кавычка, которой начинается поле в этой строке, в ней не закрыта: поле тянется до строки %1, где за "
+     "кавычкой идёт текст; закройте кавычку (кавычка внутри поля пишется дважды: \"\")"},
+    {TText::GoodsFieldSpansLines,
+     "the field runs on from this line to line %1: either the quote that opens it is not closed on this line, "
+     "or the cell holds a line break, which the scale cannot hold",
+     "поле тянется с этой строки до строки %1: либо кавычка, которой оно начинается, в этой строке не "
+     "закрыта, либо в ячейке перенос строки, которого весы не хранят"},
+    {TText::TextCannotHoldMany, "characters %1 cannot be stored on the scale (code page 866)",
+     "символы %1 нельзя сохранить на весах (кодовая страница 866)"},
+    {TText::CharacterAt, "%1 (at %2)", "%1 (%2-й)"},
+    {TText::SettingFormatCyrillic, "; '%1' is a Cyrillic letter; type the Latin one: format=%2",
+     "; '%1' — русская буква; наберите латинскую: format=%2"},
     {TText::SettingNotAssignment, "%1 is not of the form name=value", "%1 — не вида имя=значение"},
     {TText::SettingOrigin, "line %1 of %2", "строка %1 файла %2"},
     {TText::KeyRange, "%1: the key must be 1..%2", "%1: клавиша должна быть 1..%2"},
@@ -528,6 +561,8 @@ const TTextRow TextTable[] = {
     {TText::CountKeys, "%1 key|%1 keys", "%1 клавиша|%1 клавиши|%1 клавиш"},
     {TText::CountBadSettings, "a bad setting|%1 bad settings",
      "%1 неверная настройка|%1 неверные настройки|%1 неверных настроек"},
+    {TText::CountMoreProblems, "and %1 more problem, not listed|and %1 more problems, not listed",
+     "и ещё %1 ошибка, не показанная здесь|и ещё %1 ошибки, не показанные здесь|и ещё %1 ошибок, не показанных здесь"},
 
     {TText::HelpOverview,
      "scalectl: reads and writes a label-printing scale through the Bilanco component.\n"
