@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 #include "Operations.h"
-#include "../base/HostWindow.h"
-#include "../component/GoodsListMethods.h"
-#include "../scale_link/CommandTable.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
+#include "HostWindow.h"
+#include "GoodsListMethods.h"
+#include "CommandTable.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
 #include "OperationSupport.h"
 
 namespace {
@@ -55,6 +55,7 @@ int32_t TOperations::ReceiveGoods(int32_t firstNumber, int32_t goodsCount, int32
     RequestedParts = mask;
     RemainingParts = 0;
     Pending = TPending::ReceiveGoods;
+    OperationBegun();
     InfoLineNumber = 0;
     TransferLineCount = Data.InfoLineCount;
     ClearGoodsList(Data);
@@ -129,6 +130,7 @@ int32_t TOperations::SendGoods(int32_t parts) {
     RequestedParts = mask;
     RemainingParts = 0;
     Pending = TPending::SendGoods;
+    OperationBegun();
     InfoLineNumber = 0;
     TransferLineCount = Data.InfoLineCount;
     Data.GoodsCursor = TransferPosition = 0;

@@ -8,11 +8,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
-#include "../base/BilancoDiagnostics.h"
-#include "../component/ComponentData.h"
-#include "../component/ComponentHost.h"
-#include "../scale_link/ExchangeEnd.h"
+#include <vector>
+#include "BilancoDiagnostics.h"
+#include "ComponentData.h"
+#include "ComponentHost.h"
+#include "ExchangeEnd.h"
 
 // The operation a script has started and awaits the end event of: at most one at a time.
 enum class TPending : uint8_t {
@@ -56,9 +58,27 @@ public:
 
     // A goods transfer runs on the goods list (not yet inside its own ending event).
     bool TransferPending() const;
-    // After the port was closed with an operation still pending (its next exchange never ran),
-    // end it the way every failure ends.
-    void EndOrphanedOperation();
+
+    // ---- Closing (Closing.cpp). A close of the port (ЗакрытьПорт, and Done's) waits for the
+    // exchange thread and serves the call queue meanwhile: other components' handlers, and the
+    // script in them, run inside that wait and may call this component again. Before the wait
+    // the component says "closing": the operation pending then starts no further exchange, a
+    // reopen is refused while the old thread may still hold its device, a nested close returns
+    // at once, and a nested Done keeps what the old exchange may still write into until the
+    // wait is over.
+
+    // Closes the port (does nothing on a closed one), then ends an operation that the close
+    // left pending with no exchange to end it: the way every failure ends.
+    void ClosePortAndEnd();
+    // Done's close: as ClosePortAndEnd, and an operation whose exchange is still under way in an
+    // outer close's wait is ended at once (its handler will not run: Done drops it), without
+    // touching the list that exchange may be writing into.
+    void ClosePortForDone();
+    // True while a close of this component's port waits for its exchange thread.
+    bool Closing() const { return CloseDepth > 0; }
+    // Done inside a close's wait: what the session holds (the goods entries, the data lock the
+    // old thread copies under) goes only when the outermost wait is over.
+    void RetireSession(std::unique_ptr<TSession> session);
 
     // True from the start of Done until the next Init: a reopen from inside the event that
     // Done's close raises would be torn down again at once, so it is refused.
@@ -105,4 +125,23 @@ private:
     // True while FinishOperation's end event is with the host: a close from inside the event
     // handler must not end the operation a second time.
     bool InsideEndEvent = false;
+
+    // Called by every start that has set Pending: a new operation, not yet stopped.
+    void OperationBegun();
+    // End the pending operation with "-1" unless its exchange will still end it.
+    void EndOrphanedOperation();
+    // Counts the operations begun, so a close knows whether the one pending after its wait is
+    // the one that was pending before it.
+    uint32_t OperationNumber = 0;
+    // The pending operation was pending when a close began: it starts no further exchange.
+    bool OperationStopped = false;
+    // The operation's last exchange has been started and its handler has not run yet: the
+    // exchange thread may still write into its record.
+    bool ExchangeUnderWay = false;
+    // Closes under way (a close's wait may run a nested one).
+    int CloseDepth = 0;
+    // The closing port's old thread may still hold the device: set as a close begins, cleared
+    // when that thread runs its handler (it lets go of the device first) or has ended.
+    bool DeviceMayBeHeld = false;
+    std::vector<std::unique_ptr<TSession>> Retired;
 };

@@ -269,9 +269,10 @@ bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, s
         for (size_t i = 0; i < columns.size(); ++i)
             if (folded == FoldedName(columns[i].Name) || folded == FoldedName(columns[i].RussianName))
                 found = static_cast<int>(i);
-        if (found < 0)
-            add({field.Line, Shown(name), Say(TText::GoodsUnknownColumn)});
-        else if (seen.count(columns[size_t(found)].Name))
+        if (found < 0) {
+            // An empty name is a cell Excel keeps right of the table: no column, checked empty in every row.
+            if (!name.empty()) add({field.Line, Shown(name), Say(TText::GoodsUnknownColumn)});
+        } else if (seen.count(columns[size_t(found)].Name))
             add({field.Line, name, Say(TText::GoodsColumnTwice)});
         else {
             seen[columns[size_t(found)].Name] = found;
@@ -307,6 +308,14 @@ bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, s
         row.Line = record.Line;
         for (size_t f = 0; f < record.Fields.size(); ++f) {
             const TCsvField& field = record.Fields[f];
+            if (columnOf[f] < 0) {
+                if (!Trimmed(field.Text).empty()) {
+                    add({field.Line, "",
+                         Say(TText::GoodsValueWithoutColumn, {std::to_string(f + 1), Shown(field.Text)})});
+                    good = false;
+                }
+                continue;
+            }
             const TGoodsColumn& column = columns[static_cast<size_t>(columnOf[f])];
             std::string why;
             const bool spans = LastLineOf(field) != field.Line;

@@ -331,3 +331,16 @@ TEST(GoodsCsv, EveryBadCharacterOfAFieldIsNamed) {
     for (const char* named : {"U+00AB '«' (at 1)", "U+00BB '»' (at 5)", "U+2014 '—' (at 7)"})
         EXPECT_NE(p.Problems[0].Message.find(named), std::string::npos) << named << " in " << p.Problems[0].Message;
 }
+
+// Excel writes the separators of cells it once touched right of the table, in the header too
+// ("name2;;"): a column the header leaves unnamed is no column, as long as it holds nothing.
+TEST(GoodsCsv, ColumnsTheHeaderLeavesUnnamedAreSkippedWhileEmpty) {
+    const std::string header = "number;kind;group;code;price;tare;shelf_life;name1;name2;;\r\n";
+    const TParsed p = Parse(header + "1;0;0;1;1;0;0;a;b;;\r\n;;;;;;;;;;\r\n");
+    ASSERT_TRUE(p.Ok) << (p.Problems.empty() ? "" : ProblemText(p.Problems[0]));
+    EXPECT_EQ(p.Rows.size(), 1u);
+    const TParsed q = Parse(header + "1;0;0;1;1;0;0;a;b;;x\r\n");
+    ASSERT_EQ(q.Problems.size(), 1u);
+    EXPECT_EQ(ProblemText(q.Problems[0]),
+              "line 2: field 11 holds 'x', but the header names no column for it; name the column or clear the cell");
+}

@@ -63,7 +63,8 @@ const std::string Header = "number;kind;group;code;price;tare;shelf_life;name1;n
 
 }  // namespace
 
-// Exit 6 (bad goods file), and not one byte on the line: the port is not even opened.
+// Exit 6 (bad goods file), and not one byte on the line: the port is not even opened. Read as
+// code page 1251, "Тапки" in UTF-8 would be "РўР°РїРєРё", every character of which the scale holds.
 TEST(ScalectlFileEncoding, MixedGoodsFileIsRefusedBeforeAnythingIsSent) {
     auto scale = Scale();
     struct TCase {
@@ -73,13 +74,14 @@ TEST(ScalectlFileEncoding, MixedGoodsFileIsRefusedBeforeAnythingIsSent) {
     };
     const std::vector<TCase> cases = {
         {"a code page 1251 row in a UTF-8 file",
-         Header + "1;0;0;1;1;0;0;Тапки;мужские\r\n" + InCodePage("2;0;0;1;1;0;0;Сыр;твёрдый\r\n", 1251),
+         Header + "1;0;0;1;1;0;0;Тапки;x\r\n" + InCodePage("2;0;0;1;1;0;0;Сыр;твёрдый\r\n", 1251) +
+             "3;0;0;1;1;0;0;Тапки;Тапки\r\n",
          "line 3, column name1: "},
         {"C0 AF in a UTF-8 file", Header + "1;0;0;1;1;0;0;Тапки;x\r\n2;0;0;1;1;0;0;a\xC0\xAF;x\r\n",
          "line 3, column name1: "},
         {"a UTF-8 row in a code page 1251 file",
          InCodePage(Header + "1;0;0;1;1;0;0;Сыр;твёрдый\r\n3;0;0;1;1;0;0;Хлеб;ржаной\r\n", 1251) +
-             "2;0;0;1;1;0;0;Тапки;мужские\r\n",
+             "2;0;0;1;1;0;0;Тапки;x\r\n",
          "line 4, column name1: "},
     };
     for (const TCase& c : cases) {
@@ -98,9 +100,8 @@ TEST(ScalectlFileEncoding, MixedGoodsFileIsRefusedBeforeAnythingIsSent) {
 TEST(ScalectlFileEncoding, MixedSettingsFileIsRefusedBeforeAnythingIsSent) {
     auto scale = Scale();
     const TBytes before = scale->LabelParams();
-    const std::string file =
-        TempFile("mixed-label.txt", "advert1=Тапки мужские\r\n" + InCodePage("advert2=Сыр\r\n", 1251) +
-                                        "empty_name1=Товар без названия\r\n");
+    const std::string file = TempFile(
+        "mixed-label.txt", "advert1=Тапки\r\n" + InCodePage("advert2=Сыр\r\n", 1251) + "empty_name1=Тапки\r\n");
     scale->ClearExchangeLog();
     const TToolRun run = RunScalectl({"--port", std::to_string(Com), "label", "set", "--file", file});
     EXPECT_EQ(run.ExitCode, 2) << run.Err;
