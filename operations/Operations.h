@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "../base/BilancoDiagnostics.h"
-#include "../component/ComponentData.h"
-#include "../component/ComponentHost.h"
-#include "../scale_link/ExchangeEnd.h"
+#include "BilancoDiagnostics.h"
+#include "ComponentData.h"
+#include "ComponentHost.h"
+#include "ExchangeEnd.h"
 
 // The operation a script has started and awaits the end event of: at most one at a time.
 enum class TPending : uint8_t {

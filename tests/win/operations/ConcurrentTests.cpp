@@ -278,12 +278,15 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                              " on A from B's event " + Label(state));
                 Host.ClearRecords();
                 // A: the target, running a transfer; B: the other, whose end event acts on A;
-                // the third port's scale is the free one A may be moved to.
-                MakeUnits(2);
+                // C: a bystander receiving its own goods meanwhile; the fourth port's scale is
+                // the free one A may be moved to.
+                MakeUnits(3);
                 if (HasFatalFailure()) return;
                 TUnit& a = Units[0];
                 TUnit& b = Units[1];
-                TVirtualScale& free = *ExtraScale(1);
+                TUnit& c = Units[2];
+                const int freeCom = ExtraCom(2);
+                TVirtualScale& free = *ExtraScale(2);
                 free.ClearExchangeLog();
                 if (job == TJob::Send) PrepareSend(a);
                 if (HasFatalFailure()) return;
@@ -300,7 +303,7 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                     if (e.Connection != b.Connection || seen.Calls++ > 0) return;
                     switch (act) {
                     case TAct::Close: a.C->CallProc(L"ЗакрытьПорт"); break;
-                    case TAct::OpenOther: seen.Answer = a.C->Call(L"ОткрытьПорт", {VInt(ExtraCom(1))}).Int(); break;
+                    case TAct::OpenOther: seen.Answer = a.C->Call(L"ОткрытьПорт", {VInt(freeCom)}).Int(); break;
                     case TAct::OpenSame: seen.Answer = a.C->Call(L"ОткрытьПорт", {VInt(a.Com)}).Int(); break;
                     case TAct::Done: a.C->InitDone()->Done(); break;
                     case TAct::Release: a.C->Abandon(); break;
@@ -328,6 +331,7 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                 };
 
                 ASSERT_EQ(Start(a, job), 1);
+                ASSERT_EQ(Start(c, TJob::Receive), 1);
                 Host.Pump(100);  // A is inside its held exchange now
                 ASSERT_TRUE(EventsOf(a).empty()) << "A should still run";
                 ASSERT_EQ(b.C->Call(L"ПолучитьТекущийВес").Int(), 1);
@@ -343,11 +347,14 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                     EXPECT_EQ(seen.Calls, 1) << "B's event came inside A's wait";
                     EXPECT_EQ(EventsOf(a).size(), 1u) << "A's end is sent by the time its close returns";
                 }
-                Settle({{0, 1}, {1, 1}});
+                Settle({{0, 1}, {1, 1}, {2, 1}});
                 Host.Options().OnEvent = nullptr;
 
                 // Exactly one event each, and the one each operation ends with.
-                const std::vector<THostEvent> ofA = EventsOf(a), ofB = EventsOf(b);
+                const std::vector<THostEvent> ofA = EventsOf(a), ofB = EventsOf(b), ofC = EventsOf(c);
+                ASSERT_EQ(ofC.size(), 1u);
+                EXPECT_EQ(ofC[0].Data, std::to_wstring(Goods)) << "the bystander's receive";
+                ExpectExact(c, TJob::Receive);
                 ASSERT_EQ(ofB.size(), 1u);
                 EXPECT_EQ(ofB[0].Name, L"GetCurrentWeightEnd");
                 EXPECT_EQ(ofB[0].Data, L"0");
