@@ -16,6 +16,29 @@ namespace {
 const char* const PortNotOpen = " Не открыт порт.";
 const char* const BadKeyNumber = " Недопустимый номер клавиши весов.";
 
+// ОткрытьПорт on a device that refuses a line setting: " Порт COMn не принял настройку: <what>."
+const char* const SettingRefusedStart = " Порт ";
+const char* const SettingRefusedMiddle = " не принял настройку: ";
+struct TRefusedSettingText {
+    TPortSetting Setting;
+    const char* Text;
+};
+const TRefusedSettingText RefusedSettingTexts[] = {
+    {TPortSetting::ReadState, "чтение текущих настроек порта"},
+    {TPortSetting::QueueSizes, "буферы приёма и передачи по 8192 байта"},
+    {TPortSetting::LineState, "9600 бод, 8 бит данных, 1 стоповый бит"},
+    {TPortSetting::SpaceParity, "чётность «пробел» (space)"},
+    {TPortSetting::MarkParity, "чётность «маркер» (mark)"},
+    {TPortSetting::Timeouts, "тайм-ауты чтения и записи"},
+};
+
+std::string SettingRefused(TPortSetting setting, int32_t portNumber) {
+    for (const TRefusedSettingText& row : RefusedSettingTexts)
+        if (row.Setting == setting)
+            return SettingRefusedStart + ("COM" + std::to_string(portNumber)) + SettingRefusedMiddle + row.Text + ".";
+    return std::string();
+}
+
 // The single exchanges: the command each sends and the event that ends it.
 enum TSingle {
     sgGetKeys,
@@ -108,6 +131,11 @@ int32_t TOperations::OpenPort(int32_t portNumber) {
     try {
         Data.Session->Port->SetActive(true);
         return 1;
+    } catch (const EScaleComPort& error) {
+        // A device that is missing or held says nothing (the script sees 0); one that opened but
+        // refused a setting is named, since the cable and the scale are not to blame.
+        if (error.Refused != TPortSetting::None) Host.ReportError(SettingRefused(error.Refused, Data.Session->Port->PortNumber));
+        return 0;
     } catch (...) {
         return 0;
     }
