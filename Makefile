@@ -21,7 +21,8 @@ $(SHIP)/CMakeCache.txt:
 	cmake -S . -B $(SHIP) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-ship.cmake -DBILANCO_SHIP=ON \
 	  -DBILANCO_WITH_TESTS=OFF >/dev/null
 
-# What ships, built to run on Windows from XP SP3 on (the tests use the build in $(WIN)).
+# What ships, built to run on Windows from XP SP3 on. The suite and the demo load this DLL; the
+# tests that link the component's libraries directly use the build in $(WIN).
 ship: deps $(SHIP)/CMakeCache.txt
 	cmake --build $(SHIP) --target Bilanco scalectl xp_probe_vista -j $(JOBS)
 
@@ -47,7 +48,8 @@ native: deps $(NATIVE)/CMakeCache.txt
 test: win native dist
 	scripts/run-tests.sh
 
-demo: tools
+# The demo runs on the DLL that ships, as the suite does.
+demo: tools ship
 	cmake --build $(WIN) --target demo -j $(JOBS)
 	scripts/demo.sh
 

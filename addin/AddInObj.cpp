@@ -2,54 +2,11 @@
 #include "AddInObj.h"
 #include "../base/AddInLib.h"
 #include "../base/ComFirewall.h"
-#include "../base/HostWindow.h"
 #include "../base/MainThreadQueue.h"
-#include "../scale_data/GoodsListMethods.h"
+#include "../scale_data/GoodsListRoutines.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "ComServer.h"
-
-namespace {
-WNDPROC OldAppWndProc = nullptr;  // process-wide; set once by the first Init
-}
-
-namespace {
-
-// What the application window does with the component's own messages.
-void HandleAppMessage(UINT message) {
-    if (message == WM_NULL) MainThreadQueue::CheckSynchronize();
-    if (message == WM_SAVEHOSTWINDOW) HostWindow::Save();
-}
-
-LRESULT CALLBACK OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    HandleAppMessage(message);
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// A host that gives no main frame still needs a window of its main thread for the wake-up
-// messages, or no handler would ever run: a message-only window of the component's own,
-// made once on the thread of the first such Init.
-HWND OwnAppWindow() {
-    static HWND window = nullptr;
-    if (!window) {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = OwnWindowProc;
-        windowClass.hInstance = ComServer::Module;
-        windowClass.lpszClassName = "BilancoApplicationWindow";
-        RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 ComServer::Module, nullptr);
-        if (window) ComServer::PinModule();
-    }
-    return window;
-}
-
-}  // namespace
-
-LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    HandleAppMessage(message);
-    return CallWindowProcA(OldAppWndProc, window, message, wParam, lParam);
-}
 
 TBilanco::TBilanco() { ComServer::ObjectCreated(); }
 
@@ -84,28 +41,19 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         session->ErrorLog = session->Connection.Query<IErrorLog>(IID_IErrorLog);
         HWND mainFrame = nullptr;
         if (session->ExtWndsSupport) session->ExtWndsSupport->GetAppMainFrame(&mainFrame);
-        MainThreadQueue::SetAppWindow(mainFrame ? mainFrame : OwnAppWindow());
-        session->Port = std::make_shared<TScaleComPort>();
+        MainThreadQueue::SetAppWindow(MainThreadQueue::AppWindowFor(mainFrame));
+        session->Port = std::make_shared<TScaleComPort>(session->DataLock);
         session->GoodsList = std::make_unique<TGoodsList>();
         session->TrayIcon = std::make_unique<TProgressTrayIcon>(MainThreadQueue::AppWindow());
         session->TrayIcon->SetTip(SourceName);
         session->TrayIcon->SetStyle(psBar);
         session->InfoLines = std::make_unique<std::vector<std::string>>();
-        Data.Session = std::move(session);
-        Data.ScaleNumber = 0;
+        // Every field starts as in a component just made; the session is the one just built.
+        TComponentData fresh;
+        fresh.Session = std::move(session);
+        Data = std::move(fresh);
         Operations.Reset();
-        Data.IconStyle = 2;
-        Data.LabelFormat = TLabelFormat{};
-        Data.LabelParams = TLabelParams{};
-        Data.InfoLineCount = 0;
-        Data.InfoLineBuffer = TInfoLineBuffer{};
-        ClearCurrentGoods(Data);
-        Data.KeyTable = TKeyTable{};
-        if (!OldAppWndProc && mainFrame) {
-            OldAppWndProc = reinterpret_cast<WNDPROC>(
-                SetWindowLongA(mainFrame, GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&AppWndProc))));
-            ComServer::PinModule();
-        }
+        MainThreadQueue::ServeOnAppWindow(mainFrame);
         return S_OK;
     });
 }

@@ -2,13 +2,13 @@
 // (ILanguageExtender, IInitDone), the project's IBilancoDiagnostics, and an IDispatch whose
 // operations all answer E_NOTIMPL.
 //
-// Threading: every interface call, every completion handler and AppWndProc run on the host's
-// main thread. The exchange thread touches only the record buffers an exchange moves, and
-// only under the port's DataLock.
+// Threading: every interface call, every completion handler and the queue's window procedure
+// run on the host's main thread. The exchange thread touches only the record buffers an exchange
+// moves, and only under the session's DataLock.
 //
-// The object is the shell over the parts below it: its state (scale_data/ComponentData.h), the
-// properties (scale_data/), the goods-list routines (scale_data/) and the operations
-// (operations/). Each row of the method table is a member here that forwards to its part.
+// The object is the shell over the parts below it: its state, the properties and the goods-list
+// methods (component/) and the operations (operations/). Each row of the method table is a
+// member here that forwards to its part.
 #pragma once
 #include <windows.h>
 #include <oaidl.h>
@@ -17,11 +17,9 @@
 #include "../base/ComObject.h"
 #include "../base/HostInterfaces.h"
 #include "../operations/Operations.h"
-#include "../scale_data/ComponentData.h"
-#include "../scale_data/ComponentHost.h"
-#include "../scale_data/Properties.h"
-
-LRESULT CALLBACK AppWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#include "../component/ComponentData.h"
+#include "../component/ComponentHost.h"
+#include "../component/Properties.h"
 
 // Parameters of a method call, already converted to 32-bit integers.
 struct TMethodParams {

@@ -22,12 +22,6 @@ void ObjectDestroyed() { InterlockedDecrement(&LiveObjects); }
 void Lock(bool lock) { lock ? InterlockedIncrement(&ServerLocks) : InterlockedDecrement(&ServerLocks); }
 bool CanUnload() { return LiveObjects == 0 && ServerLocks == 0 && FactoryReferences == 0; }
 
-void PinModule() {
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCSTR>(&PinModule), &self);
-}
-
 namespace {
 
 class TClassFactory : public IClassFactory {

@@ -12,7 +12,4 @@ void ObjectCreated();
 void ObjectDestroyed();
 void Lock(bool lock);
 bool CanUnload();
-// Keeps the library loaded for the rest of the process: a window procedure of ours stays
-// installed on the host's window once set.
-void PinModule();
 }  // namespace ComServer

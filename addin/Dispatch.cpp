@@ -4,7 +4,7 @@
 #include "AddInObj.h"
 #include "../base/AddInLib.h"
 #include "../base/ComFirewall.h"
-#include "../scale_data/VariantConvert.h"
+#include "../component/VariantConvert.h"
 #include "ExtensionTables.h"
 
 namespace {
@@ -29,7 +29,7 @@ HRESULT Lookup(long found, long* index) {
 
 HRESULT NameOf(const char* localName, long alias, BSTR* name) {
     if (!name) return E_POINTER;
-    *name = AnsiToBstr(alias == 1 ? localName : "").Detach();
+    *name = AnsiToBstr(alias == 1 ? localName : "").Release();
     return S_OK;
 }
 
@@ -78,7 +78,7 @@ HRESULT ReadParams(const TMethRec& row, SAFEARRAY** params, TMethodParams& out) 
 HRESULT TBilanco::RegisterExtensionAs(BSTR* extensionName) {
     return ComFirewall([&] {
         if (!extensionName) return E_POINTER;
-        *extensionName = AnsiToBstr(SourceName).Detach();
+        *extensionName = AnsiToBstr(SourceName).Release();
         return S_OK;
     });
 }

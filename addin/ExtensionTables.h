@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "AddInObj.h"
-#include "../scale_data/Properties.h"
+#include "../component/Properties.h"
 
 struct TPropRec {
     const char* LocalName;

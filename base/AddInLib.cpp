@@ -87,6 +87,6 @@ TVariant LateCall(const VARIANT& target, const char* name, bool propertyRead, VA
 TVariant TextArgument(const std::string& text) {
     TVariant v;
     v.Ref().vt = VT_BSTR;
-    v.Ref().bstrVal = AnsiToBstr(text).Detach();
+    v.Ref().bstrVal = AnsiToBstr(text).Release();
     return v;
 }

@@ -1,5 +1,5 @@
 // The primitives of the component's calls to the host: its texts, error reports, external events
-// and late-bound calls on host objects (the value lists build on these, in scale_data/).
+// and late-bound calls on host objects (the value lists build on these, in component/).
 // All of it runs on the host's main thread.
 #pragma once
 #include <windows.h>

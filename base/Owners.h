@@ -1,101 +1,112 @@
-// RAII owners for the Win32 and OLE resources of the component. One small class per kind,
-// named by what it owns; each knows how "empty" is spelled for its kind.
+// RAII owners for the Win32 and OLE resources of the component and its tools. The handle-like
+// ones are one template, THandleOwner, with the kind's empty value and closing call as its
+// parameters, so every alias has the same Get/Reset/Release/Put; an owner is written by hand only
+// where ownership differs (a COM reference count, a VARIANT's storage, a guard that restores).
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
 #include <utility>
 
-// A kernel handle whose empty value is NULL (events, threads).
-class TUniqueHandle {
+// How "empty" is spelled: null for most kinds, INVALID_HANDLE_VALUE for files and devices.
+template <class H>
+inline H NullHandle() {
+    return nullptr;
+}
+inline HANDLE InvalidHandle() { return INVALID_HANDLE_VALUE; }
+
+// Owns one handle of a kind: Close(h) gives it back; Empty() is the value that holds nothing.
+template <class H, void (*Close)(H), H (*Empty)() = NullHandle<H>>
+class THandleOwner {
 public:
-    TUniqueHandle() = default;
-    explicit TUniqueHandle(HANDLE h) : H(h) {}
-    ~TUniqueHandle() { Reset(); }
-    TUniqueHandle(TUniqueHandle&& o) noexcept : H(o.Release()) {}
-    TUniqueHandle& operator=(TUniqueHandle&& o) noexcept {
-        Reset(o.Release());
+    THandleOwner() = default;
+    // Takes ownership of h (which may be the empty value).
+    explicit THandleOwner(H h) : Value(h) {}
+    ~THandleOwner() { Reset(); }
+    THandleOwner(THandleOwner&& o) noexcept : Value(o.Release()) {}
+    THandleOwner& operator=(THandleOwner&& o) noexcept {
+        if (this != &o) Reset(o.Release());
         return *this;
     }
-    TUniqueHandle(const TUniqueHandle&) = delete;
-    TUniqueHandle& operator=(const TUniqueHandle&) = delete;
-    HANDLE Get() const { return H; }
-    explicit operator bool() const { return H != nullptr; }
-    HANDLE Release() {
-        HANDLE h = H;
-        H = nullptr;
+    THandleOwner(const THandleOwner&) = delete;
+    THandleOwner& operator=(const THandleOwner&) = delete;
+
+    H Get() const { return Value; }
+    explicit operator bool() const { return Value != Empty(); }
+    // Gives the handle up without closing it; the owner is empty afterwards.
+    H Release() {
+        H h = Value;
+        Value = Empty();
         return h;
     }
-    void Reset(HANDLE h = nullptr) {
-        if (H) CloseHandle(H);
-        H = h;
+    // Closes what is held (if anything) and takes ownership of h.
+    void Reset(H h = Empty()) {
+        H old = Value;
+        Value = h;
+        if (old != Empty() && old != h) Close(old);
     }
-
-private:
-    HANDLE H = nullptr;
-};
-
-// A file or device handle whose empty value is INVALID_HANDLE_VALUE.
-class TFileHandle {
-public:
-    TFileHandle() = default;
-    explicit TFileHandle(HANDLE h) : H(h) {}
-    ~TFileHandle() { Reset(); }
-    TFileHandle(TFileHandle&& o) noexcept : H(o.Release()) {}
-    TFileHandle& operator=(TFileHandle&& o) noexcept {
-        Reset(o.Release());
-        return *this;
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    HANDLE Get() const { return H; }
-    explicit operator bool() const { return H != INVALID_HANDLE_VALUE; }
-    HANDLE Release() {
-        HANDLE h = H;
-        H = INVALID_HANDLE_VALUE;
-        return h;
-    }
-    void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
-        if (H != INVALID_HANDLE_VALUE) CloseHandle(H);
-        H = h;
-    }
-
-private:
-    HANDLE H = INVALID_HANDLE_VALUE;
-};
-
-// An open registry key whose empty value is NULL (never one of the predefined roots).
-class TRegKey {
-public:
-    TRegKey() = default;
-    ~TRegKey() { Reset(); }
-    TRegKey(TRegKey&& o) noexcept : K(o.K) { o.K = nullptr; }
-    TRegKey& operator=(TRegKey&& o) noexcept {
-        if (this != &o) {
-            Reset();
-            K = o.K;
-            o.K = nullptr;
-        }
-        return *this;
-    }
-    TRegKey(const TRegKey&) = delete;
-    TRegKey& operator=(const TRegKey&) = delete;
-    HKEY Get() const { return K; }
-    explicit operator bool() const { return K != nullptr; }
-    // Out-parameter slot: closes what is held first.
-    HKEY* Put() {
+    // Out-parameter slot for a call that makes the handle: closes what is held first.
+    H* Put() {
         Reset();
-        return &K;
-    }
-    void Reset() {
-        if (K) RegCloseKey(K);
-        K = nullptr;
+        return &Value;
     }
 
-private:
-    HKEY K = nullptr;
+protected:
+    H Value = Empty();
 };
 
-// A COM interface pointer holding one reference.
+// The closing calls, each as a plain function the template can name.
+inline void CloseKernelHandle(HANDLE h) { CloseHandle(h); }
+inline void CloseRegistryKey(HKEY k) { RegCloseKey(k); }
+template <class H>
+inline void DeleteGdiObject(H h) {
+    DeleteObject(h);
+}
+inline void DestroyIconHandle(HICON h) { DestroyIcon(h); }
+inline void DeleteDeviceContext(HDC dc) { DeleteDC(dc); }
+inline void ReleaseScreenDeviceContext(HDC dc) { ReleaseDC(nullptr, dc); }
+inline void DestroyWindowHandle(HWND w) { DestroyWindow(w); }
+inline void FreeBstr(BSTR b) { SysFreeString(b); }
+
+// A kernel handle whose empty value is null (events, threads, processes).
+using TUniqueHandle = THandleOwner<HANDLE, CloseKernelHandle>;
+// A file or device handle whose empty value is INVALID_HANDLE_VALUE.
+using TFileHandle = THandleOwner<HANDLE, CloseKernelHandle, InvalidHandle>;
+// An open registry key (never one of the predefined roots).
+using TRegKey = THandleOwner<HKEY, CloseRegistryKey>;
+// GDI objects.
+template <class H>
+using TGdiObject = THandleOwner<H, DeleteGdiObject<H>>;
+using TBitmap = TGdiObject<HBITMAP>;
+using TBrush = TGdiObject<HBRUSH>;
+using TPen = TGdiObject<HPEN>;
+using TFont = TGdiObject<HFONT>;
+// An icon handle made by CreateIconIndirect.
+using TIconHandle = THandleOwner<HICON, DestroyIconHandle>;
+// A window of the owner's thread.
+using TWindowHandle = THandleOwner<HWND, DestroyWindowHandle>;
+
+// A memory device context, made compatible with the given one (the screen when null).
+class TMemoryDc : public THandleOwner<HDC, DeleteDeviceContext> {
+public:
+    explicit TMemoryDc(HDC compatible = nullptr) : THandleOwner(CreateCompatibleDC(compatible)) {}
+};
+
+// The screen's device context, borrowed and given back.
+class TScreenDc : public THandleOwner<HDC, ReleaseScreenDeviceContext> {
+public:
+    TScreenDc() : THandleOwner(GetDC(nullptr)) {}
+};
+
+// A BSTR: the constructors allocate a copy of the text.
+class TBstr : public THandleOwner<BSTR, FreeBstr> {
+public:
+    TBstr() = default;
+    explicit TBstr(const wchar_t* s) : THandleOwner(SysAllocString(s)) {}
+    TBstr(const wchar_t* s, UINT len) : THandleOwner(SysAllocStringLen(s, len)) {}
+    UINT Length() const { return SysStringLen(Value); }
+};
+
+// A COM interface pointer holding one reference (by hand: copies add a reference).
 template <class T>
 class TComPtr {
 public:
@@ -109,6 +120,12 @@ public:
     TComPtr& operator=(TComPtr o) noexcept {
         std::swap(P, o.P);
         return *this;
+    }
+    // Takes over the one reference the caller holds on p (a new object's first reference).
+    static TComPtr Attach(T* p) {
+        TComPtr r;
+        r.P = p;
+        return r;
     }
     // Takes a new reference of its own on p.
     static TComPtr AddRefOf(T* p) {
@@ -143,41 +160,7 @@ private:
     T* P = nullptr;
 };
 
-// A BSTR owned by the component.
-class TBstr {
-public:
-    TBstr() = default;
-    explicit TBstr(const wchar_t* s) : B(SysAllocString(s)) {}
-    TBstr(const wchar_t* s, UINT len) : B(SysAllocStringLen(s, len)) {}
-    ~TBstr() { SysFreeString(B); }
-    TBstr(TBstr&& o) noexcept : B(o.Detach()) {}
-    TBstr& operator=(TBstr&& o) noexcept {
-        if (this != &o) {
-            SysFreeString(B);
-            B = o.Detach();
-        }
-        return *this;
-    }
-    TBstr(const TBstr&) = delete;
-    TBstr& operator=(const TBstr&) = delete;
-    BSTR Get() const { return B; }
-    UINT Length() const { return SysStringLen(B); }
-    BSTR Detach() {
-        BSTR b = B;
-        B = nullptr;
-        return b;
-    }
-    BSTR* Put() {
-        SysFreeString(B);
-        B = nullptr;
-        return &B;
-    }
-
-private:
-    BSTR B = nullptr;
-};
-
-// A VARIANT that is cleared when it goes.
+// A VARIANT that is cleared when it goes (by hand: it holds the value itself, not a handle).
 class TVariant {
 public:
     TVariant() { VariantInit(&V); }
@@ -203,59 +186,7 @@ private:
     VARIANT V;
 };
 
-// GDI objects.
-template <class H>
-class TGdiObject {
-public:
-    TGdiObject() = default;
-    explicit TGdiObject(H h) : Obj(h) {}
-    ~TGdiObject() {
-        if (Obj) DeleteObject(Obj);
-    }
-    TGdiObject(const TGdiObject&) = delete;
-    TGdiObject& operator=(const TGdiObject&) = delete;
-    H Get() const { return Obj; }
-    explicit operator bool() const { return Obj != nullptr; }
-
-private:
-    H Obj = nullptr;
-};
-using TBitmap = TGdiObject<HBITMAP>;
-using TBrush = TGdiObject<HBRUSH>;
-using TPen = TGdiObject<HPEN>;
-using TFont = TGdiObject<HFONT>;
-
-// A memory device context.
-class TMemoryDc {
-public:
-    explicit TMemoryDc(HDC compatible = nullptr) : Dc(CreateCompatibleDC(compatible)) {}
-    ~TMemoryDc() {
-        if (Dc) DeleteDC(Dc);
-    }
-    TMemoryDc(const TMemoryDc&) = delete;
-    TMemoryDc& operator=(const TMemoryDc&) = delete;
-    HDC Get() const { return Dc; }
-
-private:
-    HDC Dc;
-};
-
-// The screen's device context, borrowed and given back.
-class TScreenDc {
-public:
-    TScreenDc() : Dc(GetDC(nullptr)) {}
-    ~TScreenDc() {
-        if (Dc) ReleaseDC(nullptr, Dc);
-    }
-    TScreenDc(const TScreenDc&) = delete;
-    TScreenDc& operator=(const TScreenDc&) = delete;
-    HDC Get() const { return Dc; }
-
-private:
-    HDC Dc;
-};
-
-// Selects a GDI object into a DC and selects the old one back.
+// Selects a GDI object into a DC and selects the old one back (a guard: it restores).
 class TSelectGuard {
 public:
     TSelectGuard(HDC dc, HGDIOBJ obj) : Dc(dc), Old(SelectObject(dc, obj)) {}
@@ -268,24 +199,6 @@ public:
 private:
     HDC Dc;
     HGDIOBJ Old;
-};
-
-// An icon handle.
-class TIconHandle {
-public:
-    TIconHandle() = default;
-    ~TIconHandle() { Reset(); }
-    TIconHandle(const TIconHandle&) = delete;
-    TIconHandle& operator=(const TIconHandle&) = delete;
-    HICON Get() const { return Icon; }
-    // Takes ownership of h and destroys the icon held before.
-    void Reset(HICON h = nullptr) {
-        if (Icon) DestroyIcon(Icon);
-        Icon = h;
-    }
-
-private:
-    HICON Icon = nullptr;
 };
 
 // A critical section and its scoped lock.

@@ -55,8 +55,9 @@ std::vector<std::int64_t> TimeHandOverToMainThread(int rounds) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "BilancoBenchHopSteps";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  windowClass.hInstance, nullptr);
+    const TWindowHandle owned(CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                              windowClass.hInstance, nullptr));
+    const HWND window = owned.Get();
     std::vector<std::int64_t> samples;
     if (!window) return samples;
     HandOver = &samples;
@@ -65,7 +66,6 @@ std::vector<std::int64_t> TimeHandOverToMainThread(int rounds) {
     PumpUntil(window, std::size_t(rounds));
     WaitForSingleObject(thread.Get(), INFINITE);
     HandOver = nullptr;
-    DestroyWindow(window);
     return samples;
 }
 

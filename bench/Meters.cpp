@@ -1,6 +1,7 @@
 #include "Meters.h"
 #include <windows.h>
 #include <psapi.h>
+#include <cstdio>
 
 namespace NBench {
 
@@ -35,6 +36,23 @@ TMemory ProcessMemory() {
     memory.Private = counters.PagefileUsage;
     memory.PeakPrivate = counters.PeakPagefileUsage;
     return memory;
+}
+
+TLoad MachineLoad() {
+    TLoad load;
+    if (std::FILE* file = std::fopen("Z:\\proc\\loadavg", "rb")) {
+        if (std::fscanf(file, "%lf %lf %lf", &load.One, &load.Five, &load.Fifteen) != 3) load = TLoad();
+        std::fclose(file);
+    }
+    return load;
+}
+
+std::string LoadText() {
+    const TLoad load = MachineLoad();
+    if (load.One < 0) return "load unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load.One, load.Five, load.Fifteen);
+    return text;
 }
 
 }  // namespace NBench

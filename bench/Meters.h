@@ -4,6 +4,7 @@
 // control-socket client of the virtual scale (idle while a run is measured).
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace NBench {
 
@@ -17,5 +18,13 @@ struct TMemory {
     std::uint64_t WorkingSet = 0, PeakWorkingSet = 0, Private = 0, PeakPrivate = 0;  // bytes
 };
 TMemory ProcessMemory();  // GetProcessMemoryInfo
+
+// The machine's load averages over 1, 5 and 15 minutes as Linux gives them (Z:\proc\loadavg
+// under Wine), -1 each where not known; as text "load 5.81 9.63 6.14", or "load unknown".
+struct TLoad {
+    double One = -1, Five = -1, Fifteen = -1;
+};
+TLoad MachineLoad();
+std::string LoadText();
 
 }  // namespace NBench

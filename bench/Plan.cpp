@@ -37,6 +37,8 @@ void AddTransfers(std::vector<TPlanItem>& items, TClient client, bool instant, i
             items.push_back(item);
             return;
         }
+        // The floor of the same transfer just before the component's, so both meet the same load.
+        if (!instant) items.push_back(Item(TClient::Floor, instant, operation, n, parts));
         items.push_back(item);
         item.Icon = 0;
         items.push_back(item);
@@ -52,6 +54,28 @@ void AddTransfers(std::vector<TPlanItem>& items, TClient client, bool instant, i
         add(TOperation::Receive, count, parts);
 }
 
+// The transfer while the host's main thread runs a script loop of BusyMs between two of its
+// messages, send and receive, parts 1: the wire time is the figure to compare.
+constexpr int BusyMs = 1000;
+void AddBusyMainThread(std::vector<TPlanItem>& items, int count) {
+    for (TOperation operation : {TOperation::Send, TOperation::Receive}) {
+        TPlanItem item = Item(TClient::Component, false, operation, count);
+        items.push_back(item);  // the same transfer with the main thread free, to compare with
+        item.BusyMs = BusyMs;
+        items.push_back(item);
+    }
+}
+
+// k concurrent transfers of `count` entries, parts 1, on k ports, for k = 1, 2, 4 and 8.
+void AddConcurrent(std::vector<TPlanItem>& items, int count) {
+    for (TOperation operation : {TOperation::Send, TOperation::Receive})
+        for (int k : {1, 2, 4, 8}) {
+            TPlanItem item = Item(TClient::Component, false, operation, count);
+            item.Scales = k;
+            items.push_back(item);
+        }
+}
+
 }  // namespace
 
 TPlan MakePlan(TMatrix matrix) {
@@ -64,15 +88,18 @@ TPlan MakePlan(TMatrix matrix) {
         plan.Description =
             "quick: line rate: 100 weight reads, parts 1 at N = 10 and 100, parts 3 send at N = 10 (and at N = 10 "
             "behind a "
-            "shell of 200 ms a call), naive 50 weight reads and parts 1 at N = 10; instant: 200 weight reads, parts 1, "
-            "3 "
-            "and 7 at N = 100, naive 50 weight reads; every transfer of the component with the icon on and off";
+            "shell of 200 ms a call), naive 50 weight reads and parts 1 at N = 10, parts 1 at N = 20 with the host's main "
+            "thread busy 1 s between two messages, 1, 2, 4 and 8 concurrent parts-1 transfers at N = 30; instant: 200 "
+            "weight reads, parts 1, 3 and 7 at N = 100, naive 50 weight reads; every transfer of the component with the "
+            "icon on and off, each line-rate one after the floor client's of the same shape";
         plan.IdleSeconds = 2;
         items.push_back(Item(component, line, TOperation::Weight, 100));
         AddTransfers(items, component, line, 10, {1, 3}, {1}, true);
         AddTransfers(items, component, line, 100, {1}, {1});
         items.push_back(Item(naive, line, TOperation::Weight, 50));
         AddTransfers(items, naive, line, 10, {1}, {1});
+        AddBusyMainThread(items, 20);
+        AddConcurrent(items, 30);
         items.push_back(Item(component, instant, TOperation::Weight, 200));
         AddTransfers(items, component, instant, 100, {1, 3}, {1, 3, 7});
         items.push_back(Item(naive, instant, TOperation::Weight, 50));
@@ -87,16 +114,19 @@ TPlan MakePlan(TMatrix matrix) {
                   "ms a "
                   "call), parts 3 and 7 at N = 100 and 1,000 (a send moves parts 1 and 2 only, and at most the 999 "
                   "entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10, 100 and "
-                  "1,000; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 and 1,000, naive 1,000 weight reads "
-                  "and parts 1 at N = 100 and 1,000; every transfer of the component with the icon on and off"
+                  "1,000, parts 1 at N = 20 with the host's main thread busy 1 s between two messages, 1, 2, 4 and 8 "
+                  "concurrent parts-1 transfers at N = 100; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 "
+                  "and 1,000, naive 1,000 weight reads and parts 1 at N = 100 and 1,000; every transfer of the "
+                  "component with the icon on and off, each line-rate one after the floor client's of the same shape"
                 : "default (about 12 minutes): line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (at N = "
                   "10 "
                   "and 100 also behind a shell of 200 ms a call), parts "
                   "3 and 7 at N = 30 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), "
-                  "naive 1,000 weight reads and parts 1 at N = 10 "
+                  "parts 1 at N = 20 with the host's main thread busy 1 s between two messages, 1, 2, 4 and 8 "
+                  "concurrent parts-1 transfers at N = 100, naive 1,000 weight reads and parts 1 at N = 10 "
                   "and 100; instant: 1,000 weight reads, parts 1 at N = 100 and 1,000, parts 3 and 7 at N = 100, naive "
                   "1,000 weight reads and parts 1 at N = 100; every transfer of the component with the icon on and "
-                  "off. --full adds parts 3 and 7 at N = 100 and 1,000 at line "
+                  "off, each line-rate one after the floor client's of the same shape. --full adds parts 3 and 7 at N = 100 and 1,000 at line "
                   "rate and at N = 1,000 instant, naive N = 1,000, and the memory of a received list of 65,535 entries";
         items.push_back(Item(component, line, TOperation::Weight, 1000));
         AddTransfers(items, component, line, 10, {1}, {1}, true);
@@ -105,6 +135,8 @@ TPlan MakePlan(TMatrix matrix) {
         if (full) AddTransfers(items, component, line, 100, {3}, {3, 7});
         AddTransfers(items, component, line, 1000, {1}, {1}, full);
         if (full) AddTransfers(items, component, line, 1000, {3}, {3, 7});
+        AddBusyMainThread(items, 20);
+        AddConcurrent(items, 100);
         items.push_back(Item(naive, line, TOperation::Weight, 1000));
         AddTransfers(items, naive, line, 10, {1}, {1});
         AddTransfers(items, naive, line, 100, {1}, {1});

@@ -26,12 +26,27 @@ std::string Triple(const TSummary& s) {
     return Ms(s.Median) + "/" + Ms(s.P99) + "/" + Ms(s.Max);
 }
 
-std::string ClientName(TClient client) { return client == TClient::Component ? "component" : "naive"; }
+std::string ClientName(TClient client) {
+    switch (client) {
+    case TClient::Component: return "component";
+    case TClient::Naive: return "naive";
+    case TClient::Floor: return "floor";
+    }
+    return "?";  // unreachable
+}
+
+// The client with what set the row apart: "component x4", "component busy".
+std::string ClientText(const TPlanItem& item) {
+    std::string text = ClientName(item.Client);
+    if (item.Scales > 0) text += " x" + std::to_string(item.Scales);
+    if (item.BusyMs > 0) text += " busy";
+    return text;
+}
 
 // "on" (shown, at the default style unless --icon chose another), "off", or "slow": shown, behind
 // the shell stand-in's delay; "-" for the naive client.
 std::string IconName(const TPlanItem& item) {
-    if (item.Client == TClient::Naive) return "-";
+    if (item.Client != TClient::Component) return "-";
     if (item.Shape.Operation == TOperation::Weight) return "on";
     if (item.Icon == 0) return "off";
     return item.ShellDelayMs > 0 ? "slow" : "on";
@@ -39,7 +54,7 @@ std::string IconName(const TPlanItem& item) {
 
 // The component's icon calls over the run: how many, and the mean time of one.
 std::string ShellText(const TRunResult& r) {
-    if (r.Item.Client == TClient::Naive) return "-";
+    if (r.Item.Client != TClient::Component) return "-";
     if (r.Shell.Calls == 0) return "0";
     return Format("%llu x %.1f ms", (unsigned long long)r.Shell.Calls, r.Shell.MeanMs());
 }
@@ -49,7 +64,8 @@ std::string Mb(std::uint64_t bytes) { return Format("%.1f MB", bytes / 1048576.0
 bool SameTransfer(const TRunResult& a, const TRunResult& b) {
     return a.Item.Client == b.Item.Client && a.Item.Instant == b.Item.Instant &&
            a.Item.Shape.Operation == b.Item.Shape.Operation && a.Item.Shape.Count == b.Item.Shape.Count &&
-           a.Item.Shape.Parts == b.Item.Shape.Parts;
+           a.Item.Shape.Parts == b.Item.Shape.Parts && a.Item.Scales == b.Item.Scales &&
+           a.Item.BusyMs == b.Item.BusyMs && a.Dll == b.Dll;
 }
 
 // What the icon costs a transfer: each row with the icon on against the same transfer with it
@@ -59,7 +75,7 @@ std::string IconComparison(const std::vector<TRunResult>& runs) {
     for (const TRunResult& on : runs) {
         const TShape& s = on.Item.Shape;
         if (!on.Ok || on.Item.Client != TClient::Component || s.Operation == TOperation::Weight || on.Item.Icon == 0 ||
-            on.Item.ShellDelayMs > 0)
+            on.Item.ShellDelayMs > 0 || on.Item.Scales > 0 || on.Item.BusyMs > 0)
             continue;
         const TRunResult* off = nullptr;
         const TRunResult* slow = nullptr;
@@ -94,7 +110,7 @@ std::string HopStepTable(const std::vector<TRunResult>& runs, const TExtras& ext
     std::vector<std::int64_t> medians;
     for (const TRunResult& r : runs)
         if (r.Ok && !r.Item.Instant && r.Item.Client == TClient::Component &&
-            r.Item.Shape.Operation != TOperation::Weight && r.Item.Shape.Parts == 1 && r.Item.ShellDelayMs == 0 &&
+            r.Item.Shape.Operation != TOperation::Weight && r.Item.Shape.Parts == 1 && r.Item.ShellDelayMs == 0 && r.Item.BusyMs == 0 &&
             r.Hops.Count > 0)
             medians.push_back(r.Hops.Median);
     const double hop = medians.empty() ? 0 : double(Summarise(medians).Median);
@@ -130,11 +146,23 @@ std::string OperationName(const TShape& shape) {
     return "?";  // unreachable
 }
 
+std::string RowLabel(const TPlanItem& item) {
+    std::string label = std::string(item.Instant ? "instant" : "line") + " " + ClientName(item.Client);
+    if (item.Scales > 0) label += " x" + std::to_string(item.Scales);
+    if (item.BusyMs > 0) label += " busy";
+    label += " " + OperationName(item.Shape) + " " + std::to_string(item.Shape.Count);
+    if (item.Client == TClient::Component && item.Shape.Operation != TOperation::Weight)
+        label += item.Icon == 0 ? " icon off" : item.ShellDelayMs > 0 ? " icon slow" : " icon on";
+    return label;
+}
+
 std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras) {
     std::string out;
     out += "Bilanco benchmark: the component's cost on top of the 9600-baud line\n";
     out += "Taken " + extras.Taken + " on " + extras.Machine + "\n";
     out += "Matrix: " + extras.Matrix + "\n";
+    out += "Machine load (1, 5, 15 minutes; the machine is shared): " + extras.LoadAtStart + " at the start, " +
+           extras.LoadAtEnd + " at the end; each row's 1-minute load as it began is its column \"load\".\n";
     out +=
         "Lines: 12 information lines per entry (label format B9). Times: wall clock of the script's call to its\n"
         "event; limit = wire bytes x 11/9600 s; ratio = limit / wall; turnaround = the scale's last byte to the\n"
@@ -144,27 +172,38 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
         "log); CPU = on-CPU time of this process (host, component, Wine's threads in it) per exchange, and \"server\"\n"
         "that of the prefix's wineserver, both as Linux counts them; icon = ОтображатьИконку 2 (on), 0 (off), or on\n"
         "behind a shell stand-in that makes every icon call take 200 ms longer (slow); shell calls = the component's\n"
-        "Shell_NotifyIconA calls over the run and the mean time of one (the stand-in's delay included).\n\n";
-    const char* header = "%-8s %-10s %-5s %-11s %5s %6s %8s %8s %8s %6s %8s %-20s %-20s %-23s %6s %7s %7s %-14s %s\n";
-    out += Format(header, "timing", "client", "icon", "operation", "N", "exch", "bytes", "wall s", "limit s", "ratio",
-                  "exch/s", "turnaround ms", "hop ms", "event ms", "own %", "CPU ms", "server", "shell calls", "");
+        "Shell_NotifyIconA calls over the run and the mean time of one (the stand-in's delay included). wire = the\n"
+        "first address byte to the scale's last byte (wire log). Clients: floor = the zero-logic client of the best\n"
+        "I/O scheme; component busy = the host's main thread in a script loop between two of its messages (its CPU\n"
+        "holds the loop); component xK = K concurrent transfers on K ports (CPU and server per exchange of all K).\n\n";
+    const char* header =
+        "%-8s %-15s %-5s %-11s %5s %6s %8s %8s %8s %8s %6s %8s %-20s %-20s %-23s %6s %7s %7s %-14s %-4s %5s %s\n";
+    out += Format(header, "timing", "client", "icon", "operation", "N", "exch", "bytes", "wall s", "wire s", "limit s",
+                  "ratio", "exch/s", "turnaround ms", "hop ms", "event ms", "own %", "CPU ms", "server", "shell calls",
+                  "dll", "load", "");
     for (const TRunResult& r : runs) {
         const TShape& s = r.Item.Shape;
         std::string note = r.Ok ? "" : "FAILED: " + r.Problem;
-        if (r.Ok && !r.WireComplete && s.Exchanges() > 0) note = "(hops from the last 200,000 wire events)";
+        if (r.Ok && !r.WireComplete && s.Exchanges() > 0 && r.Item.Scales == 0)
+            note = "(hops from the last 200,000 wire events)";
         out += Format(
-            header, r.Item.Instant ? "instant" : "line", ClientName(r.Item.Client).c_str(), IconName(r.Item).c_str(),
+            header, r.Item.Instant ? "instant" : "line", ClientText(r.Item).c_str(), IconName(r.Item).c_str(),
             OperationName(s).c_str(), std::to_string(s.Count).c_str(), std::to_string(s.Exchanges()).c_str(),
             std::to_string(s.WireBytes()).c_str(), Format("%.3f", r.WallSeconds).c_str(),
+            r.WireSeconds > 0 ? Format("%.3f", r.WireSeconds).c_str() : "-",
             r.Item.Instant ? "-" : Format("%.3f", r.LimitSeconds()).c_str(),
             r.Item.Instant ? "-" : Format("%.3f", r.Ratio()).c_str(), Format("%.1f", r.ExchangesPerSecond()).c_str(),
             Triple(r.Turnaround).c_str(), Triple(r.Hops).c_str(), Triple(r.EventLatency).c_str(),
             r.Item.Instant || r.Own.LineUs <= 0 ? "-" : Format("%.2f", r.Own.Share() * 100).c_str(),
             Format("%.3f", r.CpuUsPerExchange() / 1000).c_str(),
             r.ServerUsPerExchange() < 0 ? "-" : Format("%.3f", r.ServerUsPerExchange() / 1000).c_str(),
-            ShellText(r).c_str(), note.c_str());
+            ShellText(r).c_str(), r.Dll.empty() ? "-" : r.Dll.c_str(),
+            r.Load < 0 ? "-" : Format("%.1f", r.Load).c_str(), note.c_str());
     }
     out += "\n";
+    out += FloorComparison(runs);
+    out += BusyMainThread(runs);
+    out += ConcurrentTransfers(runs);
     out += IconComparison(runs);
     out += HopStepTable(runs, extras);
     double clockError = 0, drift = 0, open = 0;
@@ -186,11 +225,31 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
         if (i.ServerPercent >= 0) text += Format(" (wineserver %.3f %%)", i.ServerPercent);
         return text;
     };
-    out += Format(
-        "Idle CPU of one core over %.0f s: port closed %s; port open, nothing running %s; the same after one "
-        "weight read %s.\n",
-        extras.IdleSeconds, idle(extras.IdleClosed).c_str(), idle(extras.IdleOpen).c_str(),
-        idle(extras.IdleAfterExchange).c_str());
+    if (extras.IdleClosed.ProcessPercent >= 0)
+        out += Format(
+            "Idle CPU of one core over %.0f s: port closed %s; port open, nothing running %s; the same after one "
+            "weight read %s.\n",
+            extras.IdleSeconds, idle(extras.IdleClosed).c_str(), idle(extras.IdleOpen).c_str(),
+            idle(extras.IdleAfterExchange).c_str());
+    for (const TExtras::TDllIdle& d : extras.IdleByDll)
+        out += Format(
+            "Idle CPU of one core over %.0f s, %s DLL: port closed %s; port open, nothing running %s; the same after "
+            "one weight read %s.\n",
+            extras.IdleSeconds, d.Dll.c_str(), idle(d.Closed).c_str(), idle(d.Open).c_str(),
+            idle(d.AfterExchange).c_str());
+    // What the open port adds on top of the host stand-in's own idle (process and wineserver).
+    auto added = [&](const std::string& dll, const TBenchRig::TIdle& closed, const TBenchRig::TIdle& open,
+                     const TBenchRig::TIdle& after) {
+        if (closed.ProcessPercent < 0 || open.ProcessPercent < 0) return;
+        auto sum = [](const TBenchRig::TIdle& i) { return i.ProcessPercent + std::max(0.0, i.ServerPercent); };
+        out += Format(
+            "  the open port adds%s: %+.3f %% of a core (process + wineserver) while nothing ran, %+.3f %% after a "
+            "weight read (goal: below 0.1 %%).\n",
+            dll.empty() ? "" : (" (" + dll + " DLL)").c_str(), sum(open) - sum(closed), sum(after) - sum(closed));
+    };
+    added("", extras.IdleClosed, extras.IdleOpen, extras.IdleAfterExchange);
+    for (const TExtras::TDllIdle& d : extras.IdleByDll)
+        added(d.Dll, d.Closed, d.Open, d.AfterExchange);
     if (extras.Tray.HideMs >= 0)
         out += Format(
             "This machine's shell, with an icon of the benchmark's own: showing it takes %.1f ms, changing it "
@@ -228,81 +287,6 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
             Mb(extras.ReceivedCleared.Private).c_str(), Mb(extras.Received.PeakWorkingSet).c_str());
     out += Format("Total run time %.0f s.\n", extras.TotalSeconds);
     return out;
-}
-
-std::string Csv(const std::vector<TRunResult>& runs) {
-    std::string out =
-        "timing,client,operation,parts,lines,n,exchanges,wire_bytes,wall_s,limit_s,ratio,exchanges_per_s,"
-        "turn_median_us,turn_p99_us,turn_max_us,hop_median_us,hop_p99_us,hop_max_us,event_median_us,event_p99_us,"
-        "event_max_us,cpu_us_per_exchange,server_us_per_exchange,getprocesstimes_us,open_s,clock_error_us,wire_"
-        "complete,ok,"
-        "icon,shell_delay_ms,own_turnaround_us,own_hop_us,own_line_us,shell_calls,shell_mean_ms,shell_max_ms\n";
-    for (const TRunResult& r : runs) {
-        const TShape& s = r.Item.Shape;
-        const char* operation = s.Operation == TOperation::Send      ? "send"
-                                : s.Operation == TOperation::Receive ? "receive"
-                                                                     : "weight";
-        out += Format("%s,%s,%s,%d,%d,%d,%d,%lld,%.6f,%.6f,%.4f,%.2f,", r.Item.Instant ? "instant" : "line",
-                      ClientName(r.Item.Client).c_str(), operation, s.Parts, s.Lines, s.Count, s.Exchanges(),
-                      s.WireBytes(), r.WallSeconds, s.LimitSeconds(), r.Ratio(), r.ExchangesPerSecond());
-        auto summary = [&](const TSummary& m) {
-            if (m.Count == 0) return std::string(",,,");
-            return Format("%lld,%lld,%lld,", (long long)m.Median, (long long)m.P99, (long long)m.Max);
-        };
-        out += summary(r.Turnaround) + summary(r.Hops) + summary(r.EventLatency);
-        out += Format("%.1f,%.1f,%lld,%.4f,%.0f,%d,%d,", r.CpuUsPerExchange(), r.ServerUsPerExchange(),
-                      (long long)r.CpuUs, r.OpenSeconds, r.ClockErrorUs, r.WireComplete ? 1 : 0, r.Ok ? 1 : 0);
-        out += Format("%d,%d,%.0f,%.0f,%.0f,%llu,%.3f,%.3f\n", r.Item.Client == TClient::Naive ? -1 : r.Item.Icon,
-                      r.Item.ShellDelayMs, r.Own.TurnaroundUs, r.Own.HopUs, r.Own.LineUs,
-                      (unsigned long long)r.Shell.Calls, r.Shell.MeanMs(), r.Shell.MaxMs);
-    }
-    return out;
-}
-
-std::vector<TRunResult> RunsFromCsv(const std::string& csv) {
-    std::vector<std::vector<std::string>> rows;
-    std::size_t at = 0;
-    while (at < csv.size()) {
-        std::size_t end = csv.find('\n', at);
-        if (end == std::string::npos) end = csv.size();
-        std::vector<std::string> cells(1);
-        for (std::size_t i = at; i < end; ++i) {
-            if (csv[i] == ',')
-                cells.emplace_back();
-            else if (csv[i] != '\r')
-                cells.back().push_back(csv[i]);
-        }
-        rows.push_back(cells);
-        at = end + 1;
-    }
-    std::vector<TRunResult> runs;
-    if (rows.empty()) return runs;
-    std::map<std::string, std::size_t> column;
-    for (std::size_t i = 0; i < rows[0].size(); ++i)
-        column[rows[0][i]] = i;
-    for (const char* name : {"timing", "client", "operation", "parts", "lines", "n", "wall_s", "ok"})
-        if (!column.count(name)) return runs;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const std::vector<std::string>& row = rows[r];
-        if (row.size() < rows[0].size()) continue;
-        auto cell = [&](const char* name) { return row[column[name]]; };
-        TRunResult run;
-        run.Item.Instant = cell("timing") == "instant";
-        run.Item.Client = cell("client") == "naive" ? TClient::Naive : TClient::Component;
-        const std::string operation = cell("operation");
-        run.Item.Shape.Operation = operation == "send"      ? TOperation::Send
-                                   : operation == "receive" ? TOperation::Receive
-                                                            : TOperation::Weight;
-        run.Item.Shape.Parts = std::atoi(cell("parts").c_str());
-        run.Item.Shape.Lines = std::atoi(cell("lines").c_str());
-        run.Item.Shape.Count = std::atoi(cell("n").c_str());
-        run.WallSeconds = std::atof(cell("wall_s").c_str());
-        run.Ok = cell("ok") == "1";
-        if (column.count("icon")) run.Item.Icon = std::atoi(cell("icon").c_str());
-        if (column.count("shell_delay_ms")) run.Item.ShellDelayMs = std::atoi(cell("shell_delay_ms").c_str());
-        runs.push_back(run);
-    }
-    return runs;
 }
 
 std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs) {

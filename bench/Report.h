@@ -14,6 +14,7 @@ struct TExtras {
     std::string Machine;  // what the figures were taken on
     std::string Taken;    // date and time
     std::string Matrix;   // which matrix ran, in words
+    std::string LoadAtStart, LoadAtEnd;  // the machine's load averages (it is shared)
     double TotalSeconds = 0;
     double IdleSeconds = 0;
     TBenchRig::TIdle IdleClosed, IdleOpen, IdleAfterExchange;
@@ -26,6 +27,12 @@ struct TExtras {
     int ReceivedEntries = 0;
     double ReceiveSeconds = 0;
     TMemory BeforeReceive, Received, ReceivedCleared;
+    // Two DLLs compared: each one's idle figures, measured in a child of its own.
+    struct TDllIdle {
+        std::string Dll;
+        TBenchRig::TIdle Closed, Open, AfterExchange;
+    };
+    std::vector<TDllIdle> IdleByDll;
 };
 
 std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras);
@@ -38,5 +45,16 @@ std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs);
 std::vector<TRunResult> RunsFromCsv(const std::string& csv);
 
 std::string OperationName(const TShape& shape);
+
+// "line component send p1 1000 icon off", "line floor receive p1 100", "line component busy send
+// p1 20 icon on", "line component x4 receive p1 100 icon on": what --only matches against.
+std::string RowLabel(const TPlanItem& item);
+
+// Text tables over a run's rows (medians of the rows that share a label and a DLL): each
+// component transfer against the floor client's of the same shape, split by step; the busy main
+// thread's rows against the same transfers with it free; k concurrent transfers against one.
+std::string FloorComparison(const std::vector<TRunResult>& runs);
+std::string BusyMainThread(const std::vector<TRunResult>& runs);
+std::string ConcurrentTransfers(const std::vector<TRunResult>& runs);
 
 }  // namespace NBench

@@ -1,6 +1,7 @@
 #include "Runs.h"
 #include <cstdio>
 #include <exception>
+#include "FloorClient.h"
 #include "Meters.h"
 #include "NaivePort.h"
 #include "Variants.h"
@@ -51,29 +52,34 @@ TBenchRig::TBenchRig(TVirtualScale& scale, THost& host, TComponent& component, i
 }
 
 double TBenchRig::FillGoods(int count) {
+    const double seconds = FillGoods(Component, count);
+    GoodsInComponent = count;
+    return seconds;
+}
+
+double TBenchRig::FillGoods(TComponent& component, int count) {
     const std::int64_t start = NowUs();
-    Component.CallProc(L"Очистить");
+    component.CallProc(L"Очистить");
     // One host list serves every entry: the component copies the lines when Информация is set.
     THostValueList& lines = Host.NewValueList();
     for (int line = 1; line <= 12; ++line)
         lines.Add(*VText(InfoLine(line)).Ptr());
     TVariant list = VDispatch(&lines);
     for (int n = 1; n <= count; ++n) {
-        Component.Set(L"НомерТовара", VInt(n));
-        Component.Set(L"ВидТовара", VInt(n % 2));
-        Component.Set(L"ГрупповойКод", VInt(n % 100));
-        Component.Set(L"КодТовара", VInt(100000 + n));
-        Component.Set(L"ЦенаТовара", VDouble(n * 0.75 + 10));
-        Component.Set(L"МассаТары", VInt(n % 50));
-        Component.Set(L"СрокГодности", VText(L"31.12.2027"));
-        Component.Set(L"Наименование1", VText(L"Товар весовой номер " + std::to_wstring(n)));
-        Component.Set(L"Наименование2", VText(L"Производитель ООО «Нива»"));
-        Component.Set(L"Информация", list);
-        if (Component.Call(L"ЗаписатьТовар").Int(0) != 1) ++Refused;
+        component.Set(L"НомерТовара", VInt(n));
+        component.Set(L"ВидТовара", VInt(n % 2));
+        component.Set(L"ГрупповойКод", VInt(n % 100));
+        component.Set(L"КодТовара", VInt(100000 + n));
+        component.Set(L"ЦенаТовара", VDouble(n * 0.75 + 10));
+        component.Set(L"МассаТары", VInt(n % 50));
+        component.Set(L"СрокГодности", VText(L"31.12.2027"));
+        component.Set(L"Наименование1", VText(L"Товар весовой номер " + std::to_wstring(n)));
+        component.Set(L"Наименование2", VText(L"Производитель ООО «Нива»"));
+        component.Set(L"Информация", list);
+        if (component.Call(L"ЗаписатьТовар").Int(0) != 1) ++Refused;
     }
     Refused += int(Host.Errors().size());  // a refused field would have been reported
     Host.ClearRecords();
-    GoodsInComponent = count;
     return double(NowUs() - start) / 1e6;
 }
 
@@ -121,8 +127,10 @@ TClockOffset TBenchRig::PairClocks() {
 }
 
 TRunResult TBenchRig::Run(const TPlanItem& item) {
+    if (item.Scales > 0) return RunConcurrent(item);
     TRunResult result;
     result.Item = item;
+    result.Load = MachineLoad().One;
     try {
         Scale.SetInstant(item.Instant);
         const TShape& shape = item.Shape;
@@ -137,7 +145,9 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
         Scale.SetWireLog(true);
 
         std::vector<std::int64_t> eventUs;
-        bool done = item.Client == TClient::Component ? RunComponent(item, result, eventUs) : RunNaive(item, result);
+        bool done = item.Client == TClient::Component ? RunComponent(item, result, eventUs)
+                    : item.Client == TClient::Floor   ? RunFloor(item, result)
+                                                      : RunNaive(item, result);
 
         const TWire wire = Scale.WireLog();
         Scale.SetWireLog(false);
@@ -155,6 +165,8 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
         const TClockOffset after = PairClocks();
 
         result.Own = OwnTimeOnTheLine(wire);
+        result.Steps = OwnTimeBySteps(wire);
+        result.WireSeconds = double(WireSpanUs(wire)) / 1e6;
         const std::vector<TExchangeTimes> exchanges = SplitExchanges(wire);
         result.WireComplete = wire.size() < WireLogLimit && exchanges.size() == std::size_t(shape.Exchanges());
         result.Hops = Summarise(HopsBetweenExchanges(exchanges));
@@ -231,7 +243,7 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         else
             args = {VInt(shape.Parts)};
         const LONG started = Component.Call(MethodOf(shape.Operation), args).Int(0);
-        auto event = started == 1 ? Host.WaitForEvent(EventOf(shape.Operation), timeoutMs) : std::nullopt;
+        auto event = started == 1 ? AwaitEnd(item, EventOf(shape.Operation), timeoutMs) : std::nullopt;
         ok = event && event->Data == std::to_wstring(shape.Count);
         if (!ok) {
             result.Problem = started != 1 ? "the start answered " + std::to_string(started)
@@ -258,6 +270,35 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     }
     if (shape.Operation == TOperation::Receive) GoodsInComponent = -1;  // the receive replaced the list
     return true;
+}
+
+std::optional<THostEvent> TBenchRig::AwaitEnd(const TPlanItem& item, const wchar_t* event, DWORD timeoutMs) {
+    if (item.BusyMs <= 0) return Host.WaitForEvent(event, timeoutMs);
+    // A script loop holds the main thread for BusyMs; between two loops the host's message loop
+    // runs whatever has been queued for it meanwhile.
+    const std::int64_t deadline = NowUs() + std::int64_t(timeoutMs) * 1000;
+    while (NowUs() < deadline) {
+        const std::int64_t loopEnd = NowUs() + std::int64_t(item.BusyMs) * 1000;
+        while (NowUs() < loopEnd) {
+        }
+        if (auto found = Host.WaitForEvent(event, 0)) return found;
+    }
+    return std::nullopt;
+}
+
+bool TBenchRig::RunFloor(const TPlanItem& item, TRunResult& result) {
+    const TShape& shape = item.Shape;
+    const std::int64_t openStart = NowUs();
+    TFloorPort port(ComPort);
+    result.OpenSeconds = double(NowUs() - openStart) / 1e6;
+    const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
+    const std::int64_t start = NowUs();
+    const bool ok = RunFloorTransfer(port, ScaleNumber, shape, result.Problem);
+    result.WallSeconds = double(NowUs() - start) / 1e6;
+    result.CpuUs = ProcessCpuUs() - cpuStart;
+    if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;
+    if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
+    return ok;
 }
 
 bool TBenchRig::RunNaive(const TPlanItem& item, TRunResult& result) {
@@ -290,14 +331,19 @@ bool TBenchRig::RunNaive(const TPlanItem& item, TRunResult& result) {
 
 // Main records for goods 1..count on the scale, so a receive brings back real entries.
 void TBenchRig::SetScaleGoods(int count) {
-    for (int n = GoodsOnScale + 1; n <= count; ++n) {
+    if (GoodsOnScale >= count) return;
+    SetScaleGoods(Scale, count);
+    GoodsOnScale = count;
+}
+
+void TBenchRig::SetScaleGoods(TVirtualScale& scale, int count) {
+    for (int n = 1; n <= count; ++n) {
         TBytes main(61, 0);
         main[0] = std::uint8_t(n % 2);
         for (int i = 0; i < 28; ++i)
             main[size_t(18 + i)] = std::uint8_t('A' + (n + i) % 26);
-        Scale.SetGoodsMain(n, main);
+        scale.SetGoodsMain(n, main);
     }
-    GoodsOnScale = count;
 }
 
 namespace {

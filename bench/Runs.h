@@ -1,8 +1,11 @@
 // One measured run: a goods transfer or a series of weight reads, through the component (the
-// host stand-in playing the script) or through the naive reference client, against the same
-// virtual scale, with the scale's clock paired to the host's before and after the run.
+// host stand-in playing the script), the naive reference client or the floor client, against the
+// same virtual scale, with the scale's clock paired to the host's before and after the run; or k
+// concurrent transfers through k components on k ports of k virtual scales.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Component.h"
@@ -16,7 +19,7 @@
 
 namespace NBench {
 
-enum class TClient { Component, Naive };
+enum class TClient { Component, Naive, Floor };
 
 struct TPlanItem {
     TClient Client = TClient::Component;
@@ -24,6 +27,8 @@ struct TPlanItem {
     TShape Shape;
     int Icon = 2;          // ОтображатьИконку for the run (2, the default: the bar; 0: off)
     int ShellDelayMs = 0;  // the shell stand-in makes every icon call take this much longer
+    int BusyMs = 0;        // the host's main thread runs a script loop this long between two of its messages
+    int Scales = 0;        // k >= 1: k concurrent transfers, one per component, port and virtual scale
 };
 
 struct TRunResult {
@@ -44,17 +49,30 @@ struct TRunResult {
     std::uint64_t ScaleExchanges = 0;  // completed exchanges the scale counted
     TOwnTime Own;                      // turnarounds and hops against the line time (wire log)
     TShellCallStats Shell;             // the component's icon calls during the run
+    double WireSeconds = 0;            // the first address byte to the scale's last byte (wire log)
+    TStepSplit Steps;                  // the own time by the step of the exchange
+    std::string Dll;                   // which component DLL ran it, when two are compared ("" otherwise)
+    double Load = -1;                  // the machine's 1-minute load average as the run began
 
     double LimitSeconds() const { return Item.Shape.LimitSeconds(); }
     double Ratio() const { return WallSeconds > 0 ? LimitSeconds() / WallSeconds : 0; }
     double ExchangesPerSecond() const { return WallSeconds > 0 ? Item.Shape.Exchanges() / WallSeconds : 0; }
     // This process per exchange: Linux's count where known, else GetProcessTimes'.
+    // Every exchange of the run: k transfers' worth for k concurrent ones.
+    int AllExchanges() const { return Item.Shape.Exchanges() * (Item.Scales > 1 ? Item.Scales : 1); }
     double CpuUsPerExchange() const {
         const std::int64_t cpu = LinuxCpuUs >= 0 ? LinuxCpuUs : CpuUs;
-        return Item.Shape.Exchanges() > 0 ? double(cpu) / Item.Shape.Exchanges() : 0;
+        return AllExchanges() > 0 ? double(cpu) / AllExchanges() : 0;
     }
     double ServerUsPerExchange() const {
-        return ServerCpuUs >= 0 && Item.Shape.Exchanges() > 0 ? double(ServerCpuUs) / Item.Shape.Exchanges() : -1;
+        return ServerCpuUs >= 0 && AllExchanges() > 0 ? double(ServerCpuUs) / AllExchanges() : -1;
+    }
+    // k concurrent transfers: this process and the wineserver per transfer, microseconds.
+    double CpuUsPerTransfer() const {
+        return double(LinuxCpuUs >= 0 ? LinuxCpuUs : CpuUs) / double(Item.Scales > 0 ? Item.Scales : 1);
+    }
+    double ServerUsPerTransfer() const {
+        return ServerCpuUs >= 0 ? double(ServerCpuUs) / double(Item.Scales > 0 ? Item.Scales : 1) : -1;
     }
 };
 
@@ -77,6 +95,7 @@ public:
     // Fills the component's goods list with `count` entries (12 information lines each).
     // Answers the seconds it took.
     double FillGoods(int count);
+    double FillGoods(TComponent& component, int count);
     void ClearGoods();
     // A receive of `count` entries (parts 1, instant answers), which builds the list as large as
     // goods numbers go; answers the seconds it took, -1 on failure.
@@ -87,7 +106,14 @@ private:
     TClockOffset PairClocks();
     bool RunComponent(const TPlanItem& item, TRunResult& result, std::vector<std::int64_t>& eventUs);
     bool RunNaive(const TPlanItem& item, TRunResult& result);
+    bool RunFloor(const TPlanItem& item, TRunResult& result);
+    // Waits for the operation's end event; with a busy main thread, pumps only between loops.
+    std::optional<THostEvent> AwaitEnd(const TPlanItem& item, const wchar_t* event, DWORD timeoutMs);
+    TRunResult RunConcurrent(const TPlanItem& item);
+    // k scales and components: the rig's own first, the others made on the next ports.
+    void EnsureScales(int k);
     void SetScaleGoods(int count);
+    void SetScaleGoods(NVirtualScaleClient::TVirtualScale& scale, int count);
 
     NVirtualScaleClient::TVirtualScale& Scale;
     THost& Host;
@@ -96,6 +122,9 @@ private:
     TLinuxCpu LinuxCpu;
     int GoodsInComponent = -1;  // entries of the current list, -1: unknown
     int GoodsOnScale = 0;
+    std::vector<std::unique_ptr<NVirtualScaleClient::TVirtualScale>> OtherScales;  // on ComPort + 1, + 2, ...
+    std::vector<std::unique_ptr<TComponent>> OtherComponents;
+    std::vector<int> GoodsInOthers, GoodsOnOthers;
 };
 
 }  // namespace NBench

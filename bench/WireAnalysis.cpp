@@ -50,6 +50,52 @@ TOwnTime OwnTimeOnTheLine(const TWire& wire) {
     return own;
 }
 
+const char* StepName(int step) {
+    switch (step) {
+    case stepCommand: return "address ack -> command";
+    case stepHeader: return "command ack -> goods header";
+    case stepRecord: return "header ack -> record (send)";
+    case stepHop: return "end byte -> next address (hop)";
+    }
+    return "?";
+}
+
+TStepSplit OwnTimeBySteps(const TWire& wire) {
+    TStepSplit split;
+    double sums[StepCount] = {};
+    int answered = 0;  // the host's answers to scale bytes since the exchange's address byte
+    bool started = false;
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        const auto& byte = wire[i];
+        if (!byte.FromHost) continue;
+        const bool answers = i > 0 && !wire[i - 1].FromHost;
+        if (byte.Parity == 'm') {
+            if (started && answers) sums[stepHop] += double(byte.TimeUs - wire[i - 1].TimeUs);
+            started = true;
+            answered = 0;
+            ++split.Exchanges;
+            continue;
+        }
+        if (!started || !answers) continue;
+        const int step = answered < stepHop ? answered : stepRecord;
+        sums[step] += double(byte.TimeUs - wire[i - 1].TimeUs);
+        ++answered;
+    }
+    if (split.Exchanges > 0)
+        for (int s = 0; s < StepCount; ++s)
+            split.Us[s] = sums[s] / double(split.Exchanges);
+    return split;
+}
+
+std::int64_t WireSpanUs(const TWire& wire) {
+    std::int64_t first = -1, last = -1;
+    for (const auto& byte : wire) {
+        if (byte.FromHost && byte.Parity == 'm' && first < 0) first = byte.TimeUs;
+        if (!byte.FromHost && first >= 0) last = byte.TimeUs;
+    }
+    return first >= 0 && last > first ? last - first : 0;
+}
+
 TClockOffset OffsetFromRoundTrips(const std::vector<TExchangeTimes>& exchanges,
                                   const std::vector<std::int64_t>& hostSentUs,
                                   const std::vector<std::int64_t>& hostAckUs) {

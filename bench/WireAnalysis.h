@@ -34,6 +34,20 @@ struct TOwnTime {
 };
 TOwnTime OwnTimeOnTheLine(const TWire& wire);
 
+// The same own time split by the step of the exchange it falls in, as microseconds per exchange:
+// the host's answer to the address ack (the command byte), to the command ack (the goods header),
+// to the header ack (a send's record), and the hop from the end byte to the next address byte.
+enum TStep { stepCommand, stepHeader, stepRecord, stepHop, StepCount };
+const char* StepName(int step);
+struct TStepSplit {
+    double Us[StepCount] = {};  // per exchange
+    std::size_t Exchanges = 0;  // address bytes in the stretch analysed
+};
+TStepSplit OwnTimeBySteps(const TWire& wire);
+
+// From the first address byte to the scale's last byte, microseconds (0: no exchange).
+std::int64_t WireSpanUs(const TWire& wire);
+
 // The scale's clock minus the host's, from round trips the host timed itself: for round trip i
 // the host wrote an address byte not before HostSentUs[i] and read its ack at HostAckUs[i]. The
 // narrowest round trip bounds the offset best; ErrorUs is half its width.

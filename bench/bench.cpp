@@ -5,8 +5,12 @@
 // fails, never on a figure.
 //
 //   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only TEXT]
+//             [--rounds R] [--old-dll PATH [--new-dll PATH]]
 //   (--icon: the style of the rows with the icon on; --only: the rows whose label holds the text,
-//   as "line component send p1 100 icon off"; given more than once, the rows that hold any)
+//   as "line component send p1 100 icon off"; given more than once, the rows that hold any;
+//   --rounds: every chosen row R times, the tables giving medians; --old-dll: every chosen row
+//   against that DLL and the usual one (or --new-dll), alternating, each in a child process, into
+//   bench-dlls.txt; the children get --child-rows I --child-out FILE or --child-idle)
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "Component.h"
+#include "DllCompare.h"
 #include "Host.h"
 #include "Meters.h"
 #include "HopSteps.h"
@@ -36,6 +41,13 @@ struct TOptions {
     std::string OutDir;             // "" = <repository>/build/bench, else the folder of the executable
     int ComPort = 31;
     int Icon = -1;  // ОтображатьИконку of the rows with the icon on; -1: the default (2)
+    int Rounds = 1;
+    std::string OldDll, NewDll;        // two DLLs compared (Unix or Windows paths, as BILANCO_DLL takes them)
+    std::vector<std::wstring> Passed;  // what a child run gets: the matrix, --icon, --com
+    // A child of a two-DLL run: the plan rows to run, or the idle figures, into ChildOut.
+    std::vector<std::size_t> ChildRows;
+    bool ChildIdle = false;
+    std::string ChildOut;
 };
 
 void Say(const std::string& line) {
@@ -72,10 +84,29 @@ bool ParseOptions(int argc, wchar_t** argv, TOptions& options) {
             const std::wstring value = argv[++i];
             return std::string(value.begin(), value.end());
         };
-        if (arg == L"--quick")
+        if (arg == L"--quick") {
             options.Matrix = TMatrix::Quick;
-        else if (arg == L"--full")
+            options.Passed.push_back(arg);
+        } else if (arg == L"--full") {
             options.Matrix = TMatrix::Full;
+            options.Passed.push_back(arg);
+        } else if (arg == L"--rounds")
+            options.Rounds = std::atoi(next().c_str());
+        else if (arg == L"--old-dll")
+            options.OldDll = next();
+        else if (arg == L"--new-dll")
+            options.NewDll = next();
+        else if (arg == L"--child-rows") {
+            const std::string list = next();
+            for (std::size_t at = 0; at < list.size();) {
+                options.ChildRows.push_back(std::size_t(std::atoi(list.c_str() + at)));
+                const std::size_t comma = list.find(',', at);
+                at = comma == std::string::npos ? list.size() : comma + 1;
+            }
+        } else if (arg == L"--child-idle")
+            options.ChildIdle = true;
+        else if (arg == L"--child-out")
+            options.ChildOut = WindowsPath(next());
         else if (arg == L"--publish")
             options.Publish = true;
         else if (arg == L"--replot")
@@ -84,14 +115,16 @@ bool ParseOptions(int argc, wchar_t** argv, TOptions& options) {
             options.Only.push_back(next());
         else if (arg == L"--out")
             options.OutDir = WindowsPath(next());
-        else if (arg == L"--com")
+        else if (arg == L"--com") {
             options.ComPort = std::atoi(next().c_str());
-        else if (arg == L"--icon")
+            options.Passed.insert(options.Passed.end(), {arg, std::to_wstring(options.ComPort)});
+        } else if (arg == L"--icon") {
             options.Icon = std::atoi(next().c_str());
-        else
+            options.Passed.insert(options.Passed.end(), {arg, std::to_wstring(options.Icon)});
+        } else
             return false;
     }
-    return options.ComPort > 0 && options.ComPort < 256;
+    return options.ComPort > 0 && options.ComPort + 7 < 256 && options.Rounds >= 1;
 }
 
 std::string RepositoryRoot() {
@@ -101,15 +134,14 @@ std::string RepositoryRoot() {
 
 std::string MachineText() {
     std::string cpu = "unknown processor";
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
+    TRegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ,
+                      key.Put()) == ERROR_SUCCESS) {
         char name[256] = {};
         DWORD size = sizeof name - 1;
-        if (RegQueryValueExA(key, "ProcessorNameString", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size) ==
-            ERROR_SUCCESS)
+        if (RegQueryValueExA(key.Get(), "ProcessorNameString", nullptr, nullptr, reinterpret_cast<BYTE*>(name),
+                             &size) == ERROR_SUCCESS)
             cpu = name;
-        RegCloseKey(key);
     }
     while (!cpu.empty() && cpu.back() == ' ')
         cpu.pop_back();
@@ -156,16 +188,6 @@ std::string RowText(const TRunResult& r) {
     return table.substr(start, table.find('\n', start) - start);
 }
 
-// "line component send p1 1000 icon off": what --only matches against.
-std::string Label(const TPlanItem& item) {
-    std::string label = std::string(item.Instant ? "instant" : "line") + " " +
-                        (item.Client == TClient::Component ? "component" : "naive") + " " + OperationName(item.Shape) +
-                        " " + std::to_string(item.Shape.Count);
-    if (item.Client == TClient::Component && item.Shape.Operation != TOperation::Weight)
-        label += item.Icon == 0 ? " icon off" : item.ShellDelayMs > 0 ? " icon slow" : " icon on";
-    return label;
-}
-
 bool Chosen(const TOptions& options, const std::string& label) {
     if (options.Only.empty()) return true;
     for (const std::string& text : options.Only)
@@ -204,23 +226,90 @@ int Replot(const TOptions& options) {
     return written ? 0 : 1;
 }
 
+// Writes the table, the CSV and the plot under `name` (bench, bench-dlls) in the output folder,
+// and with --publish the table and the plot in docs/ too.
+bool WriteOutputs(const TOptions& options, const std::string& name, const std::string& table,
+                  const std::vector<TRunResult>& runs) {
+    const std::string root = RepositoryRoot();
+    const std::string out = OutFolder(options);
+    MakeFolders(out);
+    const TRaster plot = PlotTimeAgainstN(PlotTitle, PlotSeries(runs));
+    bool written = WriteText(out + "\\" + name + ".txt", table) && WriteText(out + "\\" + name + ".csv", Csv(runs)) &&
+                   plot.SavePng(out + "\\" + name + ".png");
+    if (options.Publish && !root.empty()) {
+        MakeFolders(root + "\\docs");
+        written = written && WriteText(root + "\\docs\\" + name + ".txt", table) &&
+                  plot.SavePng(root + "\\docs\\" + name + ".png");
+    }
+    Say("");
+    Say(table);
+    Say(std::string(written ? "Written: " : "Could not write all of: ") + out + "\\" + name + ".txt, .csv, .png" +
+        (options.Publish ? " and docs\\" + name + ".txt, .png" : ""));
+    return written;
+}
+
+TExtras StartExtras(const TPlan& plan) {
+    TExtras extras;
+    extras.Machine = MachineText();
+    extras.Taken = NowText();
+    extras.Matrix = plan.Description;
+    extras.IdleSeconds = plan.IdleSeconds;
+    extras.LoadAtStart = LoadText();
+    return extras;
+}
+
+// Every chosen row against both DLLs, each in a child process; then each DLL's idle figures.
+int RunTwoDlls(const TOptions& options) {
+    const std::int64_t started = NowUs();
+    const TPlan plan = MakePlan(options.Matrix);
+    TExtras extras = StartExtras(plan);
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < plan.Items.size(); ++i)
+        if (Chosen(options, RowLabel(plan.Items[i]))) rows.push_back(i);
+    const TDllChoice oldDll{"old", options.OldDll}, newDll{"new", options.NewDll};
+    TChildOptions child;
+    child.Passed = options.Passed;
+    child.ScratchFolder = OutFolder(options);
+    MakeFolders(child.ScratchFolder);
+    extras.Matrix += "; two DLLs, alternating row by row, " + std::to_string(options.Rounds) +
+                     " round(s): old = " + options.OldDll +
+                     ", new = " + (options.NewDll.empty() ? std::string("the usual one") : options.NewDll);
+    Say("Bilanco benchmark, two DLLs (" + std::to_string(rows.size()) + " rows, " + std::to_string(options.Rounds) +
+        " rounds): " + extras.Matrix);
+    int failures = 0;
+    const std::vector<TRunResult> runs =
+        RunWithTwoDlls(plan, rows, options.Rounds, oldDll, newDll, child, [&](const TRunResult& r) {
+            if (!r.Ok) ++failures;
+            Say(RowText(r));
+        });
+    for (const TDllChoice* dll : {&oldDll, &newDll}) {
+        TIdleFigures idle;
+        if (IdleWithDll(*dll, child, idle))
+            extras.IdleByDll.push_back({dll->Name, idle.Closed, idle.Open, idle.AfterExchange});
+        else
+            ++failures;
+    }
+    extras.LoadAtEnd = LoadText();
+    extras.TotalSeconds = double(NowUs() - started) / 1e6;
+    const bool written = WriteOutputs(options, "bench-dlls", TextTable(runs, extras), runs);
+    return failures == 0 && written ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only "
-            "TEXT]");
+            "TEXT] [--rounds R] [--old-dll PATH [--new-dll PATH]]");
         return 2;
     }
     if (options.Replot) return Replot(options);
+    if (!options.OldDll.empty()) return RunTwoDlls(options);
+    const bool child = !options.ChildRows.empty() || options.ChildIdle;
     const std::int64_t started = NowUs();
     const TPlan plan = MakePlan(options.Matrix);
-    TExtras extras;
-    extras.Machine = MachineText();
-    extras.Taken = NowText();
-    extras.Matrix = plan.Description;
-    extras.IdleSeconds = plan.IdleSeconds;
+    TExtras extras = StartExtras(plan);
     std::vector<TRunResult> runs;
     int failures = 0;
     try {
@@ -239,9 +328,29 @@ int wmain(int argc, wchar_t** argv) {
             Say("bench: the component could not be created");
             return 3;
         }
-        if (!InstallShellStandIn(GetModuleHandleA("Bilanco.dll")))
+        if (!InstallShellStandIn(host.ComponentModule()))
             Say("bench: the component's Shell_NotifyIconA could not be stood in for; no shell figures");
         TBenchRig rig(scale, host, *component, options.ComPort);
+        if (options.ChildIdle) {
+            TIdleFigures idle;
+            idle.Closed = rig.ClosedCpu(plan.IdleSeconds);
+            idle.Open = rig.IdleCpu(plan.IdleSeconds, false);
+            idle.AfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
+            component->Done();
+            return WriteChildIdle(options.ChildOut, idle) ? 0 : 3;
+        }
+        if (!options.ChildRows.empty()) {
+            for (std::size_t index : options.ChildRows) {
+                if (index >= plan.Items.size()) continue;
+                TPlanItem item = plan.Items[index];
+                if (options.Icon >= 0 && item.Icon != 0) item.Icon = options.Icon;
+                runs.push_back(rig.Run(item));
+                if (!runs.back().Ok) ++failures;
+            }
+            component->Done();
+            if (!WriteChildRows(options.ChildOut, runs)) return 3;
+            return failures == 0 ? 0 : 1;
+        }
         Say("Bilanco benchmark on COM" + std::to_string(options.ComPort) + ": " + plan.Description);
 
         extras.MemoryEntries = plan.MemoryEntries;
@@ -259,13 +368,14 @@ int wmain(int argc, wchar_t** argv) {
             ++failures;
         }
 
-        for (TPlanItem item : plan.Items) {
-            if (!Chosen(options, Label(item))) continue;
-            if (options.Icon >= 0 && item.Icon != 0) item.Icon = options.Icon;
-            runs.push_back(rig.Run(item));
-            if (!runs.back().Ok) ++failures;
-            Say(RowText(runs.back()));
-        }
+        for (int round = 0; round < options.Rounds; ++round)
+            for (TPlanItem item : plan.Items) {
+                if (!Chosen(options, RowLabel(item))) continue;
+                if (options.Icon >= 0 && item.Icon != 0) item.Icon = options.Icon;
+                runs.push_back(rig.Run(item));
+                if (!runs.back().Ok) ++failures;
+                Say(RowText(runs.back()));
+            }
         extras.IdleClosed = rig.ClosedCpu(plan.IdleSeconds);
         extras.IdleOpen = rig.IdleCpu(plan.IdleSeconds, false);
         extras.IdleAfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
@@ -291,23 +401,10 @@ int wmain(int argc, wchar_t** argv) {
     } catch (const std::exception& error) {
         Say(std::string("bench: stopped: ") + error.what());
         ++failures;
+        if (child) return 3;
     }
+    extras.LoadAtEnd = LoadText();
     extras.TotalSeconds = double(NowUs() - started) / 1e6;
-
-    const std::string root = RepositoryRoot();
-    const std::string out = OutFolder(options);
-    MakeFolders(out);
-    const std::string table = TextTable(runs, extras);
-    const TRaster plot = PlotTimeAgainstN(PlotTitle, PlotSeries(runs));
-    bool written = WriteText(out + "\\bench.txt", table) && WriteText(out + "\\bench.csv", Csv(runs)) &&
-                   plot.SavePng(out + "\\bench.png");
-    if (options.Publish && !root.empty()) {
-        MakeFolders(root + "\\docs");
-        written = written && WriteText(root + "\\docs\\bench.txt", table) && plot.SavePng(root + "\\docs\\bench.png");
-    }
-    Say("");
-    Say(table);
-    Say(std::string(written ? "Written: " : "Could not write all of: ") + out + "\\bench.txt, bench.csv, bench.png" +
-        (options.Publish ? " and docs\\bench.txt, docs\\bench.png" : ""));
+    const bool written = WriteOutputs(options, "bench", TextTable(runs, extras), runs);
     return failures == 0 && written ? 0 : 1;
 }

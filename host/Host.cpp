@@ -39,7 +39,7 @@ THost::TApartment::~TApartment() {
     if (Entered) CoUninitialize();
 }
 
-THost::THost() : State([this] { PostMessageA(Service, WM_DELIVEREVENTS, 0, 0); }) {
+THost::THost() : State([this] { PostMessageA(Service.Get(), WM_DELIVEREVENTS, 0, 0); }) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
 
     WNDCLASSA frameClass{};
@@ -49,27 +49,26 @@ THost::THost() : State([this] { PostMessageA(Service, WM_DELIVEREVENTS, 0, 0); }
     frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     frameClass.lpszClassName = FrameClass;
     RegisterClassA(&frameClass);
-    Frame = CreateWindowExA(0, FrameClass, "Bilanco host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
-                            nullptr, nullptr, instance, this);
+    Frame.Reset(CreateWindowExA(0, FrameClass, "Bilanco host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
+                                nullptr, nullptr, instance, this));
 
     WNDCLASSA serviceClass{};
     serviceClass.lpfnWndProc = ServiceProc;
     serviceClass.hInstance = instance;
     serviceClass.lpszClassName = ServiceClass;
     RegisterClassA(&serviceClass);
-    Service = CreateWindowExA(0, ServiceClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+    Service.Reset(CreateWindowExA(0, ServiceClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
 
-    AppObject = new THostApp(State);
+    AppObject = TComPtr<THostApp>::Attach(new THostApp(State));
 }
 
 THost::~THost() {
-    // The component's window procedure may still sit on the frame: the module stays loaded.
-    if (Frame) DestroyWindow(Frame);
-    if (Service) DestroyWindow(Service);
-    for (THostConnection* c : ConnectionObjects)
-        c->Release();
-    if (AppObject) AppObject->Release();
-    // The value lists go with State, and the apartment is left after that.
+    // The windows go first, while the records their procedures write to are still here. The
+    // component's window procedure may still sit on the frame: the module stays loaded.
+    Frame.Reset();
+    Service.Reset();
+    // Then the host's own references on its objects (the members), the value lists with State,
+    // and the apartment last.
 }
 
 THost& THost::Shared() {
@@ -132,8 +131,8 @@ std::unique_ptr<TComponent> THost::CreateComponent() {
         return nullptr;
     }
 
-    auto* connection = new THostConnection(State, *AppObject, Frame);
-    ConnectionObjects.push_back(connection);
+    THostConnection* connection = new THostConnection(State, *AppObject.Get(), Frame.Get());
+    ConnectionObjects.push_back(TComPtr<THostConnection>::Attach(connection));
     CreateResult = initDone->Init(connection->AsDispatch());
     if (FAILED(CreateResult)) return nullptr;
 
@@ -178,11 +177,12 @@ bool THost::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     }
 }
 
-std::optional<THostEvent> THost::WaitForEvent(const std::wstring& name, DWORD timeoutMs) {
+std::optional<THostEvent> THost::WaitForEvent(const std::wstring& name, DWORD timeoutMs,
+                                              const THostConnection* connection) {
     std::optional<THostEvent> found;
     WaitUntil(
         [&] {
-            found = State.TakeEvent(name);
+            found = State.TakeEvent(name, connection);
             return found.has_value();
         },
         timeoutMs);
@@ -205,9 +205,16 @@ void THost::ClearRecords() {
 
 WNDPROC THost::FrameProcedure() { return FrameProc; }
 
+std::vector<THostConnection*> THost::Connections() const {
+    std::vector<THostConnection*> r;
+    for (const TComPtr<THostConnection>& c : ConnectionObjects)
+        r.push_back(c.Get());
+    return r;
+}
+
 LONG THost::OutsideReferences() const {
     LONG n = (AppObject ? AppObject->Refs().Outside() : 0) + State.ListReferencesOutside();
-    for (const THostConnection* c : ConnectionObjects)
+    for (const TComPtr<THostConnection>& c : ConnectionObjects)
         n += c->Refs().Outside();
     return n;
 }

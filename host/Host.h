@@ -22,6 +22,7 @@
 #include <vector>
 #include "HostObjects.h"
 #include "HostState.h"
+#include "Owners.h"
 
 class TComponent;
 
@@ -69,9 +70,11 @@ public:
     void Pump(DWORD ms);
     // Pumps until done() holds or timeoutMs passes; answers done()'s last value.
     bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
-    // Pumps until an event of this name that no earlier wait took is delivered, and takes it.
+    // Pumps until an event of this name that no earlier wait took is delivered, and takes it;
+    // with a connection, only an event of the component made with it (TComponent::Connection).
     // Nothing when timeoutMs passes first.
-    std::optional<THostEvent> WaitForEvent(const std::wstring& name, DWORD timeoutMs);
+    std::optional<THostEvent> WaitForEvent(const std::wstring& name, DWORD timeoutMs,
+                                           const THostConnection* connection = nullptr);
 
     // ---- Records, in order of arrival.
     const std::vector<THostEvent>& Events() const { return State.Events(); }
@@ -88,13 +91,13 @@ public:
 
     // ---- The main frame: a top-level ANSI window of this thread (like the real host's). Its
     // own procedure records every message and answers DefWindowProcA, or the answer set here.
-    HWND MainFrame() const { return Frame; }
+    HWND MainFrame() const { return Frame.Get(); }
     void SetFrameAnswer(UINT message, LRESULT result) { FrameAnswers[message] = result; }
     // The frame's own window procedure, for comparing with what the window now has.
     static WNDPROC FrameProcedure();
 
     // ---- The host's objects.
-    THostApp& App() { return *AppObject; }
+    THostApp& App() { return *AppObject.Get(); }
     // A new value list owned by the host (one reference of its own), e.g. for a test to pass
     // into a property; a failing one answers every call with a failure.
     THostValueList& NewValueList(bool failing = false) { return State.NewValueList(failing); }
@@ -103,9 +106,9 @@ public:
     void DropUnusedValueLists() { State.DropUnusedValueLists(); }
     // The host's value list behind an object the component handed back (null if not one).
     THostValueList* FindValueList(IDispatch* object) const { return State.FindValueList(object); }
-    const std::vector<THostValueList*>& ValueLists() const { return State.ValueLists(); }
+    std::vector<THostValueList*> ValueLists() const { return State.ValueLists(); }
     // Every connection object made, in order (one per CreateComponent).
-    const std::vector<THostConnection*>& Connections() const { return ConnectionObjects; }
+    std::vector<THostConnection*> Connections() const;
     // References held outside the host on all its objects together (0: everything given back).
     LONG OutsideReferences() const;
 
@@ -122,8 +125,8 @@ private:
     };
 
     TApartment Apartment;
-    HWND Frame = nullptr;
-    HWND Service = nullptr;  // message-only window that delivers posted events
+    TWindowHandle Frame;
+    TWindowHandle Service;  // message-only window that delivers posted events
     HMODULE Module = nullptr;
     std::wstring ModulePath;
     std::optional<HRESULT> FirstRegistration;
@@ -131,6 +134,6 @@ private:
     THostState State;  // the records, the options and the value lists
     std::map<UINT, LRESULT> FrameAnswers;
     std::vector<TFrameMessage> Messages;
-    THostApp* AppObject = nullptr;
-    std::vector<THostConnection*> ConnectionObjects;
+    TComPtr<THostApp> AppObject;  // the host's own reference
+    std::vector<TComPtr<THostConnection>> ConnectionObjects;
 };

@@ -82,7 +82,8 @@ HRESULT THostConnection::GetEventBufferDepth(long* depth) {
 }
 
 HRESULT THostConnection::ExternalEvent(BSTR source, BSTR message, BSTR data) {
-    return ComFirewall([&] { return State.ReceiveExternalEvent(BstrText(source), BstrText(message), BstrText(data)); });
+    return ComFirewall(
+        [&] { return State.ReceiveExternalEvent(BstrText(source), BstrText(message), BstrText(data), this); });
 }
 
 HRESULT THostConnection::CleanBuffer() { return S_OK; }

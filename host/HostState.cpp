@@ -10,17 +10,12 @@ std::wstring CopyBstr(BSTR b, bool& wasNull) {
 
 }  // namespace
 
-THostState::~THostState() {
-    for (THostValueList* list : Lists)
-        list->Release();
-}
-
 HRESULT THostState::ReceiveExternalEvent(const std::wstring& source, const std::wstring& name,
-                                         const std::wstring& data) {
+                                         const std::wstring& data, const THostConnection* connection) {
     HRESULT answer = HostOptions.ExternalEventAnswer;
     Calls.push_back({source, name, data, answer});
     if (FAILED(answer)) return answer;
-    THostEvent event{source, name, data, false};
+    THostEvent event{source, name, data, false, connection};
     if (HostOptions.Delivery == TEventDelivery::DuringCall) {
         event.DuringCall = true;
         Deliver(event);
@@ -70,9 +65,10 @@ void THostState::Deliver(const THostEvent& event) {
     }
 }
 
-std::optional<THostEvent> THostState::TakeEvent(const std::wstring& name) {
+std::optional<THostEvent> THostState::TakeEvent(const std::wstring& name, const THostConnection* connection) {
     for (size_t i = 0; i < DeliveredEvents.size(); ++i) {
-        if (!Taken[i] && DeliveredEvents[i].Name == name) {
+        if (!Taken[i] && DeliveredEvents[i].Name == name &&
+            (!connection || DeliveredEvents[i].Connection == connection)) {
             Taken[i] = true;
             return DeliveredEvents[i];
         }
@@ -91,32 +87,35 @@ void THostState::Clear() {
 
 THostValueList& THostState::NewValueList(bool failing) {
     auto* list = new THostValueList(failing);
-    Lists.push_back(list);
+    Lists.push_back(TComPtr<THostValueList>::Attach(list));
     return *list;
 }
 
 THostValueList* THostState::EvalValueList() { return HostOptions.FailEvalExpr ? nullptr : &NewValueList(); }
 
 void THostState::DropUnusedValueLists() {
-    std::vector<THostValueList*> kept;
-    for (THostValueList* list : Lists) {
-        if (list->Refs().Outside() == 0)
-            list->Release();  // the host's own reference was the last
-        else
-            kept.push_back(list);
-    }
-    Lists.swap(kept);
+    std::vector<TComPtr<THostValueList>> kept;
+    for (TComPtr<THostValueList>& list : Lists)
+        if (list->Refs().Outside() > 0) kept.push_back(std::move(list));
+    Lists.swap(kept);  // the host's own reference was the last on every list left behind
 }
 
 THostValueList* THostState::FindValueList(IDispatch* object) const {
-    for (THostValueList* list : Lists)
-        if (static_cast<IDispatch*>(list) == object) return list;
+    for (const TComPtr<THostValueList>& list : Lists)
+        if (static_cast<IDispatch*>(list.Get()) == object) return list.Get();
     return nullptr;
+}
+
+std::vector<THostValueList*> THostState::ValueLists() const {
+    std::vector<THostValueList*> r;
+    for (const TComPtr<THostValueList>& list : Lists)
+        r.push_back(list.Get());
+    return r;
 }
 
 LONG THostState::ListReferencesOutside() const {
     LONG n = 0;
-    for (const THostValueList* list : Lists)
+    for (const TComPtr<THostValueList>& list : Lists)
         n += list->Refs().Outside();
     return n;
 }

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 #include "HostValueList.h"
+#include "Owners.h"
+
+class THostConnection;
 
 // One external event as the script receives it.
 struct THostEvent {
@@ -20,6 +23,9 @@ struct THostEvent {
     std::wstring Name;
     std::wstring Data;
     bool DuringCall = false;  // delivered inside ExternalEvent (else later, from the message loop)
+    // The connection object the event came through: it tells apart components of one host,
+    // whose events all carry the same source. Null when none was named.
+    const THostConnection* Connection = nullptr;
 };
 
 // One ExternalEvent call as the component made it, and the answer the host gave.
@@ -70,7 +76,6 @@ public:
     // wakeLater asks for DeliverPosted to run soon from the message loop; it is called once
     // per event held back for AfterCall delivery.
     explicit THostState(std::function<void()> wakeLater) : WakeLater(std::move(wakeLater)) {}
-    ~THostState();  // releases the host's own reference on every value list
     THostState(const THostState&) = delete;
     THostState& operator=(const THostState&) = delete;
 
@@ -80,7 +85,8 @@ public:
     // ---- What the connection object passes on.
     // Records the call and answers the options' answer; unless that is a failure, delivers the
     // event now or holds it back, as the options' delivery says.
-    HRESULT ReceiveExternalEvent(const std::wstring& source, const std::wstring& name, const std::wstring& data);
+    HRESULT ReceiveExternalEvent(const std::wstring& source, const std::wstring& name, const std::wstring& data,
+                                 const THostConnection* connection = nullptr);
     HRESULT ReceiveError(LPCOLESTR propName, const EXCEPINFO* excep);
     // Delivers the events held back, in order of arrival.
     void DeliverPosted();
@@ -89,8 +95,9 @@ public:
     const std::vector<THostEvent>& Events() const { return DeliveredEvents; }
     const std::vector<THostEventCall>& EventCalls() const { return Calls; }
     const std::vector<THostError>& Errors() const { return ErrorReports; }
-    // The first delivered event of this name that no earlier take took, now taken.
-    std::optional<THostEvent> TakeEvent(const std::wstring& name);
+    // The first delivered event of this name that no earlier take took, now taken; with a
+    // connection, only an event that came through it.
+    std::optional<THostEvent> TakeEvent(const std::wstring& name, const THostConnection* connection = nullptr);
     // Forgets every record and the events held back, and resets the options to their start.
     void Clear();
 
@@ -101,7 +108,7 @@ public:
     // Lets go of every list that nobody but the host holds any more.
     void DropUnusedValueLists();
     THostValueList* FindValueList(IDispatch* object) const;  // null if not one of the host's
-    const std::vector<THostValueList*>& ValueLists() const { return Lists; }
+    std::vector<THostValueList*> ValueLists() const;
     LONG ListReferencesOutside() const;  // held outside the host on all lists together
 
 private:
@@ -114,5 +121,5 @@ private:
     std::vector<THostEvent> Posted;
     std::vector<THostEventCall> Calls;
     std::vector<THostError> ErrorReports;
-    std::vector<THostValueList*> Lists;
+    std::vector<TComPtr<THostValueList>> Lists;  // the host's own reference on each
 };

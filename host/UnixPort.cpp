@@ -1,5 +1,6 @@
 #include "UnixPort.h"
 #include <vector>
+#include "Owners.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ bool LinkComPort(int number, const std::string& unixDevice, DWORD timeoutMs) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const TUniqueHandle thread(process.hThread), child(process.hProcess);  // not waited for
 
     for (DWORD waited = 0; waited <= timeoutMs; waited += 20) {
         if (GetFileAttributesW(markerPath.c_str()) != INVALID_FILE_ATTRIBUTES) {

@@ -5,7 +5,7 @@
 #include <string>
 #include "Operations.h"
 #include "../base/HostWindow.h"
-#include "../scale_data/GoodsListMethods.h"
+#include "../component/GoodsListMethods.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "OperationSupport.h"

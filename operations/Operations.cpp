@@ -4,8 +4,8 @@
 #include <string>
 #include "../base/AddInLib.h"
 #include "../base/HostWindow.h"
-#include "../scale_data/GoodsListMethods.h"
-#include "../scale_data/Properties.h"
+#include "../component/GoodsListMethods.h"
+#include "../component/Properties.h"
 #include "../scale_link/CommandTable.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
@@ -165,7 +165,7 @@ int32_t TOperations::GetKeyNumber(int32_t keyNumber) {
         Host.ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(Data.Session->Port->DataLock);
+    TLock lock(*Data.Session->DataLock);
     return Data.KeyTable.Keys[key - 1].Get();
 }
 
@@ -175,7 +175,7 @@ int32_t TOperations::SetKeyNumber(int32_t keyNumber, int32_t goodsNumber) {
         Host.ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(Data.Session->Port->DataLock);
+    TLock lock(*Data.Session->DataLock);
     Data.KeyTable.Keys[key - 1].Set(uint16_t(goodsNumber));
     return 0;
 }

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 #include "../base/BilancoDiagnostics.h"
-#include "../scale_data/ComponentData.h"
-#include "../scale_data/ComponentHost.h"
+#include "../component/ComponentData.h"
+#include "../component/ComponentHost.h"
 #include "../scale_link/ExchangeEnd.h"
 
 class TOperations {

@@ -17,17 +17,7 @@ void ClearGoodsList(TGoodsList* list) {
 }
 
 void ClearCurrentGoods(TGoodsListData& data) {
-    TCurrentGoods& cur = data.Current;
-    cur.Number = 0;
-    cur.Kind = 0;
-    cur.GroupCode = 0;
-    cur.Code = 0;
-    cur.Price = 0;
-    cur.Tare = 0;
-    cur.ShelfLife = TShelfLife{};
-    std::memset(cur.Name1, 0, sizeof cur.Name1);
-    std::memset(cur.Name2, 0, sizeof cur.Name2);
-    cur.Total = TGoodsTotal{};
+    data.Current = TCurrentGoods{};
     if (data.InfoLines) data.InfoLines->clear();
 }
 

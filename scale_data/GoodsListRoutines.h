@@ -15,24 +15,26 @@
 #include "OemText.h"
 #include "ScaleRecords.h"
 
-// The current goods fields, the component's members they are.
+// The current goods entry: the fields the goods properties stand for, one value, so that
+// clearing it is one assignment. Code and Price are 32 bits wide, the scale's fields 24: an
+// entry loaded from the list keeps their top bytes.
 struct TCurrentGoods {
-    uint16_t& Number;
-    uint8_t& Kind;
-    uint8_t& GroupCode;
-    int32_t& Code;
-    uint32_t& Price;
-    uint16_t& Tare;
-    TShelfLife& ShelfLife;
-    char (&Name1)[NameWidth];
-    char (&Name2)[NameWidth];
-    TGoodsTotal& Total;
+    uint16_t Number = 0;
+    uint8_t Kind = 0;
+    uint8_t GroupCode = 0;
+    int32_t Code = 0;
+    uint32_t Price = 0;
+    uint16_t Tare = 0;
+    TShelfLife ShelfLife{};
+    char Name1[NameWidth] = {};
+    char Name2[NameWidth] = {};
+    TGoodsTotal Total{};
 };
 
 struct TGoodsListData {
     TGoodsList* List;  // null before Init: every routine then refuses
     int32_t& Cursor;   // GoodsCursor
-    TCurrentGoods Current;
+    TCurrentGoods& Current;
     std::vector<std::string>* InfoLines;  // ANSI text; null before Init
     TCodePageStep OemToAnsi;
     TCodePageStep AnsiToOem;

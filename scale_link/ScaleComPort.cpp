@@ -3,7 +3,10 @@
 #include "LineSettings.h"
 #include "ScaleCommThread.h"
 
-TScaleComPort::TScaleComPort() : XoffLimit(InQueueSize / 2), XonLimit(InQueueSize / 4 * 3) {}
+TScaleComPort::TScaleComPort(std::shared_ptr<TCriticalSection> dataLock)
+    : XoffLimit(InQueueSize / 2), XonLimit(InQueueSize / 4 * 3), DataLock(std::move(dataLock)) {
+    if (!DataLock) throw std::invalid_argument("TScaleComPort: no data lock");
+}
 
 TScaleComPort::~TScaleComPort() {
     if (Active) Close();
@@ -94,7 +97,7 @@ void TScaleComPort::Open() {
     COMMTIMEOUTS timeouts = ScaleTimeouts();
     if (!SetCommTimeouts(device.Get(), &timeouts)) refuse(TPortSetting::Timeouts);
 
-    TCommThreadLinks links{DataLock, Trace,
+    TCommThreadLinks links{*DataLock, Trace,
                            [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); }};
     auto thread = std::make_unique<TScaleCommThread>(std::move(links), device.Release(), dcb);
     if (!thread->Ready()) {  // closes the device
@@ -150,7 +153,7 @@ bool TScaleComPort::StartExchange(TScaleExchange exchange) {
 }
 
 const uint8_t* TScaleComPort::RecordPosition() const {
-    TLock lock(DataLock);
+    TLock lock(*DataLock);
     return Thread ? Thread->RecordPosition() : nullptr;
 }
 

@@ -12,9 +12,10 @@
 //   the device only in Open, before the thread runs.
 // - OnComplete / OnFailure run on the main thread through the main-thread call queue; the
 //   exchange thread blocks until the handler has run, so a handler may start the next exchange.
-// - DataLock guards the record buffer: the thread holds it only while it copies bytes into or
-//   out of the caller's record, and the main thread takes it to read or write a record that
-//   may be under an exchange.
+// - The data lock guards the record buffer. It is the owner's (the component's session holds
+//   the one that guards its records) and the port shares it: the thread holds it only while it
+//   copies bytes into or out of the caller's record, and the owner takes it to read or write a
+//   record that may be under an exchange.
 #pragma once
 #include <windows.h>
 #include <cstdint>
@@ -62,7 +63,10 @@ struct TScaleExchange {
 // handlers run inside it; a port owned otherwise works the same, without that guard.
 class TScaleComPort : public std::enable_shared_from_this<TScaleComPort> {
 public:
-    TScaleComPort();
+    // dataLock: the lock the owner reads and writes its records under. Shared, because a port
+    // whose close could not wait for its thread is left to that thread, lock and all; a port on
+    // its own makes one of its own.
+    explicit TScaleComPort(std::shared_ptr<TCriticalSection> dataLock = std::make_shared<TCriticalSection>());
     ~TScaleComPort();  // closes an open port first
     TScaleComPort(const TScaleComPort&) = delete;
     TScaleComPort& operator=(const TScaleComPort&) = delete;
@@ -73,7 +77,6 @@ public:
     const int32_t XoffLimit;
     const int32_t XonLimit;
     const int32_t OutQueueSize = 8192;
-    mutable TCriticalSection DataLock;
 
     // Field diagnostics. LastExchange and ExchangesEnded are written on the main thread just
     // before each exchange's handler runs; OpenError by Open (0 after a good open). Trace is
@@ -125,6 +128,7 @@ private:
     // The thread's word that an exchange has ended (main thread): notes the end and runs the
     // handler that complete names.
     void ExchangeEnded(bool complete, const TExchangeEnd& end);
+    const std::shared_ptr<TCriticalSection> DataLock;  // never null
     std::unique_ptr<TScaleCommThread> Thread;
     // The threads this port let go of that had not ended, with their device paths: main thread.
     struct TLeftThread {

@@ -38,21 +38,23 @@ std::string HelpText(const std::string& topic) {
     if (topic == "scan") return Say(TText::HelpScan);
     if (topic == "causes") return Say(TText::HelpCauses);
     if (topic == "weight") return Say(TText::HelpWeight);
-    if (topic == "keys" || topic == "keys get" || topic == "keys set") return Say(TText::HelpKeys);
-    if (topic == "label" || topic == "label get" || topic == "label set") return Say(TText::HelpLabel);
+    if (topic == "keys" || topic == "keys get" || topic == "keys set") return Say(TText::HelpKeys) + Say(TText::HelpShop);
+    if (topic == "label" || topic == "label get" || topic == "label set")
+        return Say(TText::HelpLabel) + Say(TText::HelpShop);
+    if (topic == "shop") return Say(TText::HelpShop).substr(1);
     const std::string receive = Say(TText::HelpReceive) + Say(TText::HelpReceiveMore);
     const std::string send = Say(TText::HelpSend) + Say(TText::HelpSendMore);
-    if (topic == "goods receive") return receive;
-    if (topic == "goods send") return send;
-    if (topic == "goods") return receive + "\n" + send;
-    return Say(TText::HelpOverview) + Say(TText::HelpOverviewMore);
+    if (topic == "goods receive") return receive + Say(TText::HelpShop);
+    if (topic == "goods send") return send + Say(TText::HelpShop);
+    if (topic == "goods") return receive + "\n" + send + Say(TText::HelpShop);
+    return Say(TText::HelpOverview) + Say(TText::HelpOverviewMore) + Say(TText::HelpShop);
 }
 
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     TCommand command;
     std::vector<std::string> words;
     bool help = false, version = false, partsGiven = false, outputGiven = false, fileGiven = false;
-    bool encodingGiven = false, scalesGiven = false, fromGiven = false;
+    bool encodingGiven = false, scalesGiven = false, fromGiven = false, portGiven = false, scaleGiven = false;
     bool optionsEnded = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -94,9 +96,14 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             command.Excel = true;
             continue;
         }
+        if (name == "--force") {
+            command.Force = true;
+            continue;
+        }
         const bool takesValue = name == "--port" || name == "--scale" || name == "--timeout" || name == "--parts" ||
                                 name == "-o" || name == "--output" || name == "--file" || name == "--encoding" ||
-                                name == "--trace" || name == "--scales" || name == "--from" || name == "--lang";
+                                name == "--trace" || name == "--scales" || name == "--from" || name == "--lang" ||
+                                name == "--to" || name == "--shop";
         if (!takesValue) return Refuse(Say(TText::UsageUnknownOption, {arg}));
         if (!hasValue) {
             if (i + 1 >= args.size()) return Refuse(Say(TText::UsageNeedsValue, {name}));
@@ -106,9 +113,17 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (name == "--port") {
             if (!Whole(value, 1, 255, n)) return Refuse(Say(TText::UsagePortRange, {value}));
             command.Port = static_cast<int>(n);
+            portGiven = true;
         } else if (name == "--scale") {
             if (!Whole(value, 0, 99, n)) return Refuse(Say(TText::UsageScaleRange, {value}));
             command.Scale = static_cast<int>(n);
+            scaleGiven = true;
+        } else if (name == "--to") {
+            if (value.empty()) return Refuse(Say(TText::UsageNeedsValue, {name}));
+            command.To = value;
+        } else if (name == "--shop") {
+            if (value.empty()) return Refuse(Say(TText::UsageNeedsValue, {name}));
+            command.ShopFile = value;
         } else if (name == "--timeout") {
             if (!Whole(value, 1, 86400, n)) return Refuse(Say(TText::UsageTimeoutRange, {value}));
             command.TimeoutSeconds = static_cast<unsigned>(n);
@@ -192,11 +207,13 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             command.First = static_cast<unsigned>(first);
             command.Count = static_cast<unsigned>(count);
         } else if (sub == "send") {
-            if (words.size() != 3) return Refuse(Say(TText::UsageSendNeedsFile));
+            // With a shop file, each scale may get the goods file its row names.
+            const bool fileOptional = !command.ShopFile.empty() && command.To.empty();
+            if (words.size() != 3 && !(fileOptional && words.size() == 2)) return Refuse(Say(TText::UsageSendNeedsFile));
             if (outputGiven) return Refuse(Say(TText::UsageOutputNotForSend));
             if (command.Parts & 4) return Refuse(Say(TText::UsageSendParts));
             command.Action = TAction::GoodsSend;
-            command.File = words[2];
+            command.File = words.size() > 2 ? words[2] : std::string();
         } else {
             return Refuse(Say(TText::UsageGoodsNeedsVerb));
         }
@@ -207,12 +224,26 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else {
         return Refuse(Say(TText::UsageUnknownCommand, {verb}));
     }
+    if (command.ManyScales()) {
+        const TAction a = command.Action;
+        if (!command.To.empty() && !command.ShopFile.empty()) return Refuse(Say(TText::UsageToAndShop));
+        if (a != TAction::GoodsSend && a != TAction::GoodsReceive && a != TAction::KeysSet && a != TAction::LabelSet)
+            return Refuse(Say(TText::UsageToForCommands));
+        if (portGiven || scaleGiven) return Refuse(Say(TText::UsageToNotWithPort));
+        if (fromGiven) return Refuse(Say(TText::UsageToNotWithFrom));
+        if (!command.TracePath.empty()) return Refuse(Say(TText::UsageToNotWithTrace));
+    }
     if (scalesGiven && command.Action != TAction::Scan) return Refuse(Say(TText::UsageScalesOnlyScan));
     if (fromGiven && command.Action != TAction::GoodsSend) return Refuse(Say(TText::SendFromOnlyOne));
     if (partsGiven && verb != "goods") return Refuse(Say(TText::UsagePartsForGoods));
     if (outputGiven && command.Action != TAction::GoodsReceive) return Refuse(Say(TText::UsageOutputForReceive));
     if (command.Excel && command.Action != TAction::GoodsReceive) return Refuse(Say(TText::UsageExcelForReceive));
-    if (encodingGiven && command.Action != TAction::GoodsSend && !fileGiven)
+    if (command.Force && !(command.Action == TAction::GoodsReceive && outputGiven))
+        return Refuse(Say(TText::UsageForceForOutput));
+    // A receive's --encoding is that of the file it writes.
+    if (encodingGiven && command.Action == TAction::GoodsReceive && !outputGiven)
+        return Refuse(Say(TText::UsageEncodingNeedsOutput));
+    if (encodingGiven && command.Action != TAction::GoodsSend && command.Action != TAction::GoodsReceive && !fileGiven)
         return Refuse(Say(TText::UsageEncodingForFiles));
 
     TParsedCommandLine result;

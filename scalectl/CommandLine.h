@@ -38,9 +38,15 @@ struct TCommand {
     std::vector<std::string> Assignments;  // keys set K=N, label set name=value
     TTextEncoding Encoding = TTextEncoding::Auto;  // of the file read: goods send, keys/label set --file
     bool Excel = false;                            // goods receive: the file in the form Russian Excel opens
+    bool Force = false;                            // goods receive -o: replace a file that is there
     std::string TracePath;                  // --trace: the wire trace's file, "-" for the error stream; empty: none
     unsigned ScanFirst = 1, ScanLast = 32;  // scan --scales A-B
     unsigned From = 0;                      // goods send --from: the goods number to begin at (0: the first row)
+    // Several scales: --to PORT:SCALE,... or --shop FILE.csv (at most one of them; then no --port,
+    // --scale, --from or --trace). goods send may then leave out its FILE when the shop file names one.
+    std::string To;
+    std::string ShopFile;
+    bool ManyScales() const { return !To.empty() || !ShopFile.empty(); }
 };
 
 struct TParsedCommandLine {

@@ -53,6 +53,23 @@ bool ErrIsTerminal() {
            (GetConsoleMode(stream, &mode) || GetFileType(stream) == FILE_TYPE_CHAR);
 }
 
+size_t ErrColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) && info.dwSize.X > 0)
+        return size_t(info.dwSize.X);
+    return 80;
+}
+
+void ErrCursorUp(size_t lines) {
+    HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(stream, &info)) {
+        COORD to{0, SHORT(info.dwCursorPosition.Y > SHORT(lines) ? info.dwCursorPosition.Y - SHORT(lines) : 0)};
+        if (SetConsoleCursorPosition(stream, to)) return;
+    }
+    if (lines > 0) WriteErr("\x1b[" + std::to_string(lines) + "A\r");
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& why) {
     TFileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -73,7 +90,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& w
     }
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& content, std::string& why) {
+bool WriteWholeFile(const std::string& path, const std::string& content, bool replace, std::string& why) {
     const std::wstring target = Wide(path);
     const std::wstring part = target + L".part";
     {
@@ -96,7 +113,7 @@ bool WriteWholeFile(const std::string& path, const std::string& content, std::st
             done += written;
         }
     }
-    if (!MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExW(part.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
         why = Say(TText::FileCannotReplace, {path, SystemReason(GetLastError())});
         DeleteFileW(part.c_str());
         return false;
@@ -108,4 +125,23 @@ std::string ShortDatePattern() {
     wchar_t pattern[80] = {};
     if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern, 80)) return "dd.MM.yyyy";
     return Utf8(pattern);
+}
+
+bool Utf8ToCodePage(const std::string& utf8, unsigned codePage, std::string& out) {
+    const std::wstring text = Wide(utf8);
+    if (text.empty()) {
+        out.clear();
+        return true;
+    }
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr, 0,
+                                      nullptr, &lost);
+    if (n <= 0 || lost) return false;
+    std::string bytes(size_t(n), '\0');
+    if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), &bytes[0], n, nullptr,
+                            &lost) != n ||
+        lost)
+        return false;
+    out = bytes;
+    return true;
 }

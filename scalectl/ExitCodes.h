@@ -18,6 +18,8 @@ enum class TExitCode : int {
     WrongBytes = 9,     // the scale (or something on the line) answered a wrong byte
     RecordCut = 10,     // the scale stopped in the middle of a record
     PortVanished = 11,  // the port vanished or failed during the operation (adapter pulled)
+    // Several scales (--to, --shop): at least one of them failed; the summary says which and why.
+    SomeScalesFailed = 12,
 };
 
 inline int ExitValue(TExitCode code) { return static_cast<int>(code); }

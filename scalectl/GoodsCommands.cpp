@@ -8,8 +8,10 @@
 #include "Progress.h"
 #include "ScaleSession.h"
 #include "Settings.h"
+#include "ShellQuote.h"
 #include "Texts.h"
 #include "TransferReport.h"
+#include "Transfers.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr unsigned MainPart = 1, LinesPart = 2, TotalPart = 4;
 // The progress line on the terminal: redrawn in place, wiped at the end.
 class TProgress {
 public:
+    // plan: read at every redraw; the transfer fills it in once it knows its parts.
     TProgress(const TCommand& command, const std::string& verb, const TTransferPlan& plan)
         : Shown(!command.Quiet && ErrIsTerminal()), Verb(verb), Plan(plan) {}
     ~TProgress() { Wipe(); }
@@ -35,7 +38,7 @@ public:
 private:
     bool Shown;
     std::string Verb;
-    TTransferPlan Plan;
+    const TTransferPlan& Plan;
     unsigned Tick = 0;
     size_t Width = 0;
 };
@@ -146,27 +149,58 @@ std::string FirstDifference(const TGoodsRow& want, const TGoodsRow& got, bool li
     return std::string();
 }
 
-// The command line that resumes a send from goods `from`.
-std::string ResumeCommand(const TCommand& command, unsigned from) {
-    std::string line = "scalectl --port " + std::to_string(command.Port) + " --scale " + std::to_string(command.Scale) +
-                       " goods send " + command.File;
-    if (command.Parts != 1) line += " --parts " + std::to_string(command.Parts);
-    return line + " --from " + std::to_string(from);
+// The operation's failure with, for a transfer, where it stopped; main() puts the tool's name
+// before every line.
+[[noreturn]] void ThrowStopped(const EScaleCtl& e, const std::string& report) {
+    throw EScaleCtl(e.Code, std::string(e.what()) + (report.empty() ? "" : "\n" + report));
 }
 
-// The operation's failure with, for a transfer, where it stopped.
-[[noreturn]] void ThrowStopped(const EScaleCtl& e, const std::string& report) {
-    throw EScaleCtl(e.Code, std::string(e.what()) + (report.empty() ? "" : "\nscalectl: " + report));
+void Notice(const TScaleWatch& watch, const std::string& text) {
+    if (watch.Notice)
+        watch.Notice(text);
+    else
+        WriteErr("scalectl: " + text + "\n");
+}
+
+double Now() { return GetTickCount() / 1000.0; }
+
+// The receive's command line for the user to paste, with `encoding` and `force`.
+std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force) {
+    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    if (encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(encoding)});
+    args.insert(args.end(), {"goods", "receive", std::to_string(command.First), std::to_string(command.Count)});
+    if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
+    if (command.Excel) args.push_back("--excel");
+    args.insert(args.end(), {"-o", command.File});
+    if (force) args.push_back("--force");
+    return PastableCommand(args);
 }
 
 }  // namespace
 
-void RunGoodsReceive(const TCommand& command) {
-    unsigned parts = command.Parts;
+// Quoted for the user's shell; the options that decide what is sent and how the file is read go
+// with it.
+std::string ResumeSendCommand(const TCommand& command, unsigned from) {
+    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    if (command.Encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(command.Encoding)});
+    args.insert(args.end(), {"goods", "send", command.File});
+    if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
+    args.insert(args.end(), {"--from", std::to_string(from)});
+    return PastableCommand(args);
+}
+
+void CheckReceiveOutput(const TCommand& command) {
+    if (command.File.empty()) return;
+    if (!command.Force && OutputExists(command.File))
+        throw EScaleCtl(TExitCode::FileIo,
+                        Say(TText::OutputExists, {command.File, ReceiveCommand(command, command.Encoding, true)}));
     std::string cannot;
-    if (!command.File.empty() && !CanCreateOutput(command.File, cannot))
+    if (!CanCreateOutput(command.File, cannot))
         throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputCannotCreate, {command.File, cannot}));
-    TScaleSession session(command);
+}
+
+unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScaleWatch& watch) {
+    unsigned parts = command.Parts;
     session.OpenPort();
     int lineCount = 0;
     if (parts & LinesPart) {
@@ -174,30 +208,30 @@ void RunGoodsReceive(const TCommand& command) {
         lineCount = ReadInfoLineCount(session, format);
         if (lineCount == 0) {
             parts &= ~LinesPart;
-            WriteErr("scalectl: " + Say(TText::NoInfoLinesRead, {format}) + "\n");
+            Notice(watch, Say(TText::NoInfoLinesRead, {format}));
             if (parts == 0) throw EScaleCtl(TExitCode::Usage, Say(TText::NothingToReceive));
         }
     }
     if (command.First == 0 || command.First + command.Count - 1 > GoodsNumberMax)
-        WriteErr("scalectl: " + Say(TText::GoodsOutsideRange, {std::to_string(GoodsNumberMax)}) + "\n");
+        Notice(watch, Say(TText::GoodsOutsideRange, {std::to_string(GoodsNumberMax)}));
 
     const TTransferPlan plan{command.Count, (parts & MainPart) != 0, static_cast<unsigned>(lineCount),
                              (parts & TotalPart) != 0};
-    TProgress progress(command, Say(TText::Receiving), plan);
-    const double start = GetTickCount() / 1000.0;
+    watch.Plan = plan;
+    watch.TransferStart = Now();
     std::wstring data;
     try {
         data = session.Run(L"ПринятьТовары", L"ReceiveGoodsEnd",
                            {VInt(static_cast<LONG>(command.First)), VInt(static_cast<LONG>(command.Count)),
                             VInt(static_cast<LONG>(parts))},
-                           TransferTimeoutMs(plan), std::ref(progress));
+                           TransferTimeoutMs(plan), watch.Tick);
     } catch (const EScaleCtl& e) {
-        progress.Wipe();
+        watch.Seconds = Now() - watch.TransferStart;
         const TBilancoFailure failure = session.LastFailure();
+        if (failure.Operation == boReceive) watch.Stopped = failure;
         ThrowStopped(e, failure.Operation == boReceive ? ReceiveStoppedReport(failure, command.Count) : std::string());
     }
-    progress.Wipe();
-    const double seconds = GetTickCount() / 1000.0 - start;
+    watch.Seconds = Now() - watch.TransferStart;
 
     std::vector<TGoodsRow> rows;
     if (session.Call(L"ВыбратьТовары") == 1)
@@ -209,58 +243,91 @@ void RunGoodsReceive(const TCommand& command) {
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()),
                                                                               std::to_string(command.Count)}));
 
-    const std::string csv = WriteGoodsCsv(rows, command.Excel ? ExcelGoodsFile : PlainGoodsFile);
+    // Code page 1251 for old Excel, which reads a CSV file in the system's code page: the same
+    // file without the byte-order mark. Every character a scale's text holds is in that page.
+    TGoodsFileStyle style = command.Excel ? ExcelGoodsFile : PlainGoodsFile;
+    const bool cp1251 = command.Encoding == TTextEncoding::Cp1251;
+    if (cp1251) style.ByteOrderMark = false;
+    std::string csv = WriteGoodsCsv(rows, style);
+    if (cp1251 && !Utf8ToCodePage(csv, 1251, csv))
+        throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputLacksCp1251, {command.File, ReceiveCommand(command, TTextEncoding::Auto, command.Force)}));
     std::string why;
     if (command.File.empty())
         WriteOut(csv);
-    else if (!WriteWholeFile(command.File, csv, why))
+    else if (!WriteWholeFile(command.File, csv, command.Force, why))
         throw EScaleCtl(TExitCode::FileIo, why);
-    WriteErr("scalectl: " + ReceivedText(static_cast<unsigned>(rows.size()), session.Where(), seconds) + "\n");
+    return static_cast<unsigned>(rows.size());
 }
 
-void RunGoodsSend(const TCommand& command) {
+void RunGoodsReceive(const TCommand& command) {
+    CheckReceiveOutput(command);
+    TScaleSession session(command);
+    TScaleWatch watch;
+    TProgress progress(command, Say(TText::Receiving), watch.Plan);
+    watch.Tick = [&](double elapsed) { progress(elapsed); };
+    unsigned received = 0;
+    try {
+        received = ReceiveFromScale(session, command, watch);
+    } catch (...) {
+        progress.Wipe();
+        throw;
+    }
+    progress.Wipe();
+    WriteErr("scalectl: " + ReceivedText(received, session.Where(), watch.Seconds) + "\n");
+}
+
+TSendSource ReadSendSource(const TCommand& command) {
+    TSendSource source;
+    source.Path = command.File;
     std::string text, why;
     if (!ReadWholeFile(command.File, text, why)) throw EScaleCtl(TExitCode::FileIo, why);
-    std::vector<TGoodsRow> rows;
     std::vector<TCsvProblem> problems;
     TGoodsFileForm form;
-    auto refuse = [&](const std::vector<TCsvProblem>& found) {
-        std::string message;
-        for (const TCsvProblem& problem : found)
-            message += command.File + ": " + ProblemText(problem) + "\n";
-        if (found.size() >= MaxProblems) message += command.File + ": " + Say(TText::GoodsPerhapsMore) + "\n";
-        if (form.Encoding == TTextEncoding::Cp1251 && command.Encoding == TTextEncoding::Auto)
-            message += command.File + ": " + Say(TText::GoodsReadAsCp1251) + "\n";
-        WriteErr(message);
-        throw EScaleCtl(TExitCode::BadCsv, Say(TText::GoodsBadRows));
-    };
-    if (!ParseGoodsFile(text, command.Encoding, rows, problems, &form)) refuse(problems);
+    if (!ParseGoodsFile(text, command.Encoding, source.Rows, problems, &form))
+        RefuseGoodsFile(command.File, problems, form.Encoding == TTextEncoding::Cp1251 &&
+                                                    command.Encoding == TTextEncoding::Auto);
+    source.ReadAsCp1251 = form.Encoding == TTextEncoding::Cp1251 && command.Encoding == TTextEncoding::Auto;
     // --from: the send begins at the row of that goods number; the report counts in the file.
-    std::vector<unsigned> numbers;
-    for (const TGoodsRow& row : rows)
-        numbers.push_back(row.Number);
-    size_t firstSent = 0;
+    for (const TGoodsRow& row : source.Rows)
+        source.Numbers.push_back(row.Number);
     if (command.From != 0) {
-        while (firstSent < rows.size() && rows[firstSent].Number != command.From)
-            ++firstSent;
-        if (firstSent == rows.size())
+        while (source.FirstSent < source.Rows.size() && source.Rows[source.FirstSent].Number != command.From)
+            ++source.FirstSent;
+        if (source.FirstSent == source.Rows.size())
             throw EScaleCtl(TExitCode::Usage, Say(TText::SendFromMissing, {std::to_string(command.From)}));
-        rows.erase(rows.begin(), rows.begin() + long(firstSent));
+        source.Rows.erase(source.Rows.begin(), source.Rows.begin() + long(source.FirstSent));
     }
+    return source;
+}
 
+void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& found, bool readAsCp1251,
+                     const std::function<void(const std::string&)>& lines) {
+    std::string message;
+    for (const TCsvProblem& problem : found)
+        message += path + ": " + ProblemText(problem) + "\n";
+    if (found.size() >= MaxProblems) message += path + ": " + Say(TText::GoodsPerhapsMore) + "\n";
+    if (readAsCp1251) message += path + ": " + Say(TText::GoodsReadAsCp1251) + "\n";
+    if (lines)
+        lines(message);
+    else
+        WriteErr(message);
+    throw EScaleCtl(TExitCode::BadCsv, Say(TText::GoodsBadRows));
+}
+
+unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TCommand& command, TScaleWatch& watch) {
+    const std::vector<TGoodsRow>& rows = source.Rows;
     unsigned parts = command.Parts;
-    TScaleSession session(command);
     session.OpenPort();
     int lineCount = 0;
     unsigned withLines = 0;  // rows whose information lines --parts leaves out
     if (parts & LinesPart) {
         std::string format;
         lineCount = ReadInfoLineCount(session, format);
-        problems = InfoLineProblems(rows, lineCount);
-        if (!problems.empty()) refuse(problems);
+        const std::vector<TCsvProblem> problems = InfoLineProblems(rows, lineCount);
+        if (!problems.empty()) RefuseGoodsFile(source.Path, problems, source.ReadAsCp1251, watch.Lines);
         if (lineCount == 0) {
             parts &= ~LinesPart;
-            WriteErr("scalectl: " + Say(TText::NoInfoLinesSent, {format}) + "\n");
+            Notice(watch, Say(TText::NoInfoLinesSent, {format}));
             if (parts == 0) throw EScaleCtl(TExitCode::Usage, Say(TText::NothingToSend));
         }
     } else {
@@ -285,22 +352,43 @@ void RunGoodsSend(const TCommand& command) {
 
     const TTransferPlan plan{static_cast<unsigned>(rows.size()), (parts & MainPart) != 0,
                              lines ? static_cast<unsigned>(lineCount) : 0u, false};
-    TProgress progress(command, Say(TText::Sending), plan);
-    const double start = GetTickCount() / 1000.0;
+    watch.Plan = plan;
+    watch.TransferStart = Now();
     std::wstring data;
     try {
         data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
-                           TransferTimeoutMs(plan), std::ref(progress));
+                           TransferTimeoutMs(plan), watch.Tick);
     } catch (const EScaleCtl& e) {
-        progress.Wipe();
+        watch.Seconds = Now() - watch.TransferStart;
         const TBilancoFailure failure = session.LastFailure();
         if (failure.Operation != boSend) throw;
-        ThrowStopped(e, SendStoppedReport(failure, numbers, firstSent, ResumeCommand(command, failure.GoodsNumber)));
+        watch.Stopped = failure;
+        const std::string resume =
+            watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
+        ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
     }
-    progress.Wipe();
+    watch.Seconds = Now() - watch.TransferStart;
     if (data != std::to_wstring(rows.size()))
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), std::to_string(rows.size())}));
-    WriteOut(SentText(static_cast<unsigned>(rows.size()), session.Where(), GetTickCount() / 1000.0 - start) + "\n");
     // A notice, not a failure: the main records went as asked and the scale keeps its lines.
-    if (withLines > 0) WriteErr("scalectl: " + InfoLinesNotSentText(withLines) + "\n");
+    if (withLines > 0) watch.LinesLeftOut = withLines;
+    return static_cast<unsigned>(rows.size());
+}
+
+void RunGoodsSend(const TCommand& command) {
+    const TSendSource source = ReadSendSource(command);
+    TScaleSession session(command);
+    TScaleWatch watch;
+    TProgress progress(command, Say(TText::Sending), watch.Plan);
+    watch.Tick = [&](double elapsed) { progress(elapsed); };
+    unsigned sent = 0;
+    try {
+        sent = SendToScale(session, source, command, watch);
+    } catch (...) {
+        progress.Wipe();
+        throw;
+    }
+    progress.Wipe();
+    WriteOut(SentText(sent, session.Where(), watch.Seconds) + "\n");
+    if (watch.LinesLeftOut > 0) WriteErr("scalectl: " + InfoLinesNotSentText(watch.LinesLeftOut) + "\n");
 }

@@ -32,3 +32,5 @@ bool CanCreateOutput(const std::string& path, std::string& why) {
     }
     return true;
 }
+
+bool OutputExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -6,3 +6,5 @@
 // False with the system's reason in `why` when path.part cannot be created or an existing
 // path cannot be replaced. Leaves nothing behind.
 bool CanCreateOutput(const std::string& path, std::string& why);
+// Something (a file or a folder) is there under the name.
+bool OutputExists(const std::string& path);

@@ -6,6 +6,7 @@
 #include "ScaleSession.h"
 #include "Settings.h"
 #include "Texts.h"
+#include "Transfers.h"
 
 namespace {
 
@@ -47,13 +48,15 @@ void RunKeysGet(const TCommand& command) {
     WriteOut(text);
 }
 
-void RunKeysSet(const TCommand& command) {
+std::map<int, unsigned> KeysOfCommand(const TCommand& command) {
     std::map<int, unsigned> keys;
     std::string why;
     if (!ParseKeyAssignments(Assignments(command), keys, why))
         throw EScaleCtl(TExitCode::Usage, Say(TText::NothingSent, {why}));
+    return keys;
+}
 
-    TScaleSession session(command);
+std::string SetKeysOn(TScaleSession& session, const std::map<int, unsigned>& keys) {
     session.OpenPort();
     // The whole table goes back to the scale, so the keys not given keep what the scale holds.
     session.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, SingleTimeoutMs);
@@ -67,7 +70,13 @@ void RunKeysSet(const TCommand& command) {
             throw EScaleCtl(TExitCode::ScaleFailed,
                             Say(TText::KeyNotKept, {std::to_string(goods), std::to_string(key)}));
     session.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, SingleTimeoutMs);
-    WriteOut(KeysWrittenText(changed, static_cast<unsigned>(keys.size())) + "\n");
+    return KeysWrittenText(changed, static_cast<unsigned>(keys.size()));
+}
+
+void RunKeysSet(const TCommand& command) {
+    const std::map<int, unsigned> keys = KeysOfCommand(command);
+    TScaleSession session(command);
+    WriteOut(SetKeysOn(session, keys) + "\n");
 }
 
 void RunLabelGet(const TCommand& command) {
@@ -84,7 +93,7 @@ void RunLabelGet(const TCommand& command) {
     WriteOut(text);
 }
 
-void RunLabelSet(const TCommand& command) {
+std::vector<TLabelChange> LabelChangesOfCommand(const TCommand& command) {
     std::vector<TLabelChange> changes;
     std::string why;
     if (!ParseLabelAssignments(Assignments(command), changes, why)) {
@@ -96,6 +105,10 @@ void RunLabelSet(const TCommand& command) {
         }
         throw EScaleCtl(TExitCode::Usage, BadSettingsText(problems));
     }
+    return changes;
+}
+
+std::string SetLabelOn(TScaleSession& session, const std::vector<TLabelChange>& changes) {
     const TLabelChange* format = nullptr;
     std::vector<const TLabelChange*> params;
     for (const TLabelChange& change : changes) {
@@ -105,7 +118,6 @@ void RunLabelSet(const TCommand& command) {
             params.push_back(&change);
     }
 
-    TScaleSession session(command);
     session.OpenPort();
     // The parameters travel as one record: read it, change what was given, check, send it.
     if (!params.empty()) {
@@ -135,8 +147,13 @@ void RunLabelSet(const TCommand& command) {
         session.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, SingleTimeoutMs);
     }
     if (!params.empty()) session.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, SingleTimeoutMs);
-    WriteOut(Say(!format          ? TText::WroteParams
-                 : params.empty() ? TText::WroteFormat
-                                  : TText::WroteFormatAndParams) +
-             "\n");
+    return Say(!format          ? TText::WroteParams
+               : params.empty() ? TText::WroteFormat
+                                : TText::WroteFormatAndParams);
+}
+
+void RunLabelSet(const TCommand& command) {
+    const std::vector<TLabelChange> changes = LabelChangesOfCommand(command);
+    TScaleSession session(command);
+    WriteOut(SetLabelOn(session, changes) + "\n");
 }

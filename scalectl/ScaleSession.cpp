@@ -2,6 +2,7 @@
 #include <chrono>
 #include "Console.h"
 #include "Diagnosis.h"
+#include "Lanes.h"
 #include "Loading.h"
 #include "Texts.h"
 #include "Trace.h"
@@ -105,7 +106,11 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
     }
     const double limit = Options.TimeoutSeconds ? *Options.TimeoutSeconds : defaultTimeoutMs / 1000.0;
     while (true) {
-        if (std::optional<THostEvent> ended = HostRef.WaitForEvent(event, PumpSliceMs)) {
+        // In a lane the other lanes run while this one waits; its own event is told apart by the
+        // connection it comes through.
+        const THostConnection* from = &Component->Connection();
+        if (TLanes::Inside()) TLanes::GiveWay();
+        if (std::optional<THostEvent> ended = HostRef.WaitForEvent(event, TLanes::Inside() ? 0 : PumpSliceMs, from)) {
             if (ended->Data == L"-1") ThrowFailure(method, event);
             if (Trace) Trace->Drain();
             return ended->Data;

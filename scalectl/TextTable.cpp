@@ -247,8 +247,8 @@ const TTextRow TextTable[] = {
     {TText::UsageBadLanguage, "--lang must be ru or en, not '%1'", "--lang должно быть ru или en, а не '%1'"},
     {TText::UsageBadEncoding, "--encoding must be utf-8 or cp1251, not '%1'",
      "--encoding должно быть utf-8 или cp1251, а не '%1'"},
-    {TText::UsageEncodingForFiles, "--encoding is for goods send, keys set --file and label set --file",
-     "--encoding — только для goods send, keys set --file и label set --file"},
+    {TText::UsageEncodingForFiles, "--encoding is for goods send, goods receive -o, keys set --file and label set --file",
+     "--encoding — только для goods send, goods receive -o, keys set --file и label set --file"},
     {TText::UsageExcelForReceive, "--excel is for goods receive", "--excel — только для goods receive"},
     {TText::UsageSetNeedsItems, "%1 set needs %2 items or --file FILE, not both",
      "команде %1 set нужны элементы %2 или --file ФАЙЛ, но не то и другое сразу"},
@@ -417,6 +417,111 @@ const TTextRow TextTable[] = {
     {TText::BadSettingsTail, "%1; nothing was sent", "%1; ничего не отправлено"},
     {TText::Milliseconds, "%1 ms", "%1 мс"},
     {TText::Seconds, "%1 s", "%1 с"},
+    {TText::OutputExists, "%1 already exists; nothing was received. To replace it once the receive succeeds: %2",
+     "%1 уже есть; ничего не принято. Чтобы заменить его, когда приём пройдёт успешно: %2"},
+    {TText::UsageForceForOutput, "--force is for goods receive with -o FILE",
+     "--force — только для goods receive с -o ФАЙЛ"},
+    {TText::UsageEncodingNeedsOutput, "--encoding with goods receive is the encoding of -o FILE: give the file",
+     "--encoding в goods receive — кодировка файла -o ФАЙЛ: укажите файл"},
+    {TText::OutputLacksCp1251,
+     "%1: a received text holds a character that code page 1251 lacks; nothing was written. In UTF-8: %2",
+     "%1: в принятом тексте есть знак, которого нет в кодировке 1251; файл не записан. В UTF-8: %2"},
+
+    {TText::ShopBadItem, "--to: '%1' is not PORT:SCALE (a port 1..255 and a scale number 0..99, as 3:1)",
+     "--to: '%1' — не ПОРТ:ВЕСЫ (порт 1..255 и номер весов 0..99, например 3:1)"},
+    {TText::ShopItemTwice, "--to names scale %2 on COM%1 twice", "--to называет весы %2 на COM%1 дважды"},
+    {TText::ShopUnknownColumn,
+     "unknown column; the columns are port, scale, name, goods (or Порт, НомерВесов, Название, ФайлТоваров)",
+     "неизвестный столбец; столбцы: port, scale, name, goods (или Порт, НомерВесов, Название, ФайлТоваров)"},
+    {TText::ShopBadPort, "'%1' is not a port: a number 1..255 or COM1..COM255 is needed",
+     "'%1' — не порт: нужно число 1..255 или COM1..COM255"},
+    {TText::ShopRowTwice, "scale %2 on COM%1 is already on line %3", "весы %2 на COM%1 уже есть в строке %3"},
+    {TText::ShopNoRows, "the shop file has a header but no scales", "в файле магазина есть заголовок, но нет весов"},
+    {TText::ShopBadFile, "the shop file has bad rows; nothing was sent",
+     "в файле магазина неверные строки; ничего не отправлено"},
+    {TText::ShopNoGoodsFile,
+     "%1: line %2 names no goods file for scale %4 on COM%3; fill its goods column, or give one FILE.csv for "
+     "every scale",
+     "%1: в строке %2 не указан файл товаров для весов %4 на COM%3; заполните столбец goods или укажите один "
+     "ФАЙЛ.csv для всех весов"},
+    {TText::ShopOutputExists,
+     "%1 already exists; nothing was received. Move it away or choose another -o; --force replaces each file once "
+     "its scale's receive succeeds",
+     "%1 уже есть; ничего не принято. Переместите его или выберите другой -o; --force заменит каждый файл, когда "
+     "приём с его весов пройдёт успешно"},
+    {TText::UsageToAndShop, "--to and --shop both name the scales; give one of them",
+     "--to и --shop оба задают весы; укажите что-то одно"},
+    {TText::UsageToForCommands, "--to and --shop are for goods send, goods receive, keys set and label set",
+     "--to и --shop — только для goods send, goods receive, keys set и label set"},
+    {TText::UsageToNotWithPort, "--to and --shop name the ports and scales; --port and --scale are for one scale",
+     "--to и --shop сами задают порты и весы; --port и --scale — для одних весов"},
+    {TText::UsageToNotWithFrom,
+     "--from resumes one scale: give it with --port and --scale (the summary prints the whole command)",
+     "--from продолжает отправку на одни весы: укажите его с --port и --scale (итог печатает всю команду)"},
+    {TText::UsageToNotWithTrace, "--trace is for one scale", "--trace — только для одних весов"},
+    {TText::ShopScale, "COM%1 scale %2", "COM%1 весы %2"},
+    {TText::ShopScaleNamed, "COM%1 scale %2 (%3)", "COM%1 весы %2 (%3)"},
+    {TText::ShopWaiting, "%1: waiting for the port", "%1: ждёт порт"},
+    {TText::ShopWorking, "%1: %2", "%1: %2"},
+    {TText::ShopDone, "%1: done in %2", "%1: готово за %2"},
+    {TText::ShopFailed, "%1: failed after %2 (%3)", "%1: сбой через %2 (%3)"},
+    {TText::ShopWriting, "writing", "запись"},
+    {TText::ShopColumnScale, "scale", "весы"},
+    {TText::ShopColumnName, "name", "название"},
+    {TText::ShopColumnResult, "result", "итог"},
+    {TText::ShopColumnWhole, "whole", "целиком"},
+    {TText::ShopColumnCut, "cut", "оборвано"},
+    {TText::ShopColumnNotSent, "not sent", "не отправлено"},
+    {TText::ShopColumnReceived, "received", "принято"},
+    {TText::ShopColumnNotReceived, "not received", "не принято"},
+    {TText::ShopColumnTime, "time", "время"},
+    {TText::ShopColumnCause, "cause", "причина"},
+    {TText::ShopColumnFile, "file", "файл"},
+    {TText::ShopResultDone, "done", "готово"},
+    {TText::ShopResultFailed, "failed", "сбой"},
+    {TText::ShopAllDone, "scales done: %1 of %1, in %2", "готово весов: %1 из %1, за %2"},
+    {TText::ShopSomeFailed, "scales failed: %1 of %2 (done: %3), in %4", "весов со сбоем: %1 из %2 (готово: %3), за %4"},
+    {TText::ShopResume, "resume %1: %2", "продолжить %1: %2"},
+    {TText::ShopRepeat, "repeat %1: %2", "повторить %1: %2"},
+    {TText::ShortCauseUnexpected, "failure of the tool", "сбой программы"},
+    {TText::ShortCauseUsage, "refused", "отказ"},
+    {TText::ShortCauseComponent, "component", "компонента"},
+    {TText::ShortCausePortNotOpen, "port did not open", "порт не открылся"},
+    {TText::ShortCauseScale, "no answer", "нет ответа"},
+    {TText::ShortCauseBadCsv, "bad rows", "неверные строки"},
+    {TText::ShortCauseFile, "file", "файл"},
+    {TText::ShortCausePortBusy, "port held by another program", "порт занят другой программой"},
+    {TText::ShortCauseWrongBytes, "wrong byte", "неверный байт"},
+    {TText::ShortCauseRecordCut, "record cut", "запись оборвалась"},
+    {TText::ShortCausePortVanished, "port vanished", "порт пропал"},
+    {TText::HelpShop,
+     "\n"
+     "Several scales at once (goods send, goods receive, keys set, label set):\n"
+     "  --to PORT:SCALE,...   the scales, as --to 3:1,3:2,4:1 (COM3:1 is taken too)\n"
+     "  --shop FILE.csv       the scales from a shop file: columns port, scale, name, goods\n"
+     "                        (or Порт, НомерВесов, Название, ФайлТоваров), ',' or ';', UTF-8 or\n"
+     "                        code page 1251, as Excel saves it; goods: the file goods send sends to\n"
+     "                        that scale when no FILE.csv is given (relative to the shop file)\n"
+     "  Different ports run at once, the scales of one port one after another. A line per scale\n"
+     "  shows how far it is; the end prints one table (entries whole, cut, not sent, time, cause)\n"
+     "  and, for each scale that failed, the command that resumes or repeats it. goods receive\n"
+     "  writes one file per scale, named by port and scale (-o goods.csv: goods-COM3-1.csv), and\n"
+     "  never overwrites a file.\n"
+     "  Exit code 0 when every scale is done, 12 when any failed (the table says which and why).\n",
+     "\n"
+     "Несколько весов сразу (goods send, goods receive, keys set, label set):\n"
+     "  --to ПОРТ:ВЕСЫ,...    весы, например --to 3:1,3:2,4:1 (можно и COM3:1)\n"
+     "  --shop ФАЙЛ.csv       весы из файла магазина: столбцы port, scale, name, goods (или Порт,\n"
+     "                        НомерВесов, Название, ФайлТоваров), ',' или ';', UTF-8 или 1251, как\n"
+     "                        сохраняет Excel; goods — файл, который goods send отправит на эти\n"
+     "                        весы, если ФАЙЛ.csv не указан (относительно папки файла магазина)\n"
+     "  Разные порты работают одновременно, весы одного порта — по очереди. Строка на каждые\n"
+     "  весы показывает ход; в конце — одна таблица (целиком, оборвано, не отправлено, время,\n"
+     "  причина) и для весов со сбоем — команда, которая продолжит или повторит работу. goods\n"
+     "  receive пишет по файлу на весы с портом и номером весов в имени (-o товары.csv:\n"
+     "  товары-COM3-1.csv) и никогда не перезаписывает файл.\n"
+     "  Код завершения 0, если готовы все весы, 12 — если на каких-то был сбой (таблица говорит,\n"
+     "  на каких и почему).\n"},
 
     {TText::CountEntries, "%1 entry|%1 entries", "%1 запись|%1 записи|%1 записей"},
     {TText::CountGoods, "%1 goods entry|%1 goods entries", "%1 товар|%1 товара|%1 товаров"},
@@ -435,7 +540,7 @@ const TTextRow TextTable[] = {
      "  keys set KEY=GOODS... | --file FILE      change speed keys\n"
      "  label get                                print the label format and parameters\n"
      "  label set NAME=VALUE... | --file FILE    change the label format or parameters\n"
-     "  goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv]\n"
+     "  goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv [--force]]\n"
      "                                           read goods entries into a CSV file\n"
      "  goods send FILE.csv [--parts N]          write the goods entries of a CSV file\n"
      "  help [COMMAND]                           this text, or the text of one command\n"
@@ -474,7 +579,7 @@ const TTextRow TextTable[] = {
      "  keys set КЛАВИША=ТОВАР... | --file ФАЙЛ  изменить быстрые клавиши\n"
      "  label get                                показать формат и параметры этикетки\n"
      "  label set ИМЯ=ЗНАЧЕНИЕ... | --file ФАЙЛ  изменить формат или параметры этикетки\n"
-     "  goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
+     "  goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv [--force]]\n"
      "                                           прочитать товары с весов в файл CSV\n"
      "  goods send ФАЙЛ.csv [--parts N]          записать на весы товары из файла CSV\n"
      "  help [КОМАНДА]                           этот текст или справка по одной команде\n"
@@ -605,14 +710,20 @@ const TTextRow TextTable[] = {
      "которые есть и в кодовой странице 1251. Если настройка неверна, ничего не отправляется\n"
      "(код 2).\n"},
     {TText::HelpReceive,
-     "Usage: scalectl [options] goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv]\n"
+     "Usage: scalectl [options] goods receive FIRST COUNT [--parts N] [--excel] [-o FILE.csv [--force]]\n"
      "\n"
      "Reads the goods entries FIRST, FIRST+1, ..., FIRST+COUNT-1 from the scale and writes them\n"
      "as CSV (UTF-8, a header row, one row per entry) to FILE.csv, or to the standard output.\n"
-     "The file is written only when the whole transfer succeeded.\n"
+     "The file is written only when the whole transfer succeeded. A file that is there already is\n"
+     "kept: nothing is received unless --force is given.\n"
      "\n"
      "  --excel     write the file as Russian Excel opens it directly: ';' between fields,\n"
      "              UTF-8 with a byte-order mark, a decimal comma, the columns' Russian names\n"
+     "  --encoding cp1251\n"
+     "              write FILE.csv in code page 1251 (no byte-order mark): for Excel 2003 and\n"
+     "              older, which read a CSV file in the system's code page only\n"
+     "  --force     replace FILE.csv if it is there; the new file takes its name only when the\n"
+     "              whole receive succeeded, so a failed receive leaves the old one as it was\n"
      "\n"
      "  --parts N   what to read of each entry, a sum of: 1 the main record (number, kind, group,\n"
      "              code, price, tare, shelf life, two names), 2 the information lines, 4 the\n"
@@ -623,14 +734,20 @@ const TTextRow TextTable[] = {
      "price has two decimals; shelf_life is a number or a date dd.mm.yyyy. Goods numbers above\n"
      "999 can be read but not sent back. A progress line shows the elapsed time and an estimate\n"
      "from the line rate (the component reports no progress of its own).\n",
-     "Запуск: scalectl [параметры] goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv]\n"
+     "Запуск: scalectl [параметры] goods receive ПЕРВЫЙ КОЛИЧЕСТВО [--parts N] [--excel] [-o ФАЙЛ.csv [--force]]\n"
      "\n"
      "Читает с весов товары ПЕРВЫЙ, ПЕРВЫЙ+1, ..., ПЕРВЫЙ+КОЛИЧЕСТВО-1 и записывает их в формате CSV\n"
      "(UTF-8, строка заголовка, по строке на товар) в ФАЙЛ.csv или в стандартный вывод. Файл\n"
-     "записывается, только если весь обмен прошёл успешно.\n"
+     "записывается, только если весь обмен прошёл успешно. Уже существующий файл не трогается:\n"
+     "без --force ничего не принимается.\n"
      "\n"
      "  --excel     записать файл так, как его сразу открывает русский Excel: ';' между полями,\n"
      "              UTF-8 с меткой порядка байтов, десятичная запятая, русские имена столбцов\n"
+     "  --encoding cp1251\n"
+     "              записать ФАЙЛ.csv в кодировке 1251 (без метки): для Excel 2003 и более ранних,\n"
+     "              которые читают CSV только в кодировке системы\n"
+     "  --force     заменить ФАЙЛ.csv, если он уже есть; новый файл получит его имя, только когда\n"
+     "              весь приём прошёл успешно, так что неудачный приём оставит старый как был\n"
      "\n"
      "  --parts N   что читать у каждого товара, сумма из: 1 основная запись (номер, вид, группа,\n"
      "              код, цена, тара, срок годности, два наименования), 2 информационные строки,\n"

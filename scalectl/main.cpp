@@ -37,6 +37,7 @@ std::string Prefixed(const std::string& message) {
 }
 
 int Run(const TCommand& command) {
+    if (command.ManyScales()) return RunShop(command);
     switch (command.Action) {
     case TAction::Help: WriteOut(HelpText(command.HelpTopic)); return ExitValue(TExitCode::Ok);
     case TAction::Version: WriteOut(VersionText(BILANCO_VERSION_TEXT)); return ExitValue(TExitCode::Ok);

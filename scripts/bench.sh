@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: the component's cost on top of the serial line, against the virtual scale.
 # Writes build/bench/bench.txt, bench.csv and bench.png (and docs/ with --publish).
-# Flags go to bench.exe: --quick (about a minute), --full (every size at line rate), --publish.
+# Flags go to bench.exe: --quick (a few minutes), --full (every size at line rate), --publish,
+# --only TEXT, --rounds R, --old-dll PATH [--new-dll PATH] (see bench/README.md).
 set -uo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$BILANCO_ROOT"

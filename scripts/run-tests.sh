@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
 # Runs every test executable, native ones directly and Windows ones under Wine, and sums their
 # GoogleTest results into one last line: "N passed, N failed".
+# Every program that loads the component as a host does (the tests through the host stand-in,
+# scalectl, the soak, the demo) loads the DLL that ships, build/ship/Bilanco.dll (make ship, the
+# win32 thread model), through BILANCO_DLL; a caller may name another. The tests that link the
+# component's libraries directly are built in build/win32 with the posix thread model.
 set -uo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$BILANCO_ROOT"
+export BILANCO_DLL=${BILANCO_DLL:-$BILANCO_ROOT/build/ship/Bilanco.dll}
+if [ ! -f "$BILANCO_DLL" ]; then
+  echo "run-tests: $BILANCO_DLL is not built (make ship)" >&2
+  exit 1
+fi
+# Which compiler built it, from the build folder's cache: the thread model is its last word.
+dll_compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$(dirname "$BILANCO_DLL")/CMakeCache.txt" 2>/dev/null)
+dll_text="$BILANCO_DLL, built by ${dll_compiler:-an unknown compiler}${dll_compiler:+ (${dll_compiler##*-} thread model)}, $(date -r "$BILANCO_DLL" '+%Y-%m-%d %H:%M:%S')"
+echo "== component under test: $dll_text"
 trap bilanco_stop EXIT
 bilanco_start_display
 bilanco_prepare_prefix
@@ -48,5 +61,6 @@ run_program "soak (short)" wine build/win32/soak/soak.exe --ops "${BILANCO_SOAK_
 run_program "demo" wine build/win32/demo/demo.exe
 run_program "wrappers (a fresh prefix, no display, no Russian locale)" tests/scripts/wrappers_test.sh
 run_program "package (make dist)" scripts/check-dist.sh
+echo "tested component: $dll_text"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

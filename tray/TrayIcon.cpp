@@ -4,8 +4,36 @@
 #include "TrayIconDrawing.h"
 #include "TrayShellThread.h"
 #include <cstring>
+#include <set>
 
 namespace {
+
+// The identifiers the live icons of the process hold, on whatever window. The lowest free one
+// is taken, so a lone icon is icon 1. Locked: a tool may keep icons on threads of its own.
+struct TIconIds {
+    TCriticalSection Lock;
+    std::set<UINT> InUse;
+};
+
+TIconIds& IconIds() {
+    static TIconIds ids;
+    return ids;
+}
+
+UINT TakeIconId() {
+    TIconIds& ids = IconIds();
+    TLock lock(ids.Lock);
+    UINT id = 1;
+    while (ids.InUse.count(id)) ++id;
+    ids.InUse.insert(id);
+    return id;
+}
+
+void GiveBackIconId(UINT id) {
+    TIconIds& ids = IconIds();
+    TLock lock(ids.Lock);
+    ids.InUse.erase(id);
+}
 
 const size_t TipCapacity = sizeof(TNotifyIconDataV1::szTip) - 1;  // 63 characters and a zero
 
@@ -18,16 +46,20 @@ std::string TipOf(const std::string& text) {
 
 }  // namespace
 
-TProgressTrayIcon::TProgressTrayIcon(HWND window) : Shell(std::make_unique<TTrayShellThread>(window)) {
+TProgressTrayIcon::TProgressTrayIcon(HWND window) {
     IconData.cbSize = sizeof(IconData);
     IconData.hWnd = window;
-    IconData.uID = 1;
+    IconData.uID = TakeIconId();
     IconData.uFlags = NIF_ICON;
+    Shell = std::make_unique<TTrayShellThread>(window, IconData.uID);
 }
 
 TProgressTrayIcon::~TProgressTrayIcon() {
     if (Visible) Notify(NIM_DELETE, false);
     Shell.reset();  // carries out the hides still queued, then destroys the last picture
+    // Only now: the hide has reached the shell, so a new icon with this identifier is not
+    // taken away by it.
+    GiveBackIconId(IconData.uID);
 }
 
 void TProgressTrayIcon::SetPosition(int32_t value) {

@@ -1,6 +1,8 @@
 // The notification-area icon that shows a goods transfer's progress: the percentage as a
 // number, a vertical bar, or a disc whose blue sector grows. Redrawn and handed to the shell
-// only when the picture changes. Its operations run on the main thread and return at once: the
+// only when the picture changes. Every icon object is an icon of its own in the notification
+// area: several components on one window (the queue's) each take an identifier no other live
+// icon of the process holds, so they are shown, changed and hidden independently. Its operations run on the main thread and return at once: the
 // drawing and the shell calls are carried out, in order, by the icon's own thread
 // (TrayShellThread.h), so a transfer never waits for the shell.
 #pragma once
@@ -56,6 +58,7 @@ public:
     void WaitForShell();
 
     // Read-only views for the component and for tests.
+    UINT Id() const { return IconData.uID; }  // the identifier the shell knows this icon by
     int32_t GetValue() const { return Value; }
     bool IsVisible() const { return Visible; }
     HICON CurrentIcon() const;       // the icon the shell was given last

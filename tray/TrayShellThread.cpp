@@ -22,11 +22,11 @@ void SetShellNotifyForTesting(TShellNotify notify, bool waitForEachCall) {
 
 bool ShellCallsWaitedForTesting() { return WaitForEachCall; }
 
-TTrayShellThread::TTrayShellThread(HWND window)
+TTrayShellThread::TTrayShellThread(HWND window, UINT id)
     : WorkEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)), DoneEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
     Record.cbSize = sizeof(Record);
     Record.hWnd = window;
-    Record.uID = 1;
+    Record.uID = id;
     Record.uFlags = NIF_ICON;
     Thread.Reset(CreateThread(nullptr, 0, &TTrayShellThread::ThreadProc, this, 0, nullptr));
 }

@@ -32,8 +32,8 @@ bool ShellCallsWaitedForTesting();
 
 class TTrayShellThread {
 public:
-    // window and the icon identifier 1 name the icon to the shell.
-    explicit TTrayShellThread(HWND window);
+    // window and id name the icon to the shell.
+    TTrayShellThread(HWND window, UINT id);
     // Hides nothing by itself: what was posted before is carried out (only hides, once the
     // owner is going), then the thread ends and the last icon handle is destroyed.
     ~TTrayShellThread();

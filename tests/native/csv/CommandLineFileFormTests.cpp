@@ -31,6 +31,8 @@ TEST(CommandLineFileForm, EncodingAndExcelGoWhereAFileIsReadOrWritten) {
         {"keys set --encoding utf8 --file k.txt", TTextEncoding::Utf8, false},
         {"goods receive 1 5 --excel -o a.csv", TTextEncoding::Auto, true},
         {"--excel goods receive 1 5", TTextEncoding::Auto, true},
+        {"goods receive 1 5 --excel --encoding cp1251 -o a.csv", TTextEncoding::Cp1251, true},
+        {"goods receive 1 5 -o a.csv --force", TTextEncoding::Auto, false},
     };
     for (const TCase& c : cases) {
         const TParsedCommandLine p = Parsed(c.Line);
@@ -46,7 +48,9 @@ TEST(CommandLineFileForm, MisplacedOrBadFormsAreRefused) {
         {"goods send a.csv --encoding", "needs a value"},
         {"weight --encoding cp1251", "--encoding is for"},
         {"label set format=B5 --encoding cp1251", "--encoding is for"},
-        {"goods receive 1 5 --encoding cp1251", "--encoding is for"},
+        {"goods receive 1 5 --encoding cp1251", "--encoding with goods receive is the encoding of -o FILE"},
+        {"goods receive 1 5 --force", "--force is for goods receive with -o FILE"},
+        {"goods send a.csv --force", "--force is for goods receive with -o FILE"},
         {"goods send a.csv --excel", "--excel is for goods receive"},
         {"keys get --excel", "--excel is for goods receive"},
     };

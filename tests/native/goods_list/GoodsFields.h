@@ -11,19 +11,10 @@
 void TableOemToAnsi(char* text);
 void TableAnsiToOem(char* text);
 
-struct TGoodsFields {
+// The current goods entry is the fixture's own base, so a step reads its fields by name.
+struct TGoodsFields : TCurrentGoods {
     std::unique_ptr<TGoodsList> List = std::make_unique<TGoodsList>();
     int32_t Cursor = 0;
-    uint16_t Number = 0;
-    uint8_t Kind = 0;
-    uint8_t GroupCode = 0;
-    int32_t Code = 0;
-    uint32_t Price = 0;
-    uint16_t Tare = 0;
-    TShelfLife ShelfLife{};
-    char Name1[NameWidth] = {};
-    char Name2[NameWidth] = {};
-    TGoodsTotal Total{};
     std::unique_ptr<std::vector<std::string>> InfoLines = std::make_unique<std::vector<std::string>>();
     int LockedCopies = 0;  // entries read under the data lock
 
@@ -31,7 +22,7 @@ struct TGoodsFields {
         return TGoodsListData{
             List.get(),
             Cursor,
-            TCurrentGoods{Number, Kind, GroupCode, Code, Price, Tare, ShelfLife, Name1, Name2, Total},
+            *this,
             InfoLines.get(),
             TableOemToAnsi,
             TableAnsiToOem,

@@ -146,7 +146,7 @@ TEST(ScalectlDiagnosis, ASendCutAfterEntry12Of100SaysSoAndFromCompletesIt) {
     EXPECT_TRUE(Has(cut.Err, "entry 13 (goods 13) was cut")) << cut.Err;
     EXPECT_TRUE(Has(cut.Err, "87 entries were not sent (goods 14..100)")) << cut.Err;
     EXPECT_TRUE(Has(cut.Err, "the scale now holds a mix of new and old entries")) << cut.Err;
-    EXPECT_TRUE(Has(cut.Err, "goods send " + newFile + " --from 13")) << cut.Err;
+    EXPECT_TRUE(Has(cut.Err, "goods send '" + newFile + "' --from 13")) << cut.Err;  // quoted for sh
 
     const std::vector<std::string> mix = receive();
     ASSERT_EQ(mix.size(), 101u);
@@ -223,11 +223,15 @@ TEST(ScalectlDiagnosis, LoadingErrorsAreToldInWords) {
         {"64-bit", TempFile("x64-Bilanco.dll", pe64),
          "is a 64-bit DLL; scalectl and 1C:Enterprise 7.7 need the 32-bit"},
     };
+    // The suite names the DLL under test in BILANCO_DLL: the later tests need it back.
+    char kept[MAX_PATH * 2] = {};
+    const DWORD keptLength = GetEnvironmentVariableA("BILANCO_DLL", kept, sizeof kept);
+    const bool wasSet = keptLength > 0 && keptLength < sizeof kept;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Label);
         SetEnvironmentVariableA("BILANCO_DLL", c.Path.c_str());
         const TToolRun run = RunScalectl({"weight"});
-        SetEnvironmentVariableA("BILANCO_DLL", nullptr);
+        SetEnvironmentVariableA("BILANCO_DLL", wasSet ? kept : nullptr);
         EXPECT_EQ(run.ExitCode, 3) << run.Err;
         EXPECT_TRUE(Has(run.Err, c.Fragment)) << run.Err;
     }

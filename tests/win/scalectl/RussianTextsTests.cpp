@@ -114,7 +114,7 @@ TEST(ScalectlRussian, RefusalsCausesAndCountsInRussian) {
         EXPECT_EQ(sent.Out.substr(0, sent.Out.find(" за ")), "отправлено на весы 1 на COM27: " + c.Said) << sent.Out;
     }
     const TToolRun received = RunScalectl({"--lang", "ru", "--port", std::to_string(Com), "goods", "receive", "1", "2",
-                                           "-o", TempPath("ru-received.csv")});
+                                           "-o", TempPath("ru-received.csv"), "--force"});  // the file of an earlier run
     EXPECT_EQ(received.ExitCode, 0) << received.Err;
     EXPECT_TRUE(Has(received.Err, "scalectl: принято (весы 1 на COM27): 2 товара за ")) << received.Err;
 }

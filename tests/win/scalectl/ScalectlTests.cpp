@@ -378,7 +378,7 @@ TEST(Scalectl, Messages_SayWhatHappenedInWords) {
          "scalectl: the information lines of 1 goods entry were not sent: --parts 1 sends the main records only, and "
          "the scale keeps the lines it held; use --parts 3 to send the lines too\n"},
         {{"goods", "send", oneEntry, "--parts", "3"}, 0, "sent 1 goods entry to scale 1 on COM28 in # ms\n", ""},
-        {{"goods", "receive", "1", "1", "-o", TempPath("one-back.csv")},
+        {{"goods", "receive", "1", "1", "-o", TempPath("one-back.csv"), "--force"},  // an earlier run's file
          0,
          "",
          "scalectl: received 1 goods entry from scale 1 on COM28 in # ms\n"},

@@ -4,11 +4,12 @@
 //
 // Main thread only. The exchange buffers (KeyTable, LabelFormat, LabelParams, InfoLineBuffer,
 // CurrentWeight, and the goods list's records) are also written by the exchange thread while an
-// exchange runs on them: their bytes are read and written under the port's DataLock.
+// exchange runs on them: their bytes are read and written under the session's DataLock.
 #pragma once
 #include <cstdint>
 #include <memory>
-#include "ScaleRecords.h"
+#include "../scale_data/GoodsListRoutines.h"
+#include "../scale_data/ScaleRecords.h"
 #include "Session.h"
 
 struct TComponentData {
@@ -17,19 +18,9 @@ struct TComponentData {
 
     // НомерВесов: the address every exchange of an operation goes to, read as each starts.
     uint8_t ScaleNumber = 0;
-    uint8_t IconStyle = 0;
+    uint8_t IconStyle = 2;  // the pie
 
-    // The current goods entry.
-    uint16_t CurNumber = 0;
-    uint8_t CurKind = 0;
-    uint8_t CurGroupCode = 0;
-    int32_t CurCode = 0;
-    uint32_t CurPrice = 0;
-    uint16_t CurTare = 0;
-    TShelfLife CurShelfLife{};
-    char CurName1[NameWidth] = {};
-    char CurName2[NameWidth] = {};
-    TGoodsTotal CurTotal{};
+    TCurrentGoods CurrentGoods;
     int32_t GoodsCursor = 0;  // the browsing position in the goods list
 
     // The exchange buffers.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "../base/Owners.h"
-#include "GoodsList.h"
+#include "../scale_data/GoodsList.h"
 #include "../base/HostInterfaces.h"
 
 class TScaleComPort;
@@ -17,6 +17,9 @@ struct TSession {
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
+    // Guards the component's records that an exchange moves (see ComponentData.h); the port and
+    // its thread share it, and one left to its thread by a close keeps it.
+    std::shared_ptr<TCriticalSection> DataLock = std::make_shared<TCriticalSection>();
     // The host's references.
     TComPtr<IDispatch> Connection;
     TComPtr<IAsyncEvent> AsyncEvent;

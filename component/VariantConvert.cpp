@@ -3,7 +3,7 @@
 #include <optional>
 #include "../base/AddInLib.h"
 #include "../base/Owners.h"
-#include "ValueConvert.h"
+#include "../scale_data/ValueConvert.h"
 
 namespace {
 

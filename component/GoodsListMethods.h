@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 #include "ComponentData.h"
-#include "GoodsListRoutines.h"
+#include "../scale_data/GoodsListRoutines.h"
 
-// The component's goods-list fields for one call, with the system's code page and the port's
+// The component's goods-list fields for one call, with the system's code page and the session's
 // DataLock. Needs an initialised component.
 TGoodsListData GoodsListOf(TComponentData& data);
 

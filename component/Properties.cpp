@@ -2,7 +2,7 @@
 // and in. The decisions live in ValueConvert; here are the variant, locale and host edges.
 //
 // Every accessor runs on the host's main thread. The label format, the label parameters and the
-// current weight are exchange buffers: their bytes are read and written under the port's
+// current weight are exchange buffers: their bytes are read and written under the session's
 // DataLock, never while a host call is made.
 //
 // A value that cannot be converted to what a property needs (an object for a number or text, a
@@ -16,8 +16,8 @@
 #include "../base/AddInLib.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
-#include "OemText.h"
-#include "ValueConvert.h"
+#include "../scale_data/OemText.h"
+#include "../scale_data/ValueConvert.h"
 #include "ValueLists.h"
 #include "VariantConvert.h"
 
@@ -157,7 +157,7 @@ void PutDouble(VARIANT* value, double d) {
 void PutText(VARIANT* value, const std::string& text) {
     TBstr b = AnsiToBstr(text);
     value->vt = VT_BSTR;
-    value->bstrVal = b.Detach();
+    value->bstrVal = b.Release();
 }
 
 // ---- Fields
@@ -185,8 +185,8 @@ struct TTextField {
 TTextField TextFieldOf(TComponentData& c, long index) {
     TLabelParams& p = c.LabelParams;
     switch (index) {
-    case propName1: return {c.CurName1, NameWidth, false};
-    case propName2: return {c.CurName2, NameWidth, false};
+    case propName1: return {c.CurrentGoods.Name1, NameWidth, false};
+    case propName2: return {c.CurrentGoods.Name2, NameWidth, false};
     case propMarkText: return {p.MarkText, MarkTextWidth, true};
     case propAdvert1: return {p.Advert1, NameWidth, true};
     case propAdvert2: return {p.Advert2, NameWidth, true};
@@ -196,11 +196,11 @@ TTextField TextFieldOf(TComponentData& c, long index) {
     }
 }
 
-// Holds the port's DataLock for the bytes of an exchange buffer; nothing for other fields.
+// Holds the session's DataLock for the bytes of an exchange buffer; nothing for other fields.
 class TBufferLock {
 public:
     TBufferLock(TComponentData& c, bool exchangeBuffer)
-        : Cs(exchangeBuffer && c.Session ? &c.Session->Port->DataLock : nullptr) {
+        : Cs(exchangeBuffer && c.Session ? c.Session->DataLock.get() : nullptr) {
         if (Cs) Cs->Enter();
     }
     ~TBufferLock() {
@@ -231,14 +231,14 @@ int TProperties::Get(long index, VARIANT* value) {
         switch (index) {
         case propPortNumber: PutInteger(value, d.Session->Port->PortNumber); return 0;
         case propScaleNumber: PutInteger(value, d.ScaleNumber); return 0;
-        case propGoodsNumber: PutInteger(value, d.CurNumber); return 0;
-        case propKind: PutInteger(value, d.CurKind); return 0;
-        case propGroupCode: PutInteger(value, d.CurGroupCode); return 0;
-        case propCode: PutInteger(value, d.CurCode); return 0;
-        case propPrice: PutDouble(value, PriceToDouble(d.CurPrice)); return 0;
-        case propTare: PutInteger(value, d.CurTare); return 0;
+        case propGoodsNumber: PutInteger(value, d.CurrentGoods.Number); return 0;
+        case propKind: PutInteger(value, d.CurrentGoods.Kind); return 0;
+        case propGroupCode: PutInteger(value, d.CurrentGoods.GroupCode); return 0;
+        case propCode: PutInteger(value, d.CurrentGoods.Code); return 0;
+        case propPrice: PutDouble(value, PriceToDouble(d.CurrentGoods.Price)); return 0;
+        case propTare: PutInteger(value, d.CurrentGoods.Tare); return 0;
         case propShelfLife: {
-            const TShelfLifeReading reading = ReadShelfLife(d.CurShelfLife);
+            const TShelfLifeReading reading = ReadShelfLife(d.CurrentGoods.ShelfLife);
             if (reading.IsDate)
                 PutText(value, reading.Text);
             else
@@ -296,7 +296,7 @@ int TProperties::Get(long index, VARIANT* value) {
                 AddListValue(*list.Ptr(), line);
             return FAILED(VariantCopy(value, const_cast<VARIANT*>(list.Ptr()))) ? 1 : 0;
         }
-        case propTotal: PutInteger(value, int32_t(d.CurTotal.Total.Get())); return 0;
+        case propTotal: PutInteger(value, int32_t(d.CurrentGoods.Total.Total.Get())); return 0;
         case propCurrentWeight: {
             uint32_t weight;
             {
@@ -327,28 +327,28 @@ int TProperties::Set(long index, VARIANT* value) {
         case propGoodsNumber:
             if (const auto n = ToInteger(*value)) {
                 if (const auto number = GoodsNumberFrom(*n))
-                    d.CurNumber = *number;
+                    d.CurrentGoods.Number = *number;
                 else
                     Host.ReportError(BadGoodsNumber);
             }
             return 0;
         case propKind:
-            if (const auto n = ToInteger(*value)) d.CurKind = uint8_t(*n);
+            if (const auto n = ToInteger(*value)) d.CurrentGoods.Kind = uint8_t(*n);
             return 0;
         case propGroupCode:
-            if (const auto n = ToInteger(*value)) d.CurGroupCode = uint8_t(*n);
+            if (const auto n = ToInteger(*value)) d.CurrentGoods.GroupCode = uint8_t(*n);
             return 0;
         case propCode:
-            if (const auto n = ToInteger(*value)) d.CurCode = *n;
+            if (const auto n = ToInteger(*value)) d.CurrentGoods.Code = *n;
             return 0;
         case propPrice:
-            if (const auto field = ToPrice(*value)) d.CurPrice = *field;
+            if (const auto field = ToPrice(*value)) d.CurrentGoods.Price = *field;
             return 0;
         case propTare:
-            if (const auto n = ToInteger(*value)) d.CurTare = uint16_t(*n);
+            if (const auto n = ToInteger(*value)) d.CurrentGoods.Tare = uint16_t(*n);
             return 0;
         case propShelfLife:
-            if (const auto life = ToShelfLife(*value)) d.CurShelfLife = *life;
+            if (const auto life = ToShelfLife(*value)) d.CurrentGoods.ShelfLife = *life;
             return 0;
         case propName1:
         case propName2:

@@ -1,18 +1,17 @@
 #include "GoodsListMethods.h"
 #include "../scale_link/ScaleComPort.h"
-#include "OemText.h"
+#include "../scale_data/OemText.h"
 
 TGoodsListData GoodsListOf(TComponentData& c) {
     return TGoodsListData{
         c.Session->GoodsList.get(),
         c.GoodsCursor,
-        TCurrentGoods{c.CurNumber, c.CurKind, c.CurGroupCode, c.CurCode, c.CurPrice, c.CurTare, c.CurShelfLife,
-                      c.CurName1, c.CurName2, c.CurTotal},
+        c.CurrentGoods,
         c.Session->InfoLines.get(),
         SystemOemToAnsi,
         SystemAnsiToOem,
         [&c](const std::function<void()>& copy) {
-            TLock lock(c.Session->Port->DataLock);
+            TLock lock(*c.Session->DataLock);
             copy();
         },
     };

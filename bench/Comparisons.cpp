@@ -1,0 +1,176 @@
+// The run's rows set side by side: the component against the floor client, the busy main thread
+// against a free one, k concurrent transfers against one. Rows that share a label and a DLL are
+// one group; a group's figure is the median of its rows (the runs of --rounds).
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include "Report.h"
+
+namespace NBench {
+
+namespace {
+
+std::string Format(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+struct TGroup {
+    std::string Label;
+    std::string Dll;
+    std::vector<const TRunResult*> Runs;  // the rows that succeeded
+    const TPlanItem& Item() const { return Runs.front()->Item; }
+};
+
+template <class TPredicate>
+std::vector<TGroup> Groups(const std::vector<TRunResult>& runs, TPredicate wanted) {
+    std::vector<TGroup> groups;
+    for (const TRunResult& r : runs) {
+        if (!r.Ok || !wanted(r)) continue;
+        const std::string label = RowLabel(r.Item);
+        auto found = std::find_if(groups.begin(), groups.end(),
+                                  [&](const TGroup& g) { return g.Label == label && g.Dll == r.Dll; });
+        if (found == groups.end()) {
+            groups.push_back({label, r.Dll, {}});
+            found = groups.end() - 1;
+        }
+        found->Runs.push_back(&r);
+    }
+    return groups;
+}
+
+template <class TValue>
+double Median(const TGroup& group, TValue value) {
+    std::vector<double> values;
+    for (const TRunResult* r : group.Runs)
+        values.push_back(value(*r));
+    std::sort(values.begin(), values.end());
+    if (values.empty()) return 0;
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string DllText(const std::string& dll) { return dll.empty() ? "-" : dll; }
+
+bool IsTransfer(const TRunResult& r) { return !r.Item.Instant && r.Item.Shape.Operation != TOperation::Weight; }
+
+bool IsPlainComponent(const TRunResult& r) {
+    return IsTransfer(r) && r.Item.Client == TClient::Component && r.Item.Scales == 0 && r.Item.BusyMs == 0 &&
+           r.Item.ShellDelayMs == 0;
+}
+
+double OwnPercent(const TRunResult& r) { return r.Own.Share() * 100; }
+double CpuMs(const TRunResult& r) { return r.CpuUsPerExchange() / 1000; }
+double ServerMs(const TRunResult& r) { return r.ServerUsPerExchange() / 1000; }
+
+}  // namespace
+
+std::string FloorComparison(const std::vector<TRunResult>& runs) {
+    const std::vector<TGroup> floors =
+        Groups(runs, [](const TRunResult& r) { return IsTransfer(r) && r.Item.Client == TClient::Floor; });
+    const std::vector<TGroup> components = Groups(runs, IsPlainComponent);
+    if (floors.empty() || components.empty()) return "";
+    std::string out =
+        "The component against the floor client (blocking reads of the known count on a non-overlapped handle, a\n"
+        "transfer's exchanges chained on one serial thread, no hop to the main thread), each pair run back to back on\n"
+        "the same virtual scale. above = the component's own % minus the floor's, in points (goal: <= 0.2 at N = 100\n"
+        "and 1,000, parts 1, icon on). Steps: own time per exchange in us, component/floor: cmd = address ack ->\n"
+        "command byte, hdr = command ack -> goods header, rec = header ack -> record (sends), hop = end byte -> next\n"
+        "address. CPU = ms per exchange, this process + the wineserver. Medians over the rows (n).\n";
+    const char* header = "  %-36s %-4s %2s %6s %6s %6s %6s %6s  %-11s %-11s %-11s %-13s %-13s %-13s\n";
+    out += Format(header, "row", "dll", "n", "ratio", "floor", "own %", "floor", "above", "cmd us", "hdr us", "rec us",
+                  "hop us", "CPU ms", "floor CPU");
+    for (const TGroup& c : components) {
+        const TPlanItem& item = c.Item();
+        TPlanItem floorItem = item;
+        floorItem.Client = TClient::Floor;
+        const std::string floorLabel = RowLabel(floorItem);
+        const TGroup* floor = nullptr;
+        for (const TGroup& f : floors)
+            if (f.Label == floorLabel) floor = &f;
+        if (!floor) continue;
+        auto steps = [&](int step) {
+            if (step == stepRecord && item.Shape.Operation != TOperation::Send) return std::string("-");
+            return Format("%4.0f/%-4.0f", Median(c, [&](const TRunResult& r) { return r.Steps.Us[step]; }),
+                          Median(*floor, [&](const TRunResult& r) { return r.Steps.Us[step]; }));
+        };
+        auto cpu = [](const TGroup& g) {
+            return Format("%.2f+%.2f", Median(g, CpuMs), Median(g, ServerMs));
+        };
+        const double own = Median(c, OwnPercent), floorOwn = Median(*floor, OwnPercent);
+        std::string label = c.Label;
+        out += Format(header, label.c_str(), DllText(c.Dll).c_str(), std::to_string(c.Runs.size()).c_str(),
+                      Format("%.4f", Median(c, [](const TRunResult& r) { return r.Ratio(); })).c_str(),
+                      Format("%.4f", Median(*floor, [](const TRunResult& r) { return r.Ratio(); })).c_str(),
+                      Format("%.2f", own).c_str(), Format("%.2f", floorOwn).c_str(),
+                      Format("%+.2f", own - floorOwn).c_str(), steps(stepCommand).c_str(), steps(stepHeader).c_str(),
+                      steps(stepRecord).c_str(), steps(stepHop).c_str(), cpu(c).c_str(), cpu(*floor).c_str());
+    }
+    return out + "\n";
+}
+
+std::string BusyMainThread(const std::vector<TRunResult>& runs) {
+    const std::vector<TGroup> busy = Groups(runs, [](const TRunResult& r) { return IsTransfer(r) && r.Item.BusyMs > 0; });
+    if (busy.empty()) return "";
+    const std::vector<TGroup> free = Groups(runs, IsPlainComponent);
+    std::string out =
+        "The host's main thread busy: a script loop of the given length between two of its messages, against the same\n"
+        "transfer with the main thread free (wire = the first address byte to the scale's last byte, wall = the\n"
+        "script's call to its event, which waits for the loop to end; medians over n rows):\n";
+    for (const TGroup& b : busy) {
+        TPlanItem freeItem = b.Item();
+        freeItem.BusyMs = 0;
+        const std::string freeLabel = RowLabel(freeItem);
+        const TGroup* other = nullptr;
+        for (const TGroup& f : free)
+            if (f.Label == freeLabel && f.Dll == b.Dll) other = &f;
+        const double wire = Median(b, [](const TRunResult& r) { return r.WireSeconds; });
+        const double wall = Median(b, [](const TRunResult& r) { return r.WallSeconds; });
+        out += Format("  %-44s dll %-4s n %zu: loop %d ms, wire %.3f s, wall %.3f s, limit %.3f s", b.Label.c_str(),
+                      DllText(b.Dll).c_str(), b.Runs.size(), b.Item().BusyMs, wire, wall,
+                      b.Item().Shape.LimitSeconds());
+        if (other) {
+            const double freeWire = Median(*other, [](const TRunResult& r) { return r.WireSeconds; });
+            out += Format("; free: wire %.3f s (busy %+.1f ms, %+.2f %%)", freeWire, (wire - freeWire) * 1000,
+                          (wire / freeWire - 1) * 100);
+        }
+        out += "\n";
+    }
+    return out + "\n";
+}
+
+std::string ConcurrentTransfers(const std::vector<TRunResult>& runs) {
+    const std::vector<TGroup> groups = Groups(runs, [](const TRunResult& r) { return r.Item.Scales > 0; });
+    if (groups.empty()) return "";
+    std::string out =
+        "k concurrent transfers of the same size, k components in this one host, each on its own port with its own\n"
+        "line-rate virtual scale: wall = the first start to the last event; x one = the wall against k = 1's of the\n"
+        "same DLL (goal: <= 1.05 for k <= 8); CPU per transfer = this process / k and the wineserver / k, in ms;\n"
+        "medians over n rows:\n";
+    for (const TGroup& g : groups) {
+        const TPlanItem& item = g.Item();
+        TPlanItem oneItem = item;
+        oneItem.Scales = 1;
+        const std::string oneLabel = RowLabel(oneItem);
+        const TGroup* one = nullptr;
+        for (const TGroup& o : groups)
+            if (o.Label == oneLabel && o.Dll == g.Dll) one = &o;
+        const double wall = Median(g, [](const TRunResult& r) { return r.WallSeconds; });
+        out += Format("  %-44s dll %-4s n %zu: wall %8.3f s, ratio %.4f", g.Label.c_str(), DllText(g.Dll).c_str(),
+                      g.Runs.size(), wall, item.Shape.LimitSeconds() / wall);
+        if (one) {
+            const double oneWall = Median(*one, [](const TRunResult& r) { return r.WallSeconds; });
+            out += Format(", x one %.3f", wall / oneWall);
+        }
+        out += Format(", CPU per transfer %.1f ms + wineserver %.1f ms\n",
+                      Median(g, [](const TRunResult& r) { return r.CpuUsPerTransfer() / 1000; }),
+                      Median(g, [](const TRunResult& r) { return r.ServerUsPerTransfer() / 1000; }));
+    }
+    return out + "\n";
+}
+
+}  // namespace NBench

@@ -1,0 +1,354 @@
+// goods send, goods receive, keys set and label set for several scales at once (--to, --shop).
+// Everything the technician gave is read and checked first, once for all scales: nothing is sent
+// when any of it is bad. Then each port is a lane (Lanes.h) that does its scales one after
+// another, each scale with a component of its own, exactly as the single-scale command does it;
+// the lanes run at once. A line per scale shows how far it is; the end prints what failed and
+// why, one table for all, and for each scale that failed the command that resumes or repeats it.
+#include <windows.h>
+#include <map>
+#include <memory>
+#include "Commands.h"
+#include "Console.h"
+#include "CsvDialect.h"
+#include "Host.h"
+#include "Lanes.h"
+#include "OutputCheck.h"
+#include "ShellQuote.h"
+#include "ShopFile.h"
+#include "ShopReport.h"
+#include "Texts.h"
+#include "Transfers.h"
+
+namespace {
+
+constexpr unsigned RedrawMs = 200;
+
+double Now() { return GetTickCount() / 1000.0; }
+
+enum class TJobState { Waiting, Working, Done, Failed };
+
+// One scale's part of the run.
+struct TJob {
+    TShopScale Scale;
+    TCommand Command;  // the single-scale command this scale's work is: its port, scale and file
+    TJobState State = TJobState::Waiting;
+    TScaleWatch Watch;
+    unsigned Planned = 0;  // entries to move (transfers)
+    unsigned Moved = 0;    // entries moved, when done
+    double Began = 0, Ended = 0;
+    TExitCode Code = TExitCode::Ok;
+    std::string Message;  // the failure, as the single-scale command says it
+    std::string Notices;  // notices and problem lines, each ending "\n"
+    std::string Label;    // "COM3 scale 1 (Мясо)"
+};
+
+std::vector<TShopScale> ScalesOf(const TCommand& command) {
+    std::vector<TShopScale> scales;
+    std::string why;
+    if (!command.To.empty()) {
+        if (!ParseScaleList(command.To, scales, why)) throw EScaleCtl(TExitCode::Usage, why);
+        return scales;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(command.ShopFile, bytes, why)) throw EScaleCtl(TExitCode::FileIo, why);
+    TTextEncoding used = TTextEncoding::Auto;
+    const std::string text = DecodeText(bytes, TTextEncoding::Auto, used);
+    std::vector<TCsvProblem> problems;
+    if (!ParseShopFile(text, FolderOf(command.ShopFile), scales, problems)) {
+        std::string message;
+        for (const TCsvProblem& problem : problems)
+            message += command.ShopFile + ": " + ProblemText(problem) + "\n";
+        WriteErr(message);
+        throw EScaleCtl(TExitCode::Usage, Say(TText::ShopBadFile));
+    }
+    return scales;
+}
+
+// The single-scale command that repeats a scale's work (a send that stopped resumes instead).
+std::string RepeatCommand(const TJob& job) {
+    const TCommand& c = job.Command;
+    std::vector<std::string> args = {"--port", std::to_string(c.Port), "--scale", std::to_string(c.Scale)};
+    if (c.Encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(c.Encoding)});
+    switch (c.Action) {
+    case TAction::GoodsSend:
+        args.insert(args.end(), {"goods", "send", c.File});
+        if (c.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(c.Parts)});
+        break;
+    case TAction::GoodsReceive:
+        args.insert(args.end(), {"goods", "receive", std::to_string(c.First), std::to_string(c.Count)});
+        if (c.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(c.Parts)});
+        if (c.Excel) args.push_back("--excel");
+        args.insert(args.end(), {"-o", c.File});
+        break;
+    default:
+        args.insert(args.end(), {c.Action == TAction::KeysSet ? "keys" : "label", "set"});
+        if (!c.File.empty())
+            args.insert(args.end(), {"--file", c.File});
+        else
+            args.insert(args.end(), c.Assignments.begin(), c.Assignments.end());
+        break;
+    }
+    return PastableCommand(args);
+}
+
+std::string ShortCause(TExitCode code) {
+    switch (code) {
+    case TExitCode::Ok: return std::string();
+    case TExitCode::Unexpected: return Say(TText::ShortCauseUnexpected);
+    case TExitCode::Usage: return Say(TText::ShortCauseUsage);
+    case TExitCode::Component: return Say(TText::ShortCauseComponent);
+    case TExitCode::PortNotOpen: return Say(TText::ShortCausePortNotOpen);
+    case TExitCode::ScaleFailed: return Say(TText::ShortCauseScale);
+    case TExitCode::BadCsv: return Say(TText::ShortCauseBadCsv);
+    case TExitCode::FileIo: return Say(TText::ShortCauseFile);
+    case TExitCode::PortBusy: return Say(TText::ShortCausePortBusy);
+    case TExitCode::WrongBytes: return Say(TText::ShortCauseWrongBytes);
+    case TExitCode::RecordCut: return Say(TText::ShortCauseRecordCut);
+    case TExitCode::PortVanished: return Say(TText::ShortCausePortVanished);
+    case TExitCode::SomeScalesFailed: return Say(TText::ShortCauseScale);
+    }
+    return Say(TText::ShortCauseUnexpected);  // unreachable: every code is named above
+}
+
+bool IsTransfer(TAction action) { return action == TAction::GoodsSend || action == TAction::GoodsReceive; }
+
+// A scale's line: how far it is now (with the estimate of a running transfer, for a terminal).
+std::string JobLine(const TJob& job, unsigned tick, bool estimate) {
+    switch (job.State) {
+    case TJobState::Waiting: return Say(TText::ShopWaiting, {job.Label});
+    case TJobState::Working: {
+        const bool send = job.Command.Action == TAction::GoodsSend;
+        if (estimate && job.Watch.TransferStart > 0)
+            return Say(TText::ShopWorking, {job.Label, ProgressLine(Say(send ? TText::Sending : TText::Receiving),
+                                                                    job.Watch.Plan, Now() - job.Watch.TransferStart,
+                                                                    tick)});
+        return Say(TText::ShopWorking,
+                   {job.Label, Say(!IsTransfer(job.Command.Action) ? TText::ShopWriting
+                                   : send                         ? TText::Sending
+                                                                  : TText::Receiving)});
+    }
+    case TJobState::Done: return Say(TText::ShopDone, {job.Label, Duration(job.Ended - job.Began)});
+    case TJobState::Failed:
+        return Say(TText::ShopFailed, {job.Label, Duration(job.Ended - job.Began), ShortCause(job.Code)});
+    }
+    return job.Label;  // unreachable: every state returns above
+}
+
+// The scales' lines: on a terminal a block redrawn in place; else (or --quiet: nothing) a line
+// whenever a scale begins or ends.
+class TShopScreen {
+public:
+    TShopScreen(const TCommand& command, const std::vector<std::unique_ptr<TJob>>& jobs)
+        : Jobs(jobs), Quiet(command.Quiet), Terminal(!command.Quiet && ErrIsTerminal()), Logged(jobs.size()) {}
+
+    void Draw() {
+        if (Quiet) return;
+        if (!Terminal) {
+            for (size_t i = 0; i < Jobs.size(); ++i)
+                if (Logged[i] != Jobs[i]->State && Jobs[i]->State != TJobState::Waiting) {
+                    Logged[i] = Jobs[i]->State;
+                    WriteErr("scalectl: " + JobLine(*Jobs[i], 0, false) + "\n");
+                }
+            return;
+        }
+        const size_t columns = ErrColumns() > 1 ? ErrColumns() - 1 : 1;
+        if (Drawn) ErrCursorUp(Widths.size());
+        Widths.resize(Jobs.size(), 0);
+        std::string block;
+        for (size_t i = 0; i < Jobs.size(); ++i) {
+            const std::string line = FitWidth(JobLine(*Jobs[i], Tick, true), columns);
+            const size_t width = DisplayWidth(line);
+            block += "\r" + line + (width < Widths[i] ? std::string(Widths[i] - width, ' ') : "") + "\n";
+            Widths[i] = width;
+        }
+        ++Tick;
+        WriteErr(block);
+        Drawn = true;
+    }
+
+private:
+    const std::vector<std::unique_ptr<TJob>>& Jobs;
+    bool Quiet, Terminal;
+    std::vector<TJobState> Logged;  // what the log said last of each scale
+    std::vector<size_t> Widths;     // the terminal block's lines as last drawn
+    bool Drawn = false;
+    unsigned Tick = 0;
+};
+
+// Each line of a message after the tool's name; the first names the scale.
+std::string Prefixed(const std::string& label, const std::string& message) {
+    std::string text;
+    bool first = true;
+    for (size_t from = 0; from <= message.size();) {
+        const size_t end = std::min(message.find('\n', from), message.size());
+        std::string line = message.substr(from, end - from);
+        if (line.compare(0, 10, "scalectl: ") == 0) line.erase(0, 10);
+        if (!line.empty() || first) text += "scalectl: " + (first ? label + ": " : std::string()) + line + "\n";
+        first = false;
+        from = end + 1;
+    }
+    return text;
+}
+
+std::string Count(unsigned n) { return std::to_string(n); }
+
+}  // namespace
+
+int RunShop(const TCommand& command) {
+    const std::vector<TShopScale> scales = ScalesOf(command);
+
+    // Everything read and checked before the first scale is talked to.
+    std::vector<std::unique_ptr<TJob>> jobs;
+    for (const TShopScale& scale : scales) {
+        auto job = std::make_unique<TJob>();
+        job->Scale = scale;
+        job->Command = command;
+        job->Command.To.clear();
+        job->Command.ShopFile.clear();
+        job->Command.Port = scale.Port;
+        job->Command.Scale = scale.Scale;
+        job->Label = scale.Name.empty()
+                         ? Say(TText::ShopScale, {std::to_string(scale.Port), std::to_string(scale.Scale)})
+                         : Say(TText::ShopScaleNamed, {std::to_string(scale.Port), std::to_string(scale.Scale), scale.Name});
+        jobs.push_back(std::move(job));
+    }
+    std::map<std::string, TSendSource> sources;
+    std::map<int, unsigned> keys;
+    std::vector<TLabelChange> changes;
+    switch (command.Action) {
+    case TAction::GoodsSend:
+        for (const std::unique_ptr<TJob>& job : jobs) {
+            if (command.File.empty()) {
+                if (job->Scale.GoodsFile.empty())
+                    throw EScaleCtl(TExitCode::Usage,
+                                    Say(TText::ShopNoGoodsFile, {command.ShopFile, std::to_string(job->Scale.Line),
+                                                                 std::to_string(job->Scale.Port),
+                                                                 std::to_string(job->Scale.Scale)}));
+                job->Command.File = job->Scale.GoodsFile;
+            }
+            if (!sources.count(job->Command.File)) sources.emplace(job->Command.File, ReadSendSource(job->Command));
+            job->Planned = static_cast<unsigned>(sources.at(job->Command.File).Rows.size());
+        }
+        break;
+    case TAction::GoodsReceive: {
+        // As a single receive: a file that is there stays, unless --force replaces it once its
+        // scale's receive has succeeded.
+        std::string existing;
+        for (const std::unique_ptr<TJob>& job : jobs) {
+            job->Command.File = ReceiveFileFor(command.File, job->Scale.Port, job->Scale.Scale);
+            job->Planned = command.Count;
+            if (!command.Force && OutputExists(job->Command.File))
+                existing += (existing.empty() ? "" : "\n") + Say(TText::ShopOutputExists, {job->Command.File});
+        }
+        if (!existing.empty()) throw EScaleCtl(TExitCode::FileIo, existing);
+        for (const std::unique_ptr<TJob>& job : jobs)
+            CheckReceiveOutput(job->Command);
+        break;
+    }
+    case TAction::KeysSet: keys = KeysOfCommand(command); break;
+    case TAction::LabelSet: changes = LabelChangesOfCommand(command); break;
+    default: throw EScaleCtl(TExitCode::Usage, Say(TText::UsageToForCommands));
+    }
+
+    auto work = [&](TJob& job) {
+        job.State = TJobState::Working;
+        job.Began = Now();
+        job.Watch.Notice = [&job](const std::string& text) { job.Notices += text + "\n"; };
+        job.Watch.Lines = [&job](const std::string& lines) { job.Notices += lines; };
+        try {
+            TScaleSession session(job.Command);
+            switch (job.Command.Action) {
+            case TAction::GoodsSend:
+                job.Moved = SendToScale(session, sources.at(job.Command.File), job.Command, job.Watch);
+                if (job.Watch.LinesLeftOut > 0) job.Notices += InfoLinesNotSentText(job.Watch.LinesLeftOut) + "\n";
+                break;
+            case TAction::GoodsReceive: job.Moved = ReceiveFromScale(session, job.Command, job.Watch); break;
+            case TAction::KeysSet: job.Notices += SetKeysOn(session, keys) + "\n"; break;
+            default: job.Notices += SetLabelOn(session, changes) + "\n"; break;
+            }
+            job.State = TJobState::Done;
+        } catch (const EScaleCtl& e) {
+            job.Code = e.Code;
+            job.Message = e.what();
+            job.State = TJobState::Failed;
+        } catch (const std::exception& e) {
+            job.Code = TExitCode::Unexpected;
+            job.Message = Say(TText::UnexpectedFailure, {e.what()});
+            job.State = TJobState::Failed;
+        }
+        job.Ended = Now();
+    };
+
+    TShopScreen screen(command, jobs);
+    TLanes lanes(THost::Shared());
+    for (const TShopPort& port : PortsOf(scales))
+        lanes.Add([&, port] {
+            for (size_t index : port.Scales)
+                work(*jobs[index]);
+        });
+    const double start = Now();
+    screen.Draw();
+    lanes.Run([&] { screen.Draw(); }, RedrawMs);
+    screen.Draw();
+    const double seconds = Now() - start;
+
+    // What each scale said, then one table for all.
+    for (const std::unique_ptr<TJob>& job : jobs) {
+        if (!job->Notices.empty()) WriteErr(Prefixed(job->Label, job->Notices));
+        if (job->State == TJobState::Failed) WriteErr(Prefixed(job->Label, job->Message));
+    }
+    const TAction action = command.Action;
+    std::vector<std::vector<std::string>> rows;
+    // The name column only when a shop file names a scale.
+    bool named = false;
+    for (const TShopScale& scale : scales)
+        named = named || !scale.Name.empty();
+    std::vector<std::string> head = {Say(TText::PortsColumnPort), Say(TText::ShopColumnScale)};
+    if (named) head.push_back(Say(TText::ShopColumnName));
+    head.push_back(Say(TText::ShopColumnResult));
+    if (action == TAction::GoodsSend)
+        head.insert(head.end(),
+                    {Say(TText::ShopColumnWhole), Say(TText::ShopColumnCut), Say(TText::ShopColumnNotSent)});
+    if (action == TAction::GoodsReceive)
+        head.insert(head.end(), {Say(TText::ShopColumnReceived), Say(TText::ShopColumnNotReceived)});
+    head.push_back(Say(TText::ShopColumnTime));
+    if (action == TAction::GoodsReceive) head.push_back(Say(TText::ShopColumnFile));
+    head.push_back(Say(TText::ShopColumnCause));
+    rows.push_back(head);
+    unsigned failed = 0;
+    std::string resumes;
+    for (const std::unique_ptr<TJob>& job : jobs) {
+        const bool done = job->State == TJobState::Done;
+        std::vector<std::string> row = {"COM" + std::to_string(job->Scale.Port), std::to_string(job->Scale.Scale)};
+        if (named) row.push_back(job->Scale.Name);
+        row.push_back(Say(done ? TText::ShopResultDone : TText::ShopResultFailed));
+        if (action == TAction::GoodsSend) {
+            const unsigned whole = done ? job->Moved : job->Watch.Stopped ? job->Watch.Stopped->EntryIndex : 0;
+            const unsigned cut = !done && job->Watch.Stopped ? 1 : 0;
+            row.insert(row.end(), {Count(whole), Count(cut), Count(job->Planned - whole - cut)});
+        }
+        if (action == TAction::GoodsReceive) {
+            const unsigned received = done ? job->Moved : 0;
+            row.insert(row.end(), {Count(received), Count(job->Planned - received)});
+        }
+        row.push_back(Duration(job->Ended - job->Began));
+        if (action == TAction::GoodsReceive) row.push_back(done ? job->Command.File : "");
+        row.push_back(done ? std::string() : ShortCause(job->Code) + " [" + std::to_string(ExitValue(job->Code)) + "]");
+        rows.push_back(row);
+        if (done) continue;
+        ++failed;
+        if (action == TAction::GoodsSend && job->Watch.Stopped)
+            resumes += Say(TText::ShopResume,
+                           {job->Label, ResumeSendCommand(job->Command, job->Watch.Stopped->GoodsNumber)}) +
+                       "\n";
+        else
+            resumes += Say(TText::ShopRepeat, {job->Label, RepeatCommand(*job)}) + "\n";
+    }
+    std::string summary = TableText(rows);
+    summary += (failed == 0 ? Say(TText::ShopAllDone, {Count(unsigned(jobs.size())), Duration(seconds)})
+                            : Say(TText::ShopSomeFailed, {Count(failed), Count(unsigned(jobs.size())),
+                                                          Count(unsigned(jobs.size()) - failed), Duration(seconds)})) +
+               "\n";
+    WriteOut(summary + resumes);
+    return ExitValue(failed == 0 ? TExitCode::Ok : TExitCode::SomeScalesFailed);
+}

@@ -1,0 +1,205 @@
+#include "ShopFile.h"
+#include <map>
+#include "CsvDialect.h"
+#include "Texts.h"
+
+namespace {
+
+enum class TShopColumn { Port, Scale, Name, Goods };
+
+struct TShopColumnName {
+    const char* Name;
+    const char* RussianName;
+    TShopColumn Kind;
+    bool Required;
+};
+
+// The columns, in the order the documentation lists them.
+const TShopColumnName ShopColumns[] = {
+    {"port", "Порт", TShopColumn::Port, true},
+    {"scale", "НомерВесов", TShopColumn::Scale, true},
+    {"name", "Название", TShopColumn::Name, false},
+    {"goods", "ФайлТоваров", TShopColumn::Goods, false},
+};
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool Whole(const std::string& text, unsigned long min, unsigned long max, int& value) {
+    if (text.empty() || text.size() > 6) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const unsigned long n = std::stoul(text);
+    if (n < min || n > max) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+// "3" or "COM3" (any case).
+bool PortNumber(const std::string& raw, int& port) {
+    std::string text = Trimmed(raw);
+    if (text.size() > 3 && (text[0] == 'C' || text[0] == 'c') && (text[1] == 'O' || text[1] == 'o') &&
+        (text[2] == 'M' || text[2] == 'm'))
+        text = text.substr(3);
+    return Whole(text, 1, 255, port);
+}
+
+bool ScaleNumber(const std::string& raw, int& scale) { return Whole(Trimmed(raw), 0, 99, scale); }
+
+bool Absolute(const std::string& path) {
+    return (!path.empty() && (path[0] == '\\' || path[0] == '/')) || (path.size() > 1 && path[1] == ':');
+}
+
+}  // namespace
+
+bool ParseScaleList(const std::string& text, std::vector<TShopScale>& scales, std::string& why) {
+    scales.clear();
+    std::map<std::pair<int, int>, bool> seen;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        const std::string item = Trimmed(text.substr(from, comma - from));
+        from = comma + 1;
+        const size_t colon = item.find(':');
+        TShopScale scale;
+        if (colon == std::string::npos || !PortNumber(item.substr(0, colon), scale.Port) ||
+            !ScaleNumber(item.substr(colon + 1), scale.Scale)) {
+            why = Say(TText::ShopBadItem, {item});
+            scales.clear();
+            return false;
+        }
+        if (seen[{scale.Port, scale.Scale}]) {
+            why = Say(TText::ShopItemTwice, {std::to_string(scale.Port), std::to_string(scale.Scale)});
+            scales.clear();
+            return false;
+        }
+        seen[{scale.Port, scale.Scale}] = true;
+        scales.push_back(scale);
+    }
+    return true;
+}
+
+bool ParseShopFile(const std::string& text, const std::string& folder, std::vector<TShopScale>& scales,
+                   std::vector<TCsvProblem>& problems) {
+    scales.clear();
+    problems.clear();
+    std::vector<TCsvRecord> records;
+    TCsvProblem syntax;
+    char separator = ',';
+    if (!DetectSeparator(text, separator, syntax) || !SplitCsv(text, records, syntax, separator)) {
+        problems.push_back(syntax);
+        return false;
+    }
+    if (records.empty()) {
+        problems.push_back({1, "", Say(TText::GoodsFileEmpty)});
+        return false;
+    }
+    const TCsvRecord& header = records.front();
+    std::vector<int> columnOf;
+    std::vector<std::string> headerNames;
+    std::map<int, bool> seen;
+    for (const TCsvField& field : header.Fields) {
+        const std::string name = Trimmed(field.Text);
+        int found = -1;
+        for (size_t i = 0; i < sizeof ShopColumns / sizeof ShopColumns[0]; ++i)
+            if (FoldedName(name) == FoldedName(ShopColumns[i].Name) ||
+                FoldedName(name) == FoldedName(ShopColumns[i].RussianName))
+                found = static_cast<int>(i);
+        if (found < 0)
+            problems.push_back({field.Line, name, Say(TText::ShopUnknownColumn)});
+        else if (seen[found])
+            problems.push_back({field.Line, name, Say(TText::GoodsColumnTwice)});
+        seen[found] = true;
+        columnOf.push_back(found);
+        headerNames.push_back(name);
+    }
+    for (size_t i = 0; i < sizeof ShopColumns / sizeof ShopColumns[0]; ++i)
+        if (ShopColumns[i].Required && !seen[static_cast<int>(i)])
+            problems.push_back({header.Line, ShopColumns[i].Name, Say(TText::GoodsColumnMissing)});
+    if (!problems.empty()) return false;
+
+    std::map<std::pair<int, int>, int> lineOf;
+    for (size_t r = 1; r < records.size(); ++r) {
+        const TCsvRecord& record = records[r];
+        if (record.Fields.size() != header.Fields.size()) {
+            problems.push_back({record.Line, "",
+                                Say(TText::GoodsFieldCount, {std::to_string(record.Fields.size()),
+                                                             std::to_string(header.Fields.size())})});
+            continue;
+        }
+        TShopScale scale;
+        scale.Line = record.Line;
+        bool good = true;
+        for (size_t f = 0; f < record.Fields.size(); ++f) {
+            const TCsvField& field = record.Fields[f];
+            const TShopColumnName& column = ShopColumns[columnOf[f]];
+            const std::string value = Trimmed(field.Text);
+            switch (column.Kind) {
+            case TShopColumn::Port:
+                if (!PortNumber(value, scale.Port)) {
+                    problems.push_back({field.Line, headerNames[f], Say(TText::ShopBadPort, {value})});
+                    good = false;
+                }
+                break;
+            case TShopColumn::Scale:
+                if (!ScaleNumber(value, scale.Scale)) {
+                    problems.push_back({field.Line, headerNames[f],
+                                        value.empty() ? Say(TText::FieldEmptyWhole, {"0", "99"})
+                                                      : Say(TText::FieldOutOfRange, {value, "0", "99"})});
+                    good = false;
+                }
+                break;
+            case TShopColumn::Name: scale.Name = value; break;
+            case TShopColumn::Goods:
+                scale.GoodsFile = value.empty() || Absolute(value) ? value : folder + value;
+                break;
+            }
+        }
+        if (!good) continue;
+        const auto key = std::make_pair(scale.Port, scale.Scale);
+        if (lineOf.count(key)) {
+            problems.push_back({record.Line, "",
+                                Say(TText::ShopRowTwice, {std::to_string(scale.Port), std::to_string(scale.Scale),
+                                                          std::to_string(lineOf[key])})});
+            continue;
+        }
+        lineOf[key] = record.Line;
+        scales.push_back(scale);
+    }
+    if (problems.empty() && scales.empty()) problems.push_back({header.Line, "", Say(TText::ShopNoRows)});
+    if (!problems.empty()) scales.clear();
+    return problems.empty();
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::vector<TShopPort> PortsOf(const std::vector<TShopScale>& scales) {
+    std::vector<TShopPort> ports;
+    for (size_t i = 0; i < scales.size(); ++i) {
+        TShopPort* port = nullptr;
+        for (TShopPort& known : ports)
+            if (known.Port == scales[i].Port) port = &known;
+        if (!port) {
+            ports.push_back({scales[i].Port, {}});
+            port = &ports.back();
+        }
+        port->Scales.push_back(i);
+    }
+    return ports;
+}
+
+std::string ReceiveFileFor(const std::string& base, int port, int scale) {
+    std::string stem = base.empty() ? "goods" : base, extension = ".csv";
+    const size_t dot = stem.find_last_of('.');
+    const size_t slash = stem.find_last_of("\\/");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        extension = stem.substr(dot);
+        stem = stem.substr(0, dot);
+    }
+    return stem + "-COM" + std::to_string(port) + "-" + std::to_string(scale) + extension;
+}
