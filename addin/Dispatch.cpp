@@ -1,5 +1,6 @@
 // ILanguageExtender: name lookup, attributes, defaults, and the dispatch of property and method
 // calls by index.
+#include <cstring>
 #include <string>
 #include "AddInObj.h"
 #include "../base/AddInLib.h"
@@ -9,14 +10,15 @@
 
 namespace {
 
-template <class Row, int N>
-long FindRow(const Row (&table)[N], BSTR name) {
+// The row whose name is name, compared exactly; -1 when none. The host also asks by the English
+// aliases, which are all empty: an empty (or null) name finds the first row.
+template <class Row>
+long FindRow(const Row* table, long count, BSTR name) {
     const UINT length = SysStringLen(name);
-    for (long i = 0; i < N; ++i) {
-        for (const char* candidate : {table[i].LocalName, table[i].EnglishName}) {
-            std::wstring wide = AnsiToWide(candidate);
-            if (wide.size() == length && (length == 0 || wide.compare(0, length, name, length) == 0)) return i;
-        }
+    if (length == 0) return count > 0 ? 0 : -1;
+    for (long i = 0; i < count; ++i) {
+        std::wstring wide = AnsiToWide(table[i].Name);
+        if (wide.size() == length && wide.compare(0, length, name, length) == 0) return i;
     }
     return -1;
 }
@@ -33,7 +35,7 @@ HRESULT NameOf(const char* localName, long alias, BSTR* name) {
     return S_OK;
 }
 
-bool ValidProp(long index) { return index >= 0 && index < PropCount; }
+bool ValidProp(long index) { return index >= 0 && index < PropertyCount; }
 bool ValidMeth(long index) { return index >= 0 && index < MethCount; }
 
 // Whether the host's parameter array can be read as variants. A host may build its array with
@@ -85,16 +87,16 @@ HRESULT TBilanco::RegisterExtensionAs(BSTR* extensionName) {
 
 HRESULT TBilanco::GetNProps(long* count) {
     if (!count) return E_POINTER;
-    *count = PropCount;
+    *count = PropertyCount;
     return S_OK;
 }
 
 HRESULT TBilanco::FindProp(BSTR name, long* index) {
-    return ComFirewall([&] { return Lookup(FindRow(PropTable, name), index); });
+    return ComFirewall([&] { return Lookup(FindRow(PropertyTable, PropertyCount, name), index); });
 }
 
 HRESULT TBilanco::GetPropName(long index, long alias, BSTR* name) {
-    return ComFirewall([&] { return ValidProp(index) ? NameOf(PropTable[index].LocalName, alias, name) : S_FALSE; });
+    return ComFirewall([&] { return ValidProp(index) ? NameOf(PropertyTable[index].Name, alias, name) : S_FALSE; });
 }
 
 HRESULT TBilanco::GetPropVal(long index, VARIANT* value) {
@@ -111,7 +113,7 @@ HRESULT TBilanco::GetPropVal(long index, VARIANT* value) {
 HRESULT TBilanco::SetPropVal(long index, VARIANT* value) {
     return ComFirewall([&] {
         TKeepAlive keep(Host.Component);  // error reports and the host's value lists
-        if (!ValidProp(index) || !PropTable[index].Writable) return S_FALSE;
+        if (!ValidProp(index) || !PropertyTable[index].Writable) return S_FALSE;
         if (!value) return E_POINTER;
         if (!Data.Session) return E_UNEXPECTED;
         return Properties.Set(index, value) == 0 ? S_OK : S_FALSE;
@@ -121,14 +123,14 @@ HRESULT TBilanco::SetPropVal(long index, VARIANT* value) {
 HRESULT TBilanco::IsPropReadable(long index, BOOL* readable) {
     if (!ValidProp(index)) return S_FALSE;
     if (!readable) return E_POINTER;
-    *readable = PropTable[index].Readable ? TRUE : FALSE;
+    *readable = TRUE;  // every property
     return S_OK;
 }
 
 HRESULT TBilanco::IsPropWritable(long index, BOOL* writable) {
     if (!ValidProp(index)) return S_FALSE;
     if (!writable) return E_POINTER;
-    *writable = PropTable[index].Writable ? TRUE : FALSE;
+    *writable = PropertyTable[index].Writable ? TRUE : FALSE;
     return S_OK;
 }
 
@@ -139,11 +141,11 @@ HRESULT TBilanco::GetNMethods(long* count) {
 }
 
 HRESULT TBilanco::FindMethod(BSTR name, long* index) {
-    return ComFirewall([&] { return Lookup(FindRow(MethTable, name), index); });
+    return ComFirewall([&] { return Lookup(FindRow(MethTable, MethCount, name), index); });
 }
 
 HRESULT TBilanco::GetMethodName(long index, long alias, BSTR* name) {
-    return ComFirewall([&] { return ValidMeth(index) ? NameOf(MethTable[index].LocalName, alias, name) : S_FALSE; });
+    return ComFirewall([&] { return ValidMeth(index) ? NameOf(MethTable[index].Name, alias, name) : S_FALSE; });
 }
 
 HRESULT TBilanco::GetNParams(long index, long* count) {
@@ -156,8 +158,10 @@ HRESULT TBilanco::GetNParams(long index, long* count) {
 HRESULT TBilanco::GetParamDefValue(long method, long param, VARIANT* value) {
     if (!value) return E_POINTER;
     VariantClear(value);
-    for (const TParamDefault& d : ParamDefaults) {
-        if (d.Method == method && d.Param == param) {
+    if (!ValidMeth(method)) return S_OK;  // no default: empty
+    for (long i = 0; i < ParamDefaultCount; ++i) {
+        const TParamDefault& d = ParamDefaults[i];
+        if (d.Param == param && std::strcmp(d.Method, MethTable[method].Name) == 0) {
             value->vt = VT_I4;
             value->lVal = d.Value;
         }

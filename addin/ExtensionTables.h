@@ -1,37 +1,28 @@
-// The extension's two constant tables: a row's position is the index the host addresses it by.
-// Names are code page 1251 text.
+// The extension's method table: a row's position is the index the host addresses it by. The
+// property table is the component's (component/Properties.h). Names are code page 1251 text;
+// the English aliases are empty for every row.
 #pragma once
 #include <cstdint>
 #include "AddInObj.h"
 #include "../component/Properties.h"
 
-struct TPropRec {
-    const char* LocalName;
-    const char* EnglishName;
-    bool Readable;
-    bool Writable;
-};
-
 using TMethodRun = int32_t (TBilanco::*)(const TMethodParams&);
 
 struct TMethRec {
-    const char* LocalName;
-    const char* EnglishName;
+    const char* Name;
     bool HasValue;
     uint8_t ParamCount;
     TMethodRun Run;
 };
 
-constexpr int PropCount = PropertyCount;
-constexpr int MethCount = 17;
-extern const TPropRec PropTable[PropCount];
-extern const TMethRec MethTable[MethCount];
+extern const TMethRec MethTable[];
+extern const long MethCount;
 
-// Default parameter values: (method, parameter) pairs that have one.
+// Default parameter values, by the method's name and the parameter's position.
 struct TParamDefault {
-    int Method;
+    const char* Method;
     int Param;
     int32_t Value;
 };
-constexpr int ParamDefaultCount = 3;
-extern const TParamDefault ParamDefaults[ParamDefaultCount];
+extern const TParamDefault ParamDefaults[];
+extern const long ParamDefaultCount;

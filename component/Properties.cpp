@@ -1,5 +1,6 @@
-// The 28 properties: which field each stands for, and how its value is converted on the way out
-// and in. The decisions live in ValueConvert; here are the variant, locale and host edges.
+// The properties: one table of what each stands for (its field, width, conversion and whether a
+// script may write it), and one reading and one writing of each conversion. The decisions live
+// in ValueConvert; here are the variant, locale and host edges.
 //
 // Every accessor runs on the host's main thread. The label format, the label parameters and the
 // current weight are exchange buffers: their bytes are read and written under the session's
@@ -162,40 +163,6 @@ void PutText(VARIANT* value, const std::string& text) {
 
 // ---- Fields
 
-// The byte of LabelParams that properties 13..18 stand for.
-uint8_t* LabelParamByte(TLabelParams& params, long index) {
-    switch (index) {
-    case propDepartment: return &params.Department;
-    case propPieceDepartment: return &params.PieceDepartment;
-    case propBarcodeType: return &params.BarcodeType;
-    case propPrintDate: return &params.PrintDate;
-    case propPrintPrice: return &params.PrintPrice;
-    case propPrintMark: return &params.PrintMark;
-    default: return nullptr;
-    }
-}
-
-// A text property's field: where it is, how wide, and whether it is an exchange buffer.
-struct TTextField {
-    char* Field = nullptr;
-    int Width = 0;
-    bool ExchangeBuffer = false;
-};
-
-TTextField TextFieldOf(TComponentData& c, long index) {
-    TLabelParams& p = c.LabelParams;
-    switch (index) {
-    case propName1: return {c.CurrentGoods.Name1, NameWidth, false};
-    case propName2: return {c.CurrentGoods.Name2, NameWidth, false};
-    case propMarkText: return {p.MarkText, MarkTextWidth, true};
-    case propAdvert1: return {p.Advert1, NameWidth, true};
-    case propAdvert2: return {p.Advert2, NameWidth, true};
-    case propEmptyName1: return {p.EmptyName1, NameWidth, true};
-    case propEmptyName2: return {p.EmptyName2, NameWidth, true};
-    default: return {};
-    }
-}
-
 // Holds the session's DataLock for the bytes of an exchange buffer; nothing for other fields.
 class TBufferLock {
 public:
@@ -213,7 +180,70 @@ private:
     TCriticalSection* Cs;
 };
 
+// An integer field of 1, 2 or 4 bytes: 1 and 2 are unsigned, 4 signed; a write keeps the low bytes.
+int32_t ReadInteger(const void* field, uint8_t width) {
+    switch (width) {
+    case 1: return *static_cast<const uint8_t*>(field);
+    case 2: return *static_cast<const uint16_t*>(field);
+    default: return *static_cast<const int32_t*>(field);
+    }
+}
+
+void WriteInteger(void* field, uint8_t width, int32_t n) {
+    switch (width) {
+    case 1: *static_cast<uint8_t*>(field) = uint8_t(n); break;
+    case 2: *static_cast<uint16_t*>(field) = uint16_t(n); break;
+    default: *static_cast<int32_t*>(field) = n; break;
+    }
+}
+
+// The field of a row: where the property's value lives in the component's state.
+#define FIELD(expression) [](TComponentData& c) -> void* { return &(expression); }
+#define NO_FIELD [](TComponentData&) -> void* { return nullptr; }
+
+using C = TPropertyConversion;
+constexpr bool W = true;       // a script may write it
+constexpr bool R = false;      // read only
+constexpr bool Buffer = true;  // an exchange buffer: read and written under the data lock
+
 }  // namespace
+
+// The rows stand in the order the host addresses the properties by: name, field, width,
+// conversion, written by scripts or read only, exchange buffer.
+const TPropertyRow PropertyTable[] = {
+    {"НомерПорта", FIELD(c.Session->Port->PortNumber), 4, C::Integer, R, false},
+    {"НомерВесов", FIELD(c.ScaleNumber), 1, C::ScaleNumber, W, false},
+    {"НомерТовара", FIELD(c.CurrentGoods.Number), 2, C::GoodsNumber, W, false},
+    {"ВидТовара", FIELD(c.CurrentGoods.Kind), 1, C::Integer, W, false},
+    {"ГрупповойКод", FIELD(c.CurrentGoods.GroupCode), 1, C::Integer, W, false},
+    {"КодТовара", FIELD(c.CurrentGoods.Code), 4, C::Integer, W, false},
+    {"ЦенаТовара", FIELD(c.CurrentGoods.Price), 4, C::Price, W, false},
+    {"МассаТары", FIELD(c.CurrentGoods.Tare), 2, C::Integer, W, false},
+    {"СрокГодности", FIELD(c.CurrentGoods.ShelfLife), 0, C::ShelfLife, W, false},
+    {"Наименование1", FIELD(c.CurrentGoods.Name1), NameWidth, C::Text, W, false},
+    {"Наименование2", FIELD(c.CurrentGoods.Name2), NameWidth, C::Text, W, false},
+    {"ОтображатьИконку", FIELD(c.IconStyle), 1, C::IconStyle, W, false},
+    {"ФорматЭтикетки", FIELD(c.LabelFormat), 0, C::LabelFormat, W, Buffer},
+    {"НомерОтдела", FIELD(c.LabelParams.Department), 1, C::Integer, W, Buffer},
+    {"НомерОтделаШтучного", FIELD(c.LabelParams.PieceDepartment), 1, C::Integer, W, Buffer},
+    {"ТипШтриховогоКода", FIELD(c.LabelParams.BarcodeType), 1, C::Integer, W, Buffer},
+    {"ПечататьДату", FIELD(c.LabelParams.PrintDate), 1, C::Integer, W, Buffer},
+    {"ПечататьЦену", FIELD(c.LabelParams.PrintPrice), 1, C::Integer, W, Buffer},
+    {"ПечататьЗнакСертификации", FIELD(c.LabelParams.PrintMark), 1, C::Integer, W, Buffer},
+    {"ТекстПодЗнаком", FIELD(c.LabelParams.MarkText), MarkTextWidth, C::Text, W, Buffer},
+    {"Рекламная1", FIELD(c.LabelParams.Advert1), NameWidth, C::Text, W, Buffer},
+    {"Рекламная2", FIELD(c.LabelParams.Advert2), NameWidth, C::Text, W, Buffer},
+    {"НаименованиеПустогоТовара1", FIELD(c.LabelParams.EmptyName1), NameWidth, C::Text, W, Buffer},
+    {"НаименованиеПустогоТовара2", FIELD(c.LabelParams.EmptyName2), NameWidth, C::Text, W, Buffer},
+    {"Информация", NO_FIELD, 0, C::Information, W, false},
+    {"ИтоговыйВес", FIELD(c.CurrentGoods.Total.Total), 3, C::UInt24, R, false},
+    {"ТекущийВес", FIELD(c.CurrentWeight.Weight), 3, C::UInt24, R, Buffer},
+    {"Подсказка", NO_FIELD, 0, C::Tip, W, false},
+};
+const long PropertyCount = long(sizeof(PropertyTable) / sizeof(PropertyTable[0]));
+
+#undef FIELD
+#undef NO_FIELD
 
 void UpdateInfoLineCount(TComponentData& data) {
     TLabelFormat format;
@@ -226,66 +256,60 @@ void UpdateInfoLineCount(TComponentData& data) {
 
 int TProperties::Get(long index, VARIANT* value) {
     TComponentData& d = Data;
-    if (!value || !d.Session) return 1;
+    if (!value || !d.Session || index < 0 || index >= PropertyCount) return 1;
+    const TPropertyRow& row = PropertyTable[index];
     try {
-        switch (index) {
-        case propPortNumber: PutInteger(value, d.Session->Port->PortNumber); return 0;
-        case propScaleNumber: PutInteger(value, d.ScaleNumber); return 0;
-        case propGoodsNumber: PutInteger(value, d.CurrentGoods.Number); return 0;
-        case propKind: PutInteger(value, d.CurrentGoods.Kind); return 0;
-        case propGroupCode: PutInteger(value, d.CurrentGoods.GroupCode); return 0;
-        case propCode: PutInteger(value, d.CurrentGoods.Code); return 0;
-        case propPrice: PutDouble(value, PriceToDouble(d.CurrentGoods.Price)); return 0;
-        case propTare: PutInteger(value, d.CurrentGoods.Tare); return 0;
-        case propShelfLife: {
-            const TShelfLifeReading reading = ReadShelfLife(d.CurrentGoods.ShelfLife);
+        void* field = row.Field(d);
+        switch (row.Conversion) {
+        case C::Integer:
+        case C::ScaleNumber:
+        case C::GoodsNumber:
+        case C::IconStyle: {
+            int32_t n;
+            {
+                TBufferLock lock(d, row.ExchangeBuffer);
+                n = ReadInteger(field, row.Width);
+            }
+            PutInteger(value, n);
+            return 0;
+        }
+        case C::UInt24: {
+            uint32_t n;
+            {
+                TBufferLock lock(d, row.ExchangeBuffer);
+                n = static_cast<const TUInt24*>(field)->Get();
+            }
+            PutInteger(value, int32_t(n));
+            return 0;
+        }
+        case C::Price: PutDouble(value, PriceToDouble(*static_cast<const uint32_t*>(field))); return 0;
+        case C::ShelfLife: {
+            const TShelfLifeReading reading = ReadShelfLife(*static_cast<const TShelfLife*>(field));
             if (reading.IsDate)
                 PutText(value, reading.Text);
             else
                 PutInteger(value, reading.Number);
             return 0;
         }
-        case propName1:
-        case propName2:
-        case propMarkText:
-        case propAdvert1:
-        case propAdvert2:
-        case propEmptyName1:
-        case propEmptyName2: {
-            const TTextField f = TextFieldOf(d, index);
+        case C::Text: {
             std::string text;
             {
-                TBufferLock lock(d, f.ExchangeBuffer);
-                text = OemFieldToText(f.Field, f.Width);
+                TBufferLock lock(d, row.ExchangeBuffer);
+                text = OemFieldToText(static_cast<const char*>(field), row.Width);
             }
             PutText(value, text);
             return 0;
         }
-        case propIconStyle: PutInteger(value, d.IconStyle); return 0;
-        case propLabelFormat: {
+        case C::LabelFormat: {
             TLabelFormat format;
             {
-                TBufferLock lock(d, true);
-                format = d.LabelFormat;
+                TBufferLock lock(d, row.ExchangeBuffer);
+                format = *static_cast<const TLabelFormat*>(field);
             }
             PutText(value, FormatLabelFormat(format));
             return 0;
         }
-        case propDepartment:
-        case propPieceDepartment:
-        case propBarcodeType:
-        case propPrintDate:
-        case propPrintPrice:
-        case propPrintMark: {
-            uint8_t byte;
-            {
-                TBufferLock lock(d, true);
-                byte = *LabelParamByte(d.LabelParams, index);
-            }
-            PutInteger(value, byte);
-            return 0;
-        }
-        case propInformation: {
+        case C::Information: {
             // A new list for every read; the component keeps no reference to it. The lines are
             // copied before any host call: one may end the session (Done), and an application
             // object read then is empty, so the list cannot be made and the read fails.
@@ -296,19 +320,9 @@ int TProperties::Get(long index, VARIANT* value) {
                 AddListValue(*list.Ptr(), line);
             return FAILED(VariantCopy(value, const_cast<VARIANT*>(list.Ptr()))) ? 1 : 0;
         }
-        case propTotal: PutInteger(value, int32_t(d.CurrentGoods.Total.Total.Get())); return 0;
-        case propCurrentWeight: {
-            uint32_t weight;
-            {
-                TBufferLock lock(d, true);
-                weight = d.CurrentWeight.Weight.Get();
-            }
-            PutInteger(value, int32_t(weight));
-            return 0;
+        case C::Tip: PutText(value, d.Session->TrayIcon->GetTip()); return 0;
         }
-        case propTip: PutText(value, d.Session->TrayIcon->GetTip()); return 0;
-        default: return 1;
-        }
+        return 1;
     } catch (...) {
         // A host list that could not be built or filled: the read fails, nothing is reported.
         VariantClear(value);
@@ -318,78 +332,58 @@ int TProperties::Get(long index, VARIANT* value) {
 
 int TProperties::Set(long index, VARIANT* value) {
     TComponentData& d = Data;
-    if (!value || !d.Session) return 1;
+    if (!value || !d.Session || index < 0 || index >= PropertyCount) return 1;
+    const TPropertyRow& row = PropertyTable[index];
+    if (!row.Writable) return 1;  // НомерПорта, ИтоговыйВес, ТекущийВес
     try {
-        switch (index) {
-        case propScaleNumber:
-            if (const auto n = ToInteger(*value)) d.ScaleNumber = ScaleNumberFrom(*n);
+        void* field = row.Field(d);
+        switch (row.Conversion) {
+        case C::Integer:
+            if (const auto n = ToInteger(*value)) {
+                TBufferLock lock(d, row.ExchangeBuffer);
+                WriteInteger(field, row.Width, *n);
+            }
             return 0;
-        case propGoodsNumber:
+        case C::ScaleNumber:
+            if (const auto n = ToInteger(*value)) WriteInteger(field, row.Width, ScaleNumberFrom(*n));
+            return 0;
+        case C::GoodsNumber:
             if (const auto n = ToInteger(*value)) {
                 if (const auto number = GoodsNumberFrom(*n))
-                    d.CurrentGoods.Number = *number;
+                    WriteInteger(field, row.Width, *number);
                 else
                     Host.ReportError(BadGoodsNumber);
             }
             return 0;
-        case propKind:
-            if (const auto n = ToInteger(*value)) d.CurrentGoods.Kind = uint8_t(*n);
+        case C::IconStyle:
+            if (const auto n = ToInteger(*value))
+                if (const auto style = IconStyleFrom(*n)) WriteInteger(field, row.Width, *style);
             return 0;
-        case propGroupCode:
-            if (const auto n = ToInteger(*value)) d.CurrentGoods.GroupCode = uint8_t(*n);
+        case C::UInt24: return 1;  // read only: the scale's counts
+        case C::Price:
+            if (const auto price = ToPrice(*value)) *static_cast<uint32_t*>(field) = *price;
             return 0;
-        case propCode:
-            if (const auto n = ToInteger(*value)) d.CurrentGoods.Code = *n;
+        case C::ShelfLife:
+            if (const auto life = ToShelfLife(*value)) *static_cast<TShelfLife*>(field) = *life;
             return 0;
-        case propPrice:
-            if (const auto field = ToPrice(*value)) d.CurrentGoods.Price = *field;
-            return 0;
-        case propTare:
-            if (const auto n = ToInteger(*value)) d.CurrentGoods.Tare = uint16_t(*n);
-            return 0;
-        case propShelfLife:
-            if (const auto life = ToShelfLife(*value)) d.CurrentGoods.ShelfLife = *life;
-            return 0;
-        case propName1:
-        case propName2:
-        case propMarkText:
-        case propAdvert1:
-        case propAdvert2:
-        case propEmptyName1:
-        case propEmptyName2:
+        case C::Text:
             if (const auto text = ToText(*value)) {
-                const TTextField f = TextFieldOf(d, index);
-                TBufferLock lock(d, f.ExchangeBuffer);
-                TextToOemField(*text, f.Field, f.Width);
+                TBufferLock lock(d, row.ExchangeBuffer);
+                TextToOemField(*text, static_cast<char*>(field), row.Width);
             }
             return 0;
-        case propIconStyle:
-            if (const auto n = ToInteger(*value))
-                if (const auto style = IconStyleFrom(*n)) d.IconStyle = *style;
-            return 0;
-        case propLabelFormat:
+        case C::LabelFormat:
             if (const auto text = ToText(*value)) {
                 if (const auto format = ParseLabelFormat(*text)) {
-                    TBufferLock lock(d, true);
-                    d.LabelFormat = *format;
+                    TBufferLock lock(d, row.ExchangeBuffer);
+                    *static_cast<TLabelFormat*>(field) = *format;
                 } else {
                     Host.ReportError(BadLabelFormat);
                 }
             }
             UpdateInfoLineCount(d);
             return 0;
-        case propDepartment:
-        case propPieceDepartment:
-        case propBarcodeType:
-        case propPrintDate:
-        case propPrintPrice:
-        case propPrintMark:
-            if (const auto n = ToInteger(*value)) {
-                TBufferLock lock(d, true);
-                *LabelParamByte(d.LabelParams, index) = uint8_t(*n);
-            }
-            return 0;
-        case propInformation: {
+        case C::Information: {
             TVariant list;
             if (!TakeObject(*value, list)) {
                 Host.ReportError(NotAValueList);
@@ -412,11 +406,11 @@ int TProperties::Set(long index, VARIANT* value) {
             if (d.Session) d.Session->InfoLines->swap(lines);  // the host's calls may have ended it
             return 0;
         }
-        case propTip:
+        case C::Tip:
             if (const auto text = ToText(*value)) d.Session->TrayIcon->SetTip(*text);
             return 0;
-        default: return 1;  // НомерПорта, ИтоговыйВес, ТекущийВес and unknown numbers are not writable
         }
+        return 1;
     } catch (...) {
         return 0;  // e.g. no memory for a text: the field is as the failed step left it
     }

@@ -1,43 +1,39 @@
-// The properties: the value of each, read and written from the host's variants. The property
-// table (names, readable, writable) is the shell's; here are the fields behind its rows.
+// The properties: one row each, in the order the host addresses them by (the shell's property
+// calls and name lookups read the same table), and their values read and written from the
+// host's variants.
 #pragma once
 #include <windows.h>
 #include <oaidl.h>
+#include <cstdint>
 #include "ComponentData.h"
 #include "ComponentHost.h"
 
-// The properties by the index the host addresses them by: the rows of the property table.
-enum TPropIndex : int {
-    propPortNumber = 0,
-    propScaleNumber,
-    propGoodsNumber,
-    propKind,
-    propGroupCode,
-    propCode,
-    propPrice,
-    propTare,
-    propShelfLife,
-    propName1,
-    propName2,
-    propIconStyle,
-    propLabelFormat,
-    propDepartment,
-    propPieceDepartment,
-    propBarcodeType,
-    propPrintDate,
-    propPrintPrice,
-    propPrintMark,
-    propMarkText,
-    propAdvert1,
-    propAdvert2,
-    propEmptyName1,
-    propEmptyName2,
-    propInformation,
-    propTotal,
-    propCurrentWeight,
-    propTip,
-    PropertyCount
+// How a property's value goes between its field and the host's variant.
+enum class TPropertyConversion : uint8_t {
+    Integer,      // a 1- or 2-byte unsigned or a 4-byte signed field; a write keeps the low bytes
+    ScaleNumber,  // an integer limited to the scale numbers (ValueConvert)
+    GoodsNumber,  // an integer; one out of range is refused with an error report
+    IconStyle,    // an integer; one out of range is ignored
+    UInt24,       // the scale's 3-byte count, read only
+    Price,        // the 32-bit field in hundredths; a double to the script
+    ShelfLife,    // a date (text) or a number of days, both ways
+    Text,         // an OEM text field of Width bytes, ANSI text to the script
+    LabelFormat,  // its text form (a letter and a number); a bad one is refused with a report
+    Information,  // the information lines as the host's value list
+    Tip,          // the progress icon's tip
 };
+
+struct TPropertyRow {
+    const char* Name;                    // the local name; the English alias is empty for all
+    void* (*Field)(TComponentData& c);   // null for those that live outside the state
+    uint8_t Width;                       // the field's size in bytes (Integer, UInt24, Text)
+    TPropertyConversion Conversion;
+    bool Writable;                       // every property can be read
+    bool ExchangeBuffer;                 // read and written under the session's DataLock
+};
+
+extern const TPropertyRow PropertyTable[];
+extern const long PropertyCount;
 
 class TProperties {
 public:
@@ -45,7 +41,8 @@ public:
     TProperties(const TProperties&) = delete;
     TProperties& operator=(const TProperties&) = delete;
 
-    // Answer 0 for success, 1 for failure (also before Init); never throw.
+    // By the row's index. Answer 0 for success, 1 for failure (also before Init, for an index
+    // out of the table, and for a write of a read-only property); never throw.
     int Get(long index, VARIANT* value);
     int Set(long index, VARIANT* value);
 

@@ -1,9 +1,9 @@
-// Fuzzes the goods-file reader of scalectl: any bytes as a CSV file, in any encoding and with
-// either separator. A file it takes must give rows within the fields' ranges, and the files the
-// writer makes of those rows, in its own form and in Excel's (also as Excel saves it again in code
-// page 1251), must read back as the same rows (and be written the same again); a file it refuses
-// must name at most MaxProblems problems, each on a line of the file. Beside that: the CSV record
-// splitter against its own writer with either separator, and the shelf-life texts both ways.
+// Fuzzes the goods-file reader of scalectl: any bytes as a CSV file, in any encoding (a line in
+// another encoding than the rest is never taken) and with any separator. A file it takes must give rows within the
+// fields' ranges, and the files the writer makes of those rows, in its own form and in Excel's (also as Excel saves it
+// again in code page 1251), must read back as the same rows (and be written the same again); a file it refuses must
+// name at most MaxProblems problems, each on a line of the file. Beside that: the CSV record splitter against its own
+// writer with either separator, and the shelf-life texts both ways.
 //
 // Input: byte 0 picks the part (0 and 7 the goods file, 1 the same with UTF-8 forced, 2 with code
 // page 1251 forced, 3 one row's values separated by 0x1F under a full header, 4 the records
@@ -94,14 +94,49 @@ void Rewritten(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style,
     CHECK(WriteGoodsCsv(again, style) == written);
 }
 
+// The file's text in one encoding: valid UTF-8 with the file's lines, its faults in file order
+// and within it; a file that no line faults is the whole file read in the encoding chosen.
+void Encodings(const std::string& bytes, TTextEncoding encoding, const TReadText& read) {
+    const bool utf16 = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+    const bool mark = !utf16 && encoding != TTextEncoding::Cp1251 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string body = mark ? bytes.substr(3) : bytes;
+    std::u32string chars;
+    CHECK(DecodeUtf8(read.Text, chars));
+    if (utf16)
+        CHECK(read.Encoding == TTextEncoding::Utf16Le || read.Encoding == TTextEncoding::Utf16Be);
+    else if (mark)
+        CHECK(read.Encoding == TTextEncoding::Utf8);
+    else if (encoding != TTextEncoding::Auto)
+        CHECK(read.Encoding == encoding);
+    else
+        CHECK(read.Encoding == TTextEncoding::Utf8 || read.Encoding == TTextEncoding::Cp1251);
+    if (!utf16) CHECK(LineCount(read.Text) == LineCount(body));
+    size_t lastOffset = 0;
+    for (const TTextFault& fault : read.Faults) {
+        CHECK(fault.Offset >= lastOffset && fault.Offset <= read.Text.size());
+        CHECK(fault.Line >= 1 && fault.Line <= LineCount(read.Text) && !fault.Message.empty());
+        lastOffset = fault.Offset;
+    }
+    if (!utf16 && encoding == TTextEncoding::Cp1251) CHECK(read.Faults.empty() && read.Text == Cp1251ToUtf8(bytes));
+    if (!utf16 && read.Faults.empty() && read.Encoding == TTextEncoding::Utf8) CHECK(read.Text == body);
+    if (!utf16 && read.Faults.empty() && read.Encoding == TTextEncoding::Cp1251) CHECK(read.Text == Cp1251ToUtf8(body));
+}
+
 void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding) {
     std::vector<TGoodsRow> rows;
     std::vector<TCsvProblem> problems;
     TGoodsFileForm form;
     const bool ok = ParseGoodsFile(text, encoding, rows, problems, &form);
-    CHECK(form.Separator == ',' || form.Separator == ';');
-    CHECK(encoding == TTextEncoding::Auto ? form.Encoding != TTextEncoding::Auto : form.Encoding == encoding);
-    const int lines = LineCount(text);
+    const TReadText read = ReadText(text, encoding);
+    Encodings(text, encoding, read);
+    CHECK(form.Encoding == read.Encoding);
+    // A file with a line in another encoding is never taken.
+    if (ok) CHECK(read.Faults.empty());
+    CHECK(form.Separator == ',' || form.Separator == ';' || form.Separator == '\t');
+    CHECK(form.ColumnNames.size() == GoodsColumns().size());
+    CHECK(form.UnlistedProblems == 0 || problems.size() == MaxProblems);
+    const int lines = LineCount(
+        read.Encoding == TTextEncoding::Utf16Le || read.Encoding == TTextEncoding::Utf16Be ? read.Text : text);
     if (std::getenv("BILANCO_FUZZ_TRACE")) {
         std::fprintf(stderr, "goods file: %s, %zu rows\n", ok ? "taken" : "refused", rows.size());
         for (const TCsvProblem& p : problems)
@@ -134,8 +169,11 @@ void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding) {
     Rewritten(rows, ExcelGoodsFile, false);
     Rewritten(rows, ExcelGoodsFile, true);
 
-    const std::vector<TCsvProblem> beyond = InfoLineProblems(rows, allowed);
-    CheckProblems(beyond, lines);
+    // Every line beyond the format is named: no cap, at most twelve a row.
+    const std::vector<TCsvProblem> beyond = InfoLineProblems(rows, allowed, &form);
+    CHECK(beyond.size() <= rows.size() * GoodsInfoLines);
+    for (const TCsvProblem& p : beyond)
+        CHECK(p.Line >= 1 && p.Line <= lines && !p.Message.empty() && !p.Column.empty());
     if (allowed >= GoodsInfoLines) CHECK(beyond.empty());
 }
 

@@ -124,6 +124,7 @@ write("scale_text", "controls", [48] + [0x09, 0x7F] + utf8("\u0085x"))
 
 # ---- fuzz_csv: part (0 goods file, 1 with UTF-8 forced, 2 with code page 1251 forced, 3 one row,
 # 4 records with ',', 5 shelf-life texts, 6 records with ';', 7 goods file), allowed lines + 2, text.
+# A goods file of any form: ',' ';' or tabs, UTF-8, code page 1251, UTF-16, or lines of both.
 HEADER = "number,kind,group,code,price,tare,shelf_life,name1,name2"
 FULL = HEADER + "," + ",".join("info%d" % i for i in range(1, 13)) + ",total"
 write("csv", "goods_minimal", [0, 6] + utf8(HEADER + "\r\n1,0,0,100,12.34,0,30,Колбаса,докторская\r\n"))
@@ -151,6 +152,11 @@ write("csv", "goods_excel_utf8", [7, 4] + utf8("\ufeff" + RU_HEADER.upper() + "\
 write("csv", "goods_forced_utf8", [1, 2] + utf8(HEADER + "\r\n1,0,0,0,0,0,0,") + list("Сыр".encode("cp1251")) + utf8(",b\r\n"))
 write("csv", "goods_forced_cp1251", [2, 2] + list((HEADER.replace(",", ";") + "\r\n1;0;0;0;0,5;0;0;Хлеб;\x98\r\n")
                                                   .encode("cp1251", errors="ignore")) + [0x98])
+TABS = RU_HEADER.replace(";", "\t") + "\r\n1\t0\t3\t200001\t\"1\u00a0190,00\"\t50\t\t\"Сыр \"\"Экстра\"\"\"\tx\t\t\r\n\t\t\t\r\n"
+write("csv", "goods_tabs_cp1251", [0, 4] + list(TABS.encode("cp1251")))
+write("csv", "goods_unicode_text", [0, 4] + list(b"\xff\xfe" + TABS.encode("utf-16-le")))
+write("csv", "goods_mixed", [0, 4] + utf8(HEADER + "\r\n1,0,0,0,0,0,0,Тапки,x\r\n") + list("2,0,0,0,0,0,0,Сыр,x\r\n".encode("cp1251"))
+      + utf8("3,0,0,0,0,0,0,a") + [0xC0, 0xAF] + utf8(",x\r\n"))
 write("csv", "records_semicolon", [6, 0] + utf8("a;\"b;c\";\"d\r\ne\"\r\n;;\r\n1,5;x\r"))
 write("csv", "shelf_date", [5, 0] + utf8("29.02.2024"))
 write("csv", "shelf_short_year", [5, 0] + utf8(" 01.02.03 "))

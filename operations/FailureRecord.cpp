@@ -2,22 +2,9 @@
 // diagnostics interface before ExchangeFailed clears the goods list.
 #include "FailureRecord.h"
 #include <cstring>
+#include "../scale_link/CommandTable.h"
 #include "../scale_link/ScaleComPort.h"
 #include "Operations.h"
-
-namespace {
-
-constexpr uint8_t partMain = 1, partLines = 2, partTotal = 4;
-constexpr uint8_t subGoodsTotal = 32, subGoodsData = 33;
-
-// The part that an exchange of this sub-record moves.
-uint8_t PartOfSubCode(uint8_t subCode) {
-    if (subCode == subGoodsData) return partMain;
-    if (subCode == subGoodsTotal) return partTotal;
-    return partLines;
-}
-
-}  // namespace
 
 static_assert(uint8_t(TExchangeCause::NoRecord) == bcNoRecord, "the causes are numbered alike");
 static_assert(uint8_t(TExchangeState::AwaitEnd) == bsEnd, "the steps are the machine's states");
@@ -46,13 +33,13 @@ void TOperations::RecordFailure() {
     TBilancoFailure failure{};
     failure.Size = sizeof(failure);
     failure.Sequence = LastFailure.Sequence + 1;
-    std::strncpy(failure.EventName, PendingEvent.c_str(), sizeof(failure.EventName) - 1);
+    std::strncpy(failure.EventName, EndEventName(Pending), sizeof(failure.EventName) - 1);
     // An exchange that failed while the port was open ended this operation; with the port
     // closed, the close cut the chain between two exchanges.
     failure.PortClosed = Data.Session->Port->Active ? 0 : 1;
     failure.Exchange = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
-    const bool receive = PendingEvent == "ReceiveGoodsEnd";
-    const bool send = PendingEvent == "SendGoodsEnd";
+    const bool receive = Pending == TPending::ReceiveGoods;
+    const bool send = Pending == TPending::SendGoods;
     failure.Operation = receive ? boReceive : send ? boSend : boSingle;
     if ((receive || send) && Data.Session) {
         // With the port closed, the exchange the last handler started never ran: it counts as the

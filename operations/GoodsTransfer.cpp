@@ -6,17 +6,12 @@
 #include "Operations.h"
 #include "../base/HostWindow.h"
 #include "../component/GoodsListMethods.h"
+#include "../scale_link/CommandTable.h"
 #include "../scale_link/ScaleComPort.h"
 #include "../tray/TrayIcon.h"
 #include "OperationSupport.h"
 
 namespace {
-
-enum TPart : uint8_t { partMain = 1, partLines = 2, partTotal = 4 };
-constexpr uint8_t cmdWriteGoods = 5;
-constexpr uint8_t cmdReadGoods = 6;
-constexpr uint8_t subGoodsTotal = 32;
-constexpr uint8_t subGoodsData = 33;
 
 uint8_t EffectiveMask(uint8_t parts, uint8_t allowed, uint8_t infoLineCount) {
     uint8_t mask = parts & allowed;
@@ -44,7 +39,7 @@ void TOperations::ShowProgress(int32_t min, int32_t max) {
 
 // The first exchange of a transfer was refused: nothing runs, so nothing may stay pending.
 int32_t TOperations::AbandonStart() {
-    PendingEvent.clear();
+    Pending = TPending::None;
     Data.Session->TrayIcon->SetVisible(false);
     return 0;
 }
@@ -54,12 +49,12 @@ int32_t TOperations::ReceiveGoods(int32_t firstNumber, int32_t goodsCount, int32
     const uint16_t count = uint16_t(goodsCount);
     const uint8_t mask = EffectiveMask(uint8_t(parts), partMain | partLines | partTotal, Data.InfoLineCount);
     if (count == 0) return 0;
-    if (!PendingEvent.empty()) return 0;
+    if (Pending != TPending::None) return 0;
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
     RequestedParts = mask;
     RemainingParts = 0;
-    PendingEvent = "ReceiveGoodsEnd";
+    Pending = TPending::ReceiveGoods;
     InfoLineNumber = 0;
     TransferLineCount = Data.InfoLineCount;
     ClearGoodsList(Data);
@@ -127,13 +122,13 @@ void TOperations::ReceiveStepDone() {
 
 int32_t TOperations::SendGoods(int32_t parts) {
     const uint8_t mask = EffectiveMask(uint8_t(parts), partMain | partLines, Data.InfoLineCount);
-    if (!PendingEvent.empty()) return 0;
+    if (Pending != TPending::None) return 0;
     if (Data.Session->GoodsList->empty()) return 0;
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
     RequestedParts = mask;
     RemainingParts = 0;
-    PendingEvent = "SendGoodsEnd";
+    Pending = TPending::SendGoods;
     InfoLineNumber = 0;
     TransferLineCount = Data.InfoLineCount;
     Data.GoodsCursor = TransferPosition = 0;

@@ -14,17 +14,17 @@ inline bool TryStartExchange(TScaleComPort& port, TScaleExchange exchange) {
     }
 }
 
-// Marks the operations as inside FinishOperation's event and empties PendingEvent on the way
-// out, also when the host's call fails or throws.
-class TFinishingScope {
+// Marks the operations as inside FinishOperation's end event and leaves nothing pending on the
+// way out, also when the host's call fails or throws.
+class TEndEventScope {
 public:
-    explicit TFinishingScope(TOperations& operations) : Operations(operations) { Operations.Finishing = true; }
-    ~TFinishingScope() {
-        Operations.Finishing = false;
-        Operations.PendingEvent.clear();
+    explicit TEndEventScope(TOperations& operations) : Operations(operations) { Operations.InsideEndEvent = true; }
+    ~TEndEventScope() {
+        Operations.InsideEndEvent = false;
+        Operations.Pending = TPending::None;
     }
-    TFinishingScope(const TFinishingScope&) = delete;
-    TFinishingScope& operator=(const TFinishingScope&) = delete;
+    TEndEventScope(const TEndEventScope&) = delete;
+    TEndEventScope& operator=(const TEndEventScope&) = delete;
 
 private:
     TOperations& Operations;

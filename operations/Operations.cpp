@@ -39,41 +39,50 @@ std::string SettingRefused(TPortSetting setting, int32_t portNumber) {
     return std::string();
 }
 
-// The single exchanges: the command each sends and the event that ends it.
-enum TSingle {
-    sgGetKeys,
-    sgSetKeys,
-    sgGetLabelFormat,
-    sgSetLabelFormat,
-    sgGetLabelParams,
-    sgSetLabelParams,
-    sgGetWeight
+// Every kind of operation: the event that ends it and, for a single exchange, its command.
+struct TPendingRow {
+    TPending Kind;
+    const char* EndEvent;
+    uint8_t Command;  // the single exchange's; a transfer's exchanges have commands of their own
 };
-struct TSingleRow {
-    uint8_t Command;
-    const char* EventName;
+constexpr TPendingRow PendingTable[] = {
+    {TPending::None, "", 0},
+    {TPending::GetKeys, "GetKeysEnd", cmdGetKeys},
+    {TPending::SetKeys, "SetKeysEnd", cmdSetKeys},
+    {TPending::GetLabelFormat, "GetLabelFormatEnd", cmdGetLabelFormat},
+    {TPending::SetLabelFormat, "SetLabelFormatEnd", cmdSetLabelFormat},
+    {TPending::GetLabelParams, "GetLabelParamsEnd", cmdGetLabelParams},
+    {TPending::SetLabelParams, "SetLabelParamsEnd", cmdSetLabelParams},
+    {TPending::GetCurrentWeight, "GetCurrentWeightEnd", cmdGetWeight},
+    {TPending::ReceiveGoods, "ReceiveGoodsEnd", 0},
+    {TPending::SendGoods, "SendGoodsEnd", 0},
 };
-const TSingleRow SingleTable[] = {
-    {cmdGetKeys, "GetKeysEnd"},
-    {cmdSetKeys, "SetKeysEnd"},
-    {cmdGetLabelFormat, "GetLabelFormatEnd"},
-    {cmdSetLabelFormat, "SetLabelFormatEnd"},
-    {cmdGetLabelParams, "GetLabelParamsEnd"},
-    {cmdSetLabelParams, "SetLabelParamsEnd"},
-    {cmdGetWeight, "GetCurrentWeightEnd"},
-};
+
+// The table stands in the order of the kinds, so a kind is its row's index.
+constexpr bool TableInKindOrder() {
+    for (size_t i = 0; i < sizeof(PendingTable) / sizeof(PendingTable[0]); ++i)
+        if (size_t(PendingTable[i].Kind) != i) return false;
+    return true;
+}
+static_assert(TableInKindOrder(), "PendingTable: one row per kind, in the enum's order");
+static_assert(sizeof(PendingTable) / sizeof(PendingTable[0]) == size_t(TPending::SendGoods) + 1,
+              "PendingTable: a row for every kind");
+
+const TPendingRow& RowOf(TPending kind) { return PendingTable[size_t(kind)]; }
 
 }  // namespace
 
+const char* EndEventName(TPending kind) { return RowOf(kind).EndEvent; }
+
 void TOperations::Reset() {
     Step = TExchangeRequest{};
-    PendingEvent.clear();
-    Ending = false;
+    Pending = TPending::None;
+    DoneStarted = false;
 }
 
 bool TOperations::TransferPending() const {
     // Inside the transfer's own ending event no exchange runs any more: the list is the script's.
-    return !Finishing && (PendingEvent == "ReceiveGoodsEnd" || PendingEvent == "SendGoodsEnd");
+    return !InsideEndEvent && (Pending == TPending::ReceiveGoods || Pending == TPending::SendGoods);
 }
 
 bool TOperations::CheckPortOpen() {
@@ -88,8 +97,8 @@ void TOperations::FinishOperation(const std::string& data) {
     // The script may let go of the component from inside its event handler: stay alive until
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
     TKeepAlive keep(Host.Component);
-    TFinishingScope finishing(*this);
-    Host.SendEvent(PendingEvent, data);
+    TEndEventScope endEvent(*this);
+    Host.SendEvent(EndEventName(Pending), data);
 }
 
 void TOperations::ExchangeFailed() {
@@ -105,7 +114,7 @@ void TOperations::SingleExchangeDone() {
 }
 
 void TOperations::EndOrphanedOperation() {
-    if (!PendingEvent.empty() && !Finishing && Data.Session) ExchangeFailed();
+    if (Pending != TPending::None && !InsideEndEvent && Data.Session) ExchangeFailed();
 }
 
 bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete) {
@@ -113,21 +122,21 @@ bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete) {
     return TryStartExchange(*Data.Session->Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
 }
 
-int32_t TOperations::StartSingle(int row, void* record) {
-    if (!PendingEvent.empty()) return 0;
+int32_t TOperations::StartSingle(TPending kind, void* record) {
+    if (Pending != TPending::None) return 0;
     if (!CheckPortOpen()) return 0;
-    PendingEvent = SingleTable[row].EventName;
-    Step.Command = SingleTable[row].Command;
+    Pending = kind;
+    Step.Command = RowOf(kind).Command;
     Step.SubCode = 0;
     HostWindow::SaveLater();
     if (StartStep(static_cast<uint8_t*>(record), [this] { SingleExchangeDone(); })) return 1;
-    PendingEvent.clear();  // nothing runs, so nothing may stay pending
+    Pending = TPending::None;  // nothing runs, so nothing may stay pending
     return 0;
 }
 
 int32_t TOperations::OpenPort(int32_t portNumber) {
     Data.Session->Port->PortNumber = uint8_t(portNumber);
-    if (Ending) return 0;  // inside Done's own close: the port is about to go
+    if (DoneStarted) return 0;  // inside Done's own close: the port is about to go
     try {
         Data.Session->Port->SetActive(true);
         return 1;
@@ -151,13 +160,13 @@ int32_t TOperations::ClosePort() {
     return 0;
 }
 
-int32_t TOperations::GetKeys() { return StartSingle(sgGetKeys, &Data.KeyTable); }
-int32_t TOperations::SetKeys() { return StartSingle(sgSetKeys, &Data.KeyTable); }
-int32_t TOperations::GetLabelFormat() { return StartSingle(sgGetLabelFormat, &Data.LabelFormat); }
-int32_t TOperations::SetLabelFormat() { return StartSingle(sgSetLabelFormat, &Data.LabelFormat); }
-int32_t TOperations::GetLabelParams() { return StartSingle(sgGetLabelParams, &Data.LabelParams); }
-int32_t TOperations::SetLabelParams() { return StartSingle(sgSetLabelParams, &Data.LabelParams); }
-int32_t TOperations::GetCurrentWeight() { return StartSingle(sgGetWeight, &Data.CurrentWeight); }
+int32_t TOperations::GetKeys() { return StartSingle(TPending::GetKeys, &Data.KeyTable); }
+int32_t TOperations::SetKeys() { return StartSingle(TPending::SetKeys, &Data.KeyTable); }
+int32_t TOperations::GetLabelFormat() { return StartSingle(TPending::GetLabelFormat, &Data.LabelFormat); }
+int32_t TOperations::SetLabelFormat() { return StartSingle(TPending::SetLabelFormat, &Data.LabelFormat); }
+int32_t TOperations::GetLabelParams() { return StartSingle(TPending::GetLabelParams, &Data.LabelParams); }
+int32_t TOperations::SetLabelParams() { return StartSingle(TPending::SetLabelParams, &Data.LabelParams); }
+int32_t TOperations::GetCurrentWeight() { return StartSingle(TPending::GetCurrentWeight, &Data.CurrentWeight); }
 
 int32_t TOperations::GetKeyNumber(int32_t keyNumber) {
     const uint8_t key = uint8_t(keyNumber);

@@ -14,13 +14,30 @@
 #include "../component/ComponentHost.h"
 #include "../scale_link/ExchangeEnd.h"
 
+// The operation a script has started and awaits the end event of: at most one at a time.
+enum class TPending : uint8_t {
+    None,
+    GetKeys,
+    SetKeys,
+    GetLabelFormat,
+    SetLabelFormat,
+    GetLabelParams,
+    SetLabelParams,
+    GetCurrentWeight,
+    ReceiveGoods,
+    SendGoods,
+};
+
+// The name of the external event that ends an operation of this kind ("" for None).
+const char* EndEventName(TPending kind);
+
 class TOperations {
 public:
     TOperations(TComponentData& data, TComponentHost& host) : Data(data), Host(host) {}
     TOperations(const TOperations&) = delete;
     TOperations& operator=(const TOperations&) = delete;
 
-    // What Init starts from: no operation pending, none ending.
+    // What Init starts from: no operation pending, no end event with the host, Done not begun.
     void Reset();
 
     int32_t OpenPort(int32_t portNumber);                               // ОткрытьПорт
@@ -43,21 +60,22 @@ public:
     // end it the way every failure ends.
     void EndOrphanedOperation();
 
-    // True from the start of Done: a reopen from inside the event that Done's close raises
-    // would be torn down again at once, so it is refused.
-    bool Ending = false;
+    // True from the start of Done until the next Init: a reopen from inside the event that
+    // Done's close raises would be torn down again at once, so it is refused.
+    bool DoneStarted = false;
     // The last failed operation, for IBilancoDiagnostics.
     TBilancoFailure LastFailure{};
 
 private:
-    friend class TFinishingScope;
+    friend class TEndEventScope;
 
     bool CheckPortOpen();
     void FinishOperation(const std::string& data);
     void ExchangeFailed();
     void SingleExchangeDone();
-    // Starts the single exchange of a row of the table in Operations.cpp, with its record.
-    int32_t StartSingle(int row, void* record);
+    // Starts the single exchange of this kind (its command from the table in Operations.cpp),
+    // with its record.
+    int32_t StartSingle(TPending kind, void* record);
     // Starts Step with record as its buffer; every step's failure ends the operation.
     bool StartStep(uint8_t* record, std::function<void()> onComplete);
     bool ReceiveStep();
@@ -73,7 +91,7 @@ private:
     TComponentData& Data;
     TComponentHost& Host;
 
-    std::string PendingEvent;
+    TPending Pending = TPending::None;
     // The exchange the operation under way runs now (or ran last): its own record of its step.
     TExchangeRequest Step;
     uint8_t RequestedParts = 0;
@@ -84,7 +102,7 @@ private:
     // cannot move the entry it works on or the number of lines it requests.
     int32_t TransferPosition = 0;
     uint8_t TransferLineCount = 0;
-    // True while FinishOperation's event is with the host: a close from inside the event
+    // True while FinishOperation's end event is with the host: a close from inside the event
     // handler must not end the operation a second time.
-    bool Finishing = false;
+    bool InsideEndEvent = false;
 };

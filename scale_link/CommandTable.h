@@ -1,5 +1,5 @@
-// The scale's command set: command codes, goods sub-record codes, handshake bytes and the one
-// table that gives each exchange its header and data phase. Pure: no Win32, reachable from a
+// The scale's command set: command codes, goods sub-record codes, the parts of a goods entry,
+// handshake bytes and the one table that gives each exchange its header and data phase. Pure: no Win32, reachable from a
 // native build.
 #pragma once
 #include <cstddef>
@@ -21,6 +21,17 @@ constexpr uint8_t subInfoLine = 1;  // 1..12: the information line's number
 constexpr uint8_t subInfoLineLast = 12;
 constexpr uint8_t subGoodsTotal = 32;  // read only
 constexpr uint8_t subGoodsData = 33;
+
+// The parts of a goods entry that a transfer moves, as bits of the script's mask (ПринятьТовары,
+// ОтправитьТовары, scalectl's --parts): each part is an exchange of its own sub-record.
+constexpr uint8_t partMain = 1;   // subGoodsData
+constexpr uint8_t partLines = 2;  // subInfoLine..subInfoLineLast, one exchange a line
+constexpr uint8_t partTotal = 4;  // subGoodsTotal, read only
+
+// The part that an exchange of a goods sub-record moves (a line for any code but the two).
+constexpr uint8_t PartOfSubCode(uint8_t subCode) {
+    return subCode == subGoodsData ? partMain : subCode == subGoodsTotal ? partTotal : partLines;
+}
 
 // Handshake bytes that the scale sends.
 constexpr uint8_t ackAddress = 0x77;

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "scale_link/CommandTable.h"
 #include "Texts.h"
 
 namespace {
@@ -211,7 +212,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             const bool fileOptional = !command.ShopFile.empty() && command.To.empty();
             if (words.size() != 3 && !(fileOptional && words.size() == 2)) return Refuse(Say(TText::UsageSendNeedsFile));
             if (outputGiven) return Refuse(Say(TText::UsageOutputNotForSend));
-            if (command.Parts & 4) return Refuse(Say(TText::UsageSendParts));
+            if (command.Parts & partTotal) return Refuse(Say(TText::UsageSendParts));
             command.Action = TAction::GoodsSend;
             command.File = words.size() > 2 ? words[2] : std::string();
         } else {

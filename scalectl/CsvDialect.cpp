@@ -1,4 +1,5 @@
 #include "CsvDialect.h"
+#include <cstdio>
 #include "ScaleText.h"
 #include "Texts.h"
 
@@ -51,8 +52,18 @@ const char* EncodingName(TTextEncoding encoding) {
     case TTextEncoding::Auto: return "auto";
     case TTextEncoding::Utf8: return "UTF-8";
     case TTextEncoding::Cp1251: return "cp1251";
+    case TTextEncoding::Utf16Le: return "UTF-16 LE";
+    case TTextEncoding::Utf16Be: return "UTF-16 BE";
     }
     return "auto";  // unreachable: every encoding returns above
+}
+
+std::string EncodingText(TTextEncoding encoding) {
+    switch (encoding) {
+    case TTextEncoding::Cp1251: return Say(TText::EncodingCp1251);
+    case TTextEncoding::Utf16Le: return Say(TText::EncodingUtf16Le);
+    default: return EncodingName(encoding);
+    }
 }
 
 char32_t Cp1251Char(unsigned char byte) {
@@ -69,19 +80,192 @@ std::string Cp1251ToUtf8(const std::string& bytes) {
     return out;
 }
 
-std::string DecodeText(const std::string& bytes, TTextEncoding encoding, TTextEncoding& used) {
-    const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    const std::string body = mark && encoding != TTextEncoding::Cp1251 ? bytes.substr(3) : bytes;
-    used = encoding;
-    if (encoding == TTextEncoding::Auto) {
-        std::u32string unused;
-        used = mark || DecodeUtf8(body, unused) ? TTextEncoding::Utf8 : TTextEncoding::Cp1251;
+namespace {
+
+// The bytes of one UTF-8 sequence that begins at `at`, when it is a valid one; 0 otherwise.
+size_t Utf8SequenceAt(const std::string& text, size_t at) {
+    const unsigned char b = static_cast<unsigned char>(text[at]);
+    const size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    std::u32string unused;
+    return length != 0 && at + length <= text.size() && DecodeUtf8(text.substr(at, length), unused) ? length : 0;
+}
+
+bool HasHighBytes(const std::string& line) {
+    for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (!out.empty()) out += ' ';
+        out += digits[b >> 4];
+        out += digits[b & 15];
     }
-    return used == TTextEncoding::Cp1251 ? Cp1251ToUtf8(body) : body;
+    return out;
+}
+
+// At most 24 characters of a UTF-8 text, from its character `from` on.
+std::string Excerpt(const std::string& utf8, size_t from) {
+    std::u32string chars;
+    if (!DecodeUtf8(utf8, chars)) return std::string();
+    std::string out;
+    for (size_t i = from; i < chars.size() && i < from + 24; ++i)
+        AppendUtf8(out, chars[i] < 0x20 ? U'?' : chars[i]);
+    return chars.size() > from + 24 ? out + "..." : out;
+}
+
+// A file's lines, each with its line break (CRLF, LF or a lone CR, as SplitCsv counts them).
+template <typename TEach>
+void ForEachLine(const std::string& bytes, size_t from, TEach each) {
+    int line = 1;
+    while (from < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", from);
+        size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end != std::string::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+        if (end == std::string::npos) end = bytes.size();
+        each(line++, bytes.substr(from, end - from), bytes.substr(end, next - end));
+        from = next;
+    }
+}
+
+// A line of a UTF-8 file that holds bytes that are no UTF-8: its valid sequences as UTF-8, the
+// other bytes as code page 1251, which is what such a line most often is.
+void AppendNotUtf8(TReadText& read, int line, const std::string& bytes, const std::string& why) {
+    bool faulted = false;
+    size_t chars = 0;
+    for (size_t i = 0; i < bytes.size(); ++chars) {
+        const size_t length = Utf8SequenceAt(bytes, i);
+        if (length != 0) {
+            read.Text.append(bytes, i, length);
+            i += length;
+            continue;
+        }
+        if (!faulted) {
+            faulted = true;
+            size_t end = i;
+            while (end < bytes.size() && end < i + 4 && static_cast<unsigned char>(bytes[end]) >= 0x80 &&
+                   (end == i || Utf8SequenceAt(bytes, end) == 0))
+                ++end;
+            const std::string strange = bytes.substr(i, end - i);
+            read.Faults.push_back(
+                {line, read.Text.size(),
+                 Say(TText::TextFaultNotUtf8, {Hex(strange), std::to_string(chars + 1), why, Cp1251ToUtf8(strange)})});
+        }
+        AppendUtf8(read.Text, Cp1251Char(static_cast<unsigned char>(bytes[i])));
+        ++i;
+    }
+}
+
+void ReadUtf16(const std::string& bytes, bool bigEndian, TReadText& read) {
+    read.Encoding = bigEndian ? TTextEncoding::Utf16Be : TTextEncoding::Utf16Le;
+    int line = 1;
+    size_t column = 0;  // characters before the current one on its line
+    bool lastWasCr = false;
+    auto unitAt = [&](size_t i) {
+        const unsigned a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    auto fault = [&](const std::string& what) {
+        read.Faults.push_back({line, read.Text.size(), Say(TText::TextFaultUtf16, {what, std::to_string(column + 1)})});
+        AppendUtf8(read.Text, 0xFFFD);
+        ++column;
+    };
+    size_t i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unitAt(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size() && unitAt(i + 2) >= 0xDC00 && unitAt(i + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            char unit[8];
+            std::snprintf(unit, sizeof unit, "%04X", unsigned(c));
+            fault(unit);
+            lastWasCr = false;
+            continue;
+        }
+        AppendUtf8(read.Text, c);
+        if (c == '\n') {
+            if (!lastWasCr) ++line;
+            column = 0;
+        } else if (c == '\r') {
+            ++line;
+            column = 0;
+        } else {
+            ++column;
+        }
+        lastWasCr = c == '\r';
+    }
+    if (i < bytes.size()) fault(Hex(bytes.substr(i)));
+}
+
+}  // namespace
+
+TReadText ReadText(const std::string& bytes, TTextEncoding encoding) {
+    TReadText read;
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        ReadUtf16(bytes, bytes[0] == '\xFE', read);
+        return read;
+    }
+    const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 && encoding != TTextEncoding::Cp1251;
+    const size_t from = mark ? 3 : 0;
+    std::string why;
+    if (mark) {
+        read.Encoding = TTextEncoding::Utf8;
+        why = Say(TText::EncodingByMark);
+    } else if (encoding == TTextEncoding::Utf8 || encoding == TTextEncoding::Cp1251) {
+        read.Encoding = encoding;
+        why = Say(TText::EncodingForced);
+    } else {
+        // Weighed by characters, not by lines: a short line of code page 1251 may happen to be
+        // valid UTF-8 too ("Сђ"), a long one hardly ever.
+        unsigned utf8 = 0, other = 0;
+        ForEachLine(bytes, from, [&](int, const std::string& line, const std::string&) {
+            std::u32string chars;
+            if (DecodeUtf8(line, chars)) {
+                for (char32_t c : chars)
+                    utf8 += c >= 0x80 ? 1 : 0;
+            } else {
+                for (char c : line)
+                    other += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
+            }
+        });
+        read.Encoding = other > utf8 ? TTextEncoding::Cp1251 : TTextEncoding::Utf8;
+        why = Say(TText::EncodingByLines, {std::to_string(utf8), std::to_string(other)});
+    }
+    const bool asked = encoding == TTextEncoding::Cp1251;
+    ForEachLine(bytes, from, [&](int number, const std::string& line, const std::string& lineBreak) {
+        std::u32string chars;
+        const bool high = HasHighBytes(line);
+        const bool utf8 = !high || DecodeUtf8(line, chars);
+        if (read.Encoding == TTextEncoding::Utf8) {
+            if (utf8)
+                read.Text += line;
+            else
+                AppendNotUtf8(read, number, line, why);
+        } else if (high && utf8 && !asked) {
+            // A UTF-8 line in a file of code page 1251: kept as it says, named.
+            size_t first = 0;
+            while (first < chars.size() && chars[first] < 0x80)
+                ++first;
+            // The characters before the first one above 0x7F are ASCII, a byte each.
+            read.Faults.push_back(
+                {number, read.Text.size() + first,
+                 Say(TText::TextFaultUtf8InCp1251, {std::to_string(first + 1), Excerpt(line, first), why})});
+            read.Text += line;
+        } else {
+            read.Text += Cp1251ToUtf8(line);
+        }
+        read.Text += lineBreak;
+    });
+    return read;
 }
 
 bool DetectSeparator(const std::string& text, char& separator, TCsvProblem& problem) {
-    bool comma = false, semicolon = false, quoted = false;
+    bool comma = false, semicolon = false, tab = false, quoted = false;
     size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int line = 1;
     // The first record ends at the first line break outside quotes that follows something.
@@ -100,14 +284,20 @@ bool DetectSeparator(const std::string& text, char& separator, TCsvProblem& prob
             comma = true;
         else if (c == ';')
             semicolon = true;
+        else if (c == '\t')
+            tab = true;
         begun = true;
     }
     if (comma && semicolon) {
         problem = TCsvProblem{line, std::string(), Say(TText::CsvBothSeparators)};
         return false;
     }
-    separator = semicolon ? ';' : ',';
+    separator = semicolon ? ';' : comma || !tab ? ',' : '\t';
     return true;
+}
+
+std::string SeparatorText(char separator) {
+    return separator == '\t' ? Say(TText::SeparatorTab) : Say(TText::SeparatorChar, {std::string(1, separator)});
 }
 
 std::string FoldedName(const std::string& utf8) {

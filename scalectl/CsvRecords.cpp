@@ -69,11 +69,14 @@ bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvPro
         while (true) {
             TCsvField field;
             field.Line = s.Line;
+            field.Begin = s.Pos;
             if (!s.AtEnd() && s.Peek() == '"') {
                 field.Quoted = true;
                 if (!ScanQuoted(s, field, problem)) return false;
                 if (!s.AtEnd() && s.Peek() != separator && !s.AtLineBreak())
-                    return Fail(problem, s.Line, Say(TText::CsvTextAfterQuote));
+                    return s.Line > field.Line
+                               ? Fail(problem, field.Line, Say(TText::CsvQuoteRunsOn, {std::to_string(s.Line)}))
+                               : Fail(problem, s.Line, Say(TText::CsvTextAfterQuote));
             } else {
                 while (!s.AtEnd() && s.Peek() != separator && !s.AtLineBreak()) {
                     if (s.Peek() == '"') return Fail(problem, s.Line, Say(TText::CsvQuoteInside));
@@ -81,6 +84,7 @@ bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvPro
                     ++s.Pos;
                 }
             }
+            field.End = s.Pos;
             record.Fields.push_back(std::move(field));
             if (!s.AtEnd() && s.Peek() == separator) {
                 ++s.Pos;

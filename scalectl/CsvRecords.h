@@ -23,6 +23,7 @@ struct TCsvField {
     std::string Text;
     int Line = 0;
     bool Quoted = false;
+    size_t Begin = 0, End = 0;  // where the field stands in the text, its quotes included
 };
 
 struct TCsvRecord {
@@ -32,7 +33,9 @@ struct TCsvRecord {
 
 // Splits text into records. A UTF-8 byte-order mark at the start is skipped; a line that holds
 // nothing at all is no record. False, with the problem, on a quote where none may stand or a
-// quoted field that never ends; `records` then holds the records before it.
+// quoted field that never ends; `records` then holds the records before it. A quoted field that
+// runs on over lines into text after its closing quote is named on the line where it opens: a
+// quote left open there is what went wrong.
 bool SplitCsv(const std::string& text, std::vector<TCsvRecord>& records, TCsvProblem& problem, char separator = ',');
 
 // A field as it is written: quoted when it holds the separator, a quote, a line break or blanks at

@@ -1,4 +1,5 @@
 #include "Diagnosis.h"
+#include "scale_link/CommandTable.h"
 #include "Console.h"
 #include "Texts.h"
 
@@ -61,22 +62,22 @@ std::string HexByte(uint8_t value) {
 std::string CommandText(uint8_t command) {
     TText name = TText::CmdUnknown;
     switch (command) {
-    case 1: name = TText::CmdSetLabelFormat; break;
-    case 2: name = TText::CmdGetLabelFormat; break;
-    case 5: name = TText::CmdWriteGoods; break;
-    case 6: name = TText::CmdReadGoods; break;
-    case 7: name = TText::CmdSetKeys; break;
-    case 8: name = TText::CmdGetKeys; break;
-    case 9: name = TText::CmdGetWeight; break;
-    case 10: name = TText::CmdSetLabelParams; break;
-    case 11: name = TText::CmdGetLabelParams; break;
+    case cmdSetLabelFormat: name = TText::CmdSetLabelFormat; break;
+    case cmdGetLabelFormat: name = TText::CmdGetLabelFormat; break;
+    case cmdWriteGoods: name = TText::CmdWriteGoods; break;
+    case cmdReadGoods: name = TText::CmdReadGoods; break;
+    case cmdSetKeys: name = TText::CmdSetKeys; break;
+    case cmdGetKeys: name = TText::CmdGetKeys; break;
+    case cmdGetWeight: name = TText::CmdGetWeight; break;
+    case cmdSetLabelParams: name = TText::CmdSetLabelParams; break;
+    case cmdGetLabelParams: name = TText::CmdGetLabelParams; break;
     }
     return Say(TText::CommandName, {std::to_string(command), Say(name)});
 }
 
 std::string PartText(uint8_t subCode) {
-    if (subCode == 33) return Say(TText::PartMain);
-    if (subCode == 32) return Say(TText::PartTotal);
+    if (subCode == subGoodsData) return Say(TText::PartMain);
+    if (subCode == subGoodsTotal) return Say(TText::PartTotal);
     return Say(TText::PartLine, {std::to_string(subCode)});
 }
 

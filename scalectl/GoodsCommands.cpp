@@ -282,11 +282,10 @@ TSendSource ReadSendSource(const TCommand& command) {
     std::string text, why;
     if (!ReadWholeFile(command.File, text, why)) throw EScaleCtl(TExitCode::FileIo, why);
     std::vector<TCsvProblem> problems;
-    TGoodsFileForm form;
-    if (!ParseGoodsFile(text, command.Encoding, source.Rows, problems, &form))
-        RefuseGoodsFile(command.File, problems, form.Encoding == TTextEncoding::Cp1251 &&
-                                                    command.Encoding == TTextEncoding::Auto);
-    source.ReadAsCp1251 = form.Encoding == TTextEncoding::Cp1251 && command.Encoding == TTextEncoding::Auto;
+    const bool sound = ParseGoodsFile(text, command.Encoding, source.Rows, problems, &source.Form);
+    // Said on every send: a file read in another encoding than its author meant shows here first.
+    WriteErr("scalectl: " + GoodsFileFormText(command.File, source.Form) + "\n");
+    if (!sound) RefuseGoodsFile(command.File, problems, source.Form);
     // --from: the send begins at the row of that goods number; the report counts in the file.
     for (const TGoodsRow& row : source.Rows)
         source.Numbers.push_back(row.Number);
@@ -300,13 +299,9 @@ TSendSource ReadSendSource(const TCommand& command) {
     return source;
 }
 
-void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& found, bool readAsCp1251,
+void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& found, const TGoodsFileForm& form,
                      const std::function<void(const std::string&)>& lines) {
-    std::string message;
-    for (const TCsvProblem& problem : found)
-        message += path + ": " + ProblemText(problem) + "\n";
-    if (found.size() >= MaxProblems) message += path + ": " + Say(TText::GoodsPerhapsMore) + "\n";
-    if (readAsCp1251) message += path + ": " + Say(TText::GoodsReadAsCp1251) + "\n";
+    const std::string message = ProblemListText(path, found, form.UnlistedProblems);
     if (lines)
         lines(message);
     else
@@ -323,8 +318,8 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
     if (parts & LinesPart) {
         std::string format;
         lineCount = ReadInfoLineCount(session, format);
-        const std::vector<TCsvProblem> problems = InfoLineProblems(rows, lineCount);
-        if (!problems.empty()) RefuseGoodsFile(source.Path, problems, source.ReadAsCp1251, watch.Lines);
+        const std::vector<TCsvProblem> problems = InfoLineProblems(rows, lineCount, &source.Form);
+        if (!problems.empty()) RefuseGoodsFile(source.Path, problems, source.Form, watch.Lines);
         if (lineCount == 0) {
             parts &= ~LinesPart;
             Notice(watch, Say(TText::NoInfoLinesSent, {format}));
@@ -343,11 +338,13 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
         StoreGoods(session, row, lines, lineCount, datePattern);
     for (const TGoodsRow& row : rows) {
         if (session.Call(L"ПолучитьТовар", {VInt(static_cast<LONG>(row.Number))}) != 1)
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, "number", Say(TText::EntryLost)}));
+            throw EScaleCtl(TExitCode::BadCsv,
+                            ProblemText({row.Line, ColumnNameIn(&source.Form, "number"), Say(TText::EntryLost)}));
         std::string shown;
         const std::string column = FirstDifference(row, CurrentGoods(session), lines, lineCount, shown);
         if (!column.empty())
-            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, column, Say(TText::EntryKeptOther, {shown})}));
+            throw EScaleCtl(TExitCode::BadCsv, ProblemText({row.Line, ColumnNameIn(&source.Form, column.c_str()),
+                                                            Say(TText::EntryKeptOther, {shown})}));
     }
 
     const TTransferPlan plan{static_cast<unsigned>(rows.size()), (parts & MainPart) != 0,

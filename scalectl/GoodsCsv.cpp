@@ -51,8 +51,51 @@ std::string Shown(const std::string& text) {
     return "'" + shown + (text.size() > 40 ? "...'" : "'");
 }
 
+// A number as Excel writes it with its thousands grouped ("1 190,00", "16 777 215"): groups of
+// three digits after the first one to three, parted by one kind of blank (a space, a no-break
+// space, a narrow no-break space). The digits alone then; else the text as it is, so that a
+// blank that groups nothing is still refused.
+std::string Ungrouped(const std::string& text) {
+    const size_t point = text.find_first_of(".,");
+    const std::string whole = text.substr(0, point);
+    const std::string rest = point == std::string::npos ? std::string() : text.substr(point);
+    for (const std::string mark : {" ", "\xC2\xA0", "\xE2\x80\xAF"}) {
+        if (whole.find(mark) == std::string::npos) continue;
+        std::string digits;
+        size_t from = 0;
+        for (bool first = true;; first = false) {
+            const size_t end = whole.find(mark, from);
+            const std::string group = whole.substr(from, end == std::string::npos ? std::string::npos : end - from);
+            if (group.empty() || group.size() > 3 || (!first && group.size() != 3) ||
+                group.find_first_not_of("0123456789") != std::string::npos)
+                return text;
+            digits += group;
+            if (end == std::string::npos) break;
+            from = end + mark.size();
+        }
+        return digits + rest;
+    }
+    return text;
+}
+
+// The line a field ends on: its own and one more for every line break it holds.
+int LastLineOf(const TCsvField& field) {
+    int line = field.Line;
+    for (size_t i = 0; i < field.Text.size(); ++i) {
+        if (field.Text[i] == '\r' && i + 1 < field.Text.size() && field.Text[i + 1] == '\n') ++i;
+        if (field.Text[i] == '\r' || field.Text[i] == '\n') ++line;
+    }
+    return line;
+}
+
+bool IsEmptyRecord(const TCsvRecord& record) {
+    for (const TCsvField& field : record.Fields)
+        if (!Trimmed(field.Text).empty()) return false;
+    return true;
+}
+
 bool ParseWhole(const std::string& raw, std::uint32_t min, std::uint32_t max, std::uint32_t& value, std::string& why) {
-    const std::string text = Trimmed(raw);
+    const std::string text = Ungrouped(Trimmed(raw));
     bool digits = !text.empty();
     for (char c : text)
         digits = digits && c >= '0' && c <= '9';
@@ -71,9 +114,9 @@ bool ParseWhole(const std::string& raw, std::uint32_t min, std::uint32_t max, st
     return true;
 }
 
-// "12", "12.3", "12.34" (a comma in place of the point too), in hundredths.
+// "12", "12.3", "12.34" (a comma in place of the point too; thousands grouped or not), in hundredths.
 bool ParsePrice(const std::string& raw, std::uint32_t& hundredths, std::string& why) {
-    const std::string text = Trimmed(raw);
+    const std::string text = Ungrouped(Trimmed(raw));
     const size_t point = text.find_first_of(".,");
     const std::string whole = text.substr(0, point);
     const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
@@ -147,55 +190,114 @@ std::string PriceText(std::uint32_t hundredths, char decimalMark) {
     return std::to_string(hundredths / 100) + decimalMark + (cents < 10 ? "0" : "") + std::to_string(cents);
 }
 
-bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::vector<TCsvProblem>& problems) {
+namespace {
+
+// The file's records checked against the header; `faults` are the lines of `text` that are not in
+// the file's encoding (ReadText), each a problem of the field it falls in.
+bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, std::vector<TGoodsRow>& rows,
+               std::vector<TCsvProblem>& problems, TGoodsFileForm& form) {
     rows.clear();
     problems.clear();
+    const std::vector<TGoodsColumn>& columns = GoodsColumns();
+    form.ColumnNames.clear();
+    for (const TGoodsColumn& column : columns)
+        form.ColumnNames.push_back(column.Name);
+    form.UnlistedProblems = 0;
+    auto add = [&](TCsvProblem p) {
+        if (problems.size() < MaxProblems)
+            problems.push_back(std::move(p));
+        else
+            ++form.UnlistedProblems;
+    };
+
     std::vector<TCsvRecord> records;
     TCsvProblem syntax;
     char separator = ',';
-    if (!DetectSeparator(text, separator, syntax) || !SplitCsv(text, records, syntax, separator)) {
-        problems.push_back(syntax);
-        return false;
-    }
-    if (records.empty()) {
-        problems.push_back({1, "", Say(TText::GoodsFileEmpty)});
-        return false;
-    }
-    auto add = [&](TCsvProblem p) {
-        if (problems.size() < MaxProblems) problems.push_back(std::move(p));
+    const bool split = DetectSeparator(text, separator, syntax) && SplitCsv(text, records, syntax, separator);
+    form.Separator = separator;
+    // The faults before a syntax error are named as well: a line in another encoding is often
+    // what makes the syntax go wrong.
+    size_t fault = 0;
+    auto faultsIn = [&](const TCsvField& field, const std::string& column) {
+        bool any = false;
+        while (fault < faults.size() && faults[fault].Offset < field.End) {
+            add({faults[fault].Line, faults[fault].Offset >= field.Begin ? column : std::string(),
+                 faults[fault].Message});
+            ++fault;
+            any = true;
+        }
+        return any;
     };
+    auto restOfFaults = [&](size_t before) {
+        for (; fault < faults.size() && faults[fault].Offset < before; ++fault)
+            add({faults[fault].Line, std::string(), faults[fault].Message});
+    };
+    if (!split) {
+        // The records before the error still name their columns by the header.
+        const TCsvRecord* header = nullptr;
+        for (const TCsvRecord& record : records) {
+            for (size_t f = 0; f < record.Fields.size(); ++f) {
+                const bool named = header && f < header->Fields.size();
+                faultsIn(record.Fields[f],
+                         named ? Trimmed(header->Fields[f].Text) : Shown(Trimmed(record.Fields[f].Text)));
+            }
+            if (!header && !IsEmptyRecord(record)) header = &record;
+        }
+        restOfFaults(text.size());
+        add(syntax);
+        return false;
+    }
+    size_t first = 0;  // the header: the first record that holds anything
+    while (first < records.size() && IsEmptyRecord(records[first]))
+        ++first;
+    if (first == records.size()) {
+        restOfFaults(text.size());
+        add({1, "", Say(TText::GoodsFileEmpty)});
+        return false;
+    }
 
     // The header: which column each field is (-1 for none), named as the header names it.
-    const std::vector<TGoodsColumn>& columns = GoodsColumns();
-    const TCsvRecord& header = records.front();
+    const TCsvRecord& header = records[first];
     std::vector<int> columnOf;
     std::vector<std::string> headerNames;
     std::map<std::string, int> seen;  // by the column's English name
     for (const TCsvField& field : header.Fields) {
         const std::string name = Trimmed(field.Text);
+        faultsIn(field, Shown(name));
         const std::string folded = FoldedName(name);
         int found = -1;
         for (size_t i = 0; i < columns.size(); ++i)
             if (folded == FoldedName(columns[i].Name) || folded == FoldedName(columns[i].RussianName))
                 found = static_cast<int>(i);
-        if (found < 0)
-            add({field.Line, Shown(name), Say(TText::GoodsUnknownColumn)});
-        else if (seen.count(columns[size_t(found)].Name))
+        if (found < 0) {
+            // An empty name is a cell Excel keeps right of the table: no column, checked empty in every row.
+            if (!name.empty()) add({field.Line, Shown(name), Say(TText::GoodsUnknownColumn)});
+        } else if (seen.count(columns[size_t(found)].Name))
             add({field.Line, name, Say(TText::GoodsColumnTwice)});
-        else
+        else {
             seen[columns[size_t(found)].Name] = found;
+            form.ColumnNames[size_t(found)] = name;
+        }
         columnOf.push_back(found);
         headerNames.push_back(name);
     }
     for (const TGoodsColumn& column : columns)
         if (column.Required && !seen.count(column.Name))
             add({header.Line, column.Name, Say(TText::GoodsColumnMissing)});
-    if (!problems.empty()) return false;
+    if (!problems.empty()) {
+        restOfFaults(text.size());
+        return false;
+    }
 
+    const std::string& numberColumn = form.ColumnNames[0];
     std::map<unsigned, int> lineOfNumber;
     std::vector<TGoodsRow> read;
-    for (size_t r = 1; r < records.size(); ++r) {
+    for (size_t r = first + 1; r < records.size(); ++r) {
         const TCsvRecord& record = records[r];
+        bool good = true;
+        for (size_t f = 0; f < record.Fields.size(); ++f)
+            good = !faultsIn(record.Fields[f], f < headerNames.size() ? headerNames[f] : std::string()) && good;
+        if (!good || IsEmptyRecord(record)) continue;
         if (record.Fields.size() != header.Fields.size()) {
             add({record.Line, "",
                  Say(TText::GoodsFieldCount,
@@ -204,39 +306,73 @@ bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::v
         }
         TGoodsRow row;
         row.Line = record.Line;
-        bool good = true;
         for (size_t f = 0; f < record.Fields.size(); ++f) {
+            const TCsvField& field = record.Fields[f];
+            if (columnOf[f] < 0) {
+                if (!Trimmed(field.Text).empty()) {
+                    add({field.Line, "",
+                         Say(TText::GoodsValueWithoutColumn, {std::to_string(f + 1), Shown(field.Text)})});
+                    good = false;
+                }
+                continue;
+            }
             const TGoodsColumn& column = columns[static_cast<size_t>(columnOf[f])];
             std::string why;
-            if (!ReadField(column, columnOf[f] - FirstInfoColumn, record.Fields[f].Text, row, why)) {
-                add({record.Fields[f].Line, headerNames[f], why});
+            const bool spans = LastLineOf(field) != field.Line;
+            if (spans) why = Say(TText::GoodsFieldSpansLines, {std::to_string(LastLineOf(field))});
+            if (spans || !ReadField(column, columnOf[f] - FirstInfoColumn, field.Text, row, why)) {
+                add({field.Line, headerNames[f], why});
                 good = false;
             }
         }
         if (!good) continue;
         auto earlier = lineOfNumber.find(row.Number);
         if (earlier != lineOfNumber.end()) {
-            add({row.Line, "number",
+            add({row.Line, numberColumn,
                  Say(TText::GoodsNumberTwice, {std::to_string(row.Number), std::to_string(earlier->second)})});
             continue;
         }
         lineOfNumber[row.Number] = row.Line;
         read.push_back(std::move(row));
     }
+    restOfFaults(text.size());
     if (problems.empty() && read.empty()) add({header.Line, "", Say(TText::GoodsNoRows)});
     if (!problems.empty()) return false;
     rows = std::move(read);
     return true;
 }
 
+}  // namespace
+
+bool ParseGoodsCsv(const std::string& text, std::vector<TGoodsRow>& rows, std::vector<TCsvProblem>& problems,
+                   TGoodsFileForm* form) {
+    TGoodsFileForm read;
+    const bool ok = ReadGoods(text, {}, rows, problems, read);
+    if (form) *form = read;
+    return ok;
+}
+
 bool ParseGoodsFile(const std::string& bytes, TTextEncoding encoding, std::vector<TGoodsRow>& rows,
                     std::vector<TCsvProblem>& problems, TGoodsFileForm* form) {
+    const TReadText text = ReadText(bytes, encoding);
     TGoodsFileForm read;
-    const std::string text = DecodeText(bytes, encoding, read.Encoding);
-    TCsvProblem unused;
-    DetectSeparator(text, read.Separator, unused);
+    read.Encoding = text.Encoding;
+    const bool ok = ReadGoods(text.Text, text.Faults, rows, problems, read);
     if (form) *form = read;
-    return ParseGoodsCsv(text, rows, problems);
+    return ok;
+}
+
+std::string GoodsFileFormText(const std::string& file, const TGoodsFileForm& form) {
+    return Say(TText::FileReadAs, {file, EncodingText(form.Encoding), SeparatorText(form.Separator)});
+}
+
+std::string ProblemListText(const std::string& file, const std::vector<TCsvProblem>& problems, size_t unlisted) {
+    std::string text;
+    for (size_t i = 0; i < problems.size() && i < MaxProblems; ++i)
+        text += file + ": " + ProblemText(problems[i]) + "\n";
+    const size_t more = unlisted + (problems.size() > MaxProblems ? problems.size() - MaxProblems : 0);
+    if (more != 0) text += file + ": " + SayCount(TText::CountMoreProblems, unsigned(more)) + "\n";
+    return text;
 }
 
 std::string WriteGoodsCsv(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style) {
@@ -263,12 +399,19 @@ std::string WriteGoodsCsv(const std::vector<TGoodsRow>& rows, const TGoodsFileSt
     return text;
 }
 
-std::vector<TCsvProblem> InfoLineProblems(const std::vector<TGoodsRow>& rows, int allowed) {
+std::string ColumnNameIn(const TGoodsFileForm* form, const char* name) {
+    const std::vector<TGoodsColumn>& columns = GoodsColumns();
+    for (size_t i = 0; form && i < columns.size() && i < form->ColumnNames.size(); ++i)
+        if (std::string(columns[i].Name) == name) return form->ColumnNames[i];
+    return name;
+}
+
+std::vector<TCsvProblem> InfoLineProblems(const std::vector<TGoodsRow>& rows, int allowed, const TGoodsFileForm* form) {
     std::vector<TCsvProblem> problems;
     for (const TGoodsRow& row : rows)
         for (int i = allowed < 0 ? 0 : allowed; i < GoodsInfoLines; ++i)
-            if (!row.Info[static_cast<size_t>(i)].empty() && problems.size() < MaxProblems)
-                problems.push_back({row.Line, "info" + std::to_string(i + 1),
+            if (!row.Info[static_cast<size_t>(i)].empty())
+                problems.push_back({row.Line, ColumnNameIn(form, ("info" + std::to_string(i + 1)).c_str()),
                                     Say(TText::GoodsInfoNotAllowed, {std::to_string(allowed)})});
     return problems;
 }

@@ -41,11 +41,6 @@ private:
 
 }  // namespace
 
-TLanes::~TLanes() {
-    for (const std::unique_ptr<TLane>& lane : Lanes)
-        if (lane->Fiber) DeleteFiber(lane->Fiber);
-}
-
 void TLanes::Add(std::function<void()> body) {
     auto lane = std::make_unique<TLane>();
     lane->Body = std::move(body);
@@ -77,7 +72,7 @@ void TLanes::Run(const std::function<void()>& tick, unsigned tickMs) {
     TThreadFiber self;
     MainFiber = self.Get();
     for (const std::unique_ptr<TLane>& lane : Lanes) {
-        lane->Fiber = CreateFiberEx(LaneStackCommit, 0, 0, &TLanes::LaneMain, lane.get());
+        lane->Fiber.Reset(CreateFiberEx(LaneStackCommit, 0, 0, &TLanes::LaneMain, lane.get()));
         if (!lane->Fiber) throw SystemFailure("CreateFiberEx");
     }
     using Clock = std::chrono::steady_clock;
@@ -88,7 +83,7 @@ void TLanes::Run(const std::function<void()>& tick, unsigned tickMs) {
             if (lane->Ended) continue;
             Running = lane.get();
             MainOfRunning = MainFiber;
-            SwitchToFiber(lane->Fiber);
+            SwitchToFiber(lane->Fiber.Get());
             Running = nullptr;
             anyRunning = anyRunning || !lane->Ended;
         }

@@ -15,20 +15,21 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "Owners.h"
 
 class THost;
 
 class TLanes {
 public:
     explicit TLanes(THost& host) : Host(host) {}
-    ~TLanes();  // deletes the fibers (Run has ended every lane)
+    ~TLanes() = default;  // the fibers go with their lanes (Run has ended every lane)
     TLanes(const TLanes&) = delete;
     TLanes& operator=(const TLanes&) = delete;
 
     // A lane to run; it starts at Run.
     void Add(std::function<void()> body);
     // Runs every lane to its end, pumping the host's messages while they wait; `tick` runs on
-    // the main fiber about every tickMs. Throws std::runtime_error when the system gives no
+    // the main fiber about every tickMs and must not throw. Throws std::runtime_error when the system gives no
     // fiber, and the first exception a lane let out.
     void Run(const std::function<void()>& tick, unsigned tickMs);
 
@@ -39,9 +40,11 @@ public:
     static void GiveWay();
 
 private:
+    static void DeleteFiberHandle(LPVOID fiber) { DeleteFiber(fiber); }
+    using TFiber = THandleOwner<LPVOID, DeleteFiberHandle>;
     struct TLane {
         std::function<void()> Body;
-        LPVOID Fiber = nullptr;
+        TFiber Fiber;
         bool Ended = false;
         std::exception_ptr Escaped;
         TLanes* Owner = nullptr;

@@ -23,9 +23,9 @@ std::vector<TAssignment> Assignments(const TCommand& command) {
     if (!ReadWholeFile(command.File, bytes, why)) throw EScaleCtl(TExitCode::FileIo, why);
     // Notepad on a Russian Windows saves "ANSI", code page 1251; the tool's own output is UTF-8.
     TTextEncoding used = TTextEncoding::Auto;
-    const std::string text = DecodeText(bytes, command.Encoding, used);
-    if (!AssignmentsOfFile(text, command.File, items, why))
-        throw EScaleCtl(TExitCode::Usage, Say(TText::NothingSent, {why}));
+    const bool read = AssignmentsOfFileBytes(bytes, command.Encoding, command.File, items, why, used);
+    WriteErr("scalectl: " + Say(TText::FileReadAsPlain, {command.File, EncodingText(used)}) + "\n");
+    if (!read) throw EScaleCtl(TExitCode::Usage, Say(TText::NothingSent, {why}));
     return items;
 }
 

@@ -1,5 +1,6 @@
 #include "ScaleText.h"
 #include <cstdio>
+#include <vector>
 #include "Texts.h"
 
 bool DecodeUtf8(const std::string& text, std::u32string& out) {
@@ -83,8 +84,18 @@ bool ScaleCanHold(char32_t c) {
 std::string ScaleTextProblem(const std::string& utf8, size_t width) {
     std::u32string chars;
     if (!DecodeUtf8(utf8, chars)) return Say(TText::TextNotUtf8);
-    for (char32_t c : chars) {
+    // Every character the field cannot hold is named, with its place when there are several, so
+    // that one look at the message finds them all (at most MaxNamed; a longer list helps nobody).
+    constexpr size_t MaxNamed = 12;
+    std::vector<std::string> named;
+    std::vector<size_t> places;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
         if (ScaleCanHold(c)) continue;
+        if (named.size() == MaxNamed) {
+            named.push_back("...");
+            break;
+        }
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         std::string message = code;
@@ -93,7 +104,16 @@ std::string ScaleTextProblem(const std::string& utf8, size_t width) {
             AppendUtf8(message, c);
             message += "'";
         }
-        return Say(TText::TextCannotHold, {message});
+        named.push_back(message);
+        places.push_back(i + 1);
+    }
+    if (named.size() == 1) return Say(TText::TextCannotHold, {named[0]});
+    if (!named.empty()) {
+        std::string list;
+        for (size_t i = 0; i < named.size(); ++i)
+            list += (i ? ", " : "") +
+                    (i < places.size() ? Say(TText::CharacterAt, {named[i], std::to_string(places[i])}) : named[i]);
+        return Say(TText::TextCannotHoldMany, {list});
     }
     if (chars.size() > width) return Say(TText::TextTooLong, {std::to_string(chars.size()), std::to_string(width)});
     return std::string();

@@ -17,5 +17,6 @@ void AppendUtf8(std::string& out, char32_t c);
 bool ScaleCanHold(char32_t c);
 
 // Checks a text for a field of `width` characters. Empty when the field can hold it; else why not
-// ("has 30 characters, the field holds 24", "character U+2014 '—' cannot be stored on the scale").
+// ("has 30 characters, the field holds 24", "character U+2014 '—' cannot be stored on the scale",
+// or every such character with its place: "characters U+00AB '«' (at 1), U+00BB '»' (at 5) ...").
 std::string ScaleTextProblem(const std::string& utf8, size_t width);

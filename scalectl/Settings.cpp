@@ -19,7 +19,36 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The Latin letter of a label format that a Russian keyboard gives as a Cyrillic one ("В60"),
+// with the format it then means; false when the text is not such a format.
+bool CyrillicFormatLetter(const std::string& text, std::string& letter, std::string& canonical) {
+    struct TLookalike {
+        const char* Cyrillic;
+        char Latin;
+    };
+    static const TLookalike lookalikes[] = {{"А", 'A'}, {"В", 'B'}, {"С", 'C'}, {"а", 'A'}, {"в", 'B'}, {"с", 'C'}};
+    for (const TLookalike& l : lookalikes) {
+        const std::string cyrillic = l.Cyrillic;
+        if (text.compare(0, cyrillic.size(), cyrillic) != 0) continue;
+        if (!CanonicalLabelFormat(l.Latin + text.substr(cyrillic.size()), canonical) || canonical.empty()) return false;
+        letter = cyrillic;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool AssignmentsOfFileBytes(const std::string& bytes, TTextEncoding encoding, const std::string& fileName,
+                            std::vector<TAssignment>& out, std::string& why, TTextEncoding& used) {
+    const TReadText read = ReadText(bytes, encoding);
+    used = read.Encoding;
+    for (const TTextFault& fault : read.Faults)
+        why += (why.empty() ? "" : "\n") + Say(TText::SettingOrigin, {std::to_string(fault.Line), fileName}) + ": " +
+               fault.Message;
+    if (!why.empty()) return false;
+    return AssignmentsOfFile(read.Text, fileName, out, why);
+}
 
 bool AssignmentsOfArguments(const std::vector<std::string>& args, std::vector<TAssignment>& out, std::string& why) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -149,7 +178,10 @@ bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TL
         switch (setting->Kind) {
         case TLabelValueKind::Format:
             if (!CanonicalLabelFormat(Trimmed(item.Value), change.Value)) {
-                problems.push_back(Say(TText::SettingBadFormat, {item.Origin, item.Value}));
+                std::string letter, meant, hint;
+                if (CyrillicFormatLetter(Trimmed(item.Value), letter, meant))
+                    hint = Say(TText::SettingFormatCyrillic, {letter, meant});
+                problems.push_back(Say(TText::SettingBadFormat, {item.Origin, item.Value}) + hint);
                 continue;
             }
             break;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "CsvDialect.h"
 
 // One name=value item and where it came from ("argument 3", "line 7 of keys.txt").
 struct TAssignment {
@@ -21,6 +22,11 @@ bool AssignmentsOfArguments(const std::vector<std::string>& args, std::vector<TA
 // line end is dropped, the value is everything after the first '='.
 bool AssignmentsOfFile(const std::string& text, const std::string& fileName, std::vector<TAssignment>& out,
                        std::string& why);
+// Items from a file's bytes: read in one encoding as ReadText reads them (`used` says which),
+// then as AssignmentsOfFile. A line not in the file's encoding is refused: `why` then names
+// every such line, one per line of it.
+bool AssignmentsOfFileBytes(const std::string& bytes, TTextEncoding encoding, const std::string& fileName,
+                            std::vector<TAssignment>& out, std::string& why, TTextEncoding& used);
 
 constexpr int KeyCount = 63;
 // Speed keys: key 1..63 = goods number 0..65535, each key at most once.
@@ -48,5 +54,6 @@ struct TLabelChange {
     const TLabelSetting* Setting;
     std::string Value;  // checked; a format in its canonical form
 };
-// False when any item is bad; `why` then names every bad item, one per line.
+// False when any item is bad; `why` then names every bad item, one per line. A format written
+// with a Cyrillic letter that looks like a Latin one (В60) is told so, with the setting to type.
 bool ParseLabelAssignments(const std::vector<TAssignment>& items, std::vector<TLabelChange>& changes, std::string& why);

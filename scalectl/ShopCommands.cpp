@@ -51,10 +51,12 @@ std::vector<TShopScale> ScalesOf(const TCommand& command) {
     }
     std::string bytes;
     if (!ReadWholeFile(command.ShopFile, bytes, why)) throw EScaleCtl(TExitCode::FileIo, why);
-    TTextEncoding used = TTextEncoding::Auto;
-    const std::string text = DecodeText(bytes, TTextEncoding::Auto, used);
+    // One encoding for the whole file, as the goods file: a line in another one is refused.
+    const TReadText read = ReadText(bytes, TTextEncoding::Auto);
     std::vector<TCsvProblem> problems;
-    if (!ParseShopFile(text, FolderOf(command.ShopFile), scales, problems)) {
+    for (const TTextFault& fault : read.Faults)
+        problems.push_back({fault.Line, std::string(), fault.Message});
+    if (!problems.empty() || !ParseShopFile(read.Text, FolderOf(command.ShopFile), scales, problems)) {
         std::string message;
         for (const TCsvProblem& problem : problems)
             message += command.ShopFile + ": " + ProblemText(problem) + "\n";

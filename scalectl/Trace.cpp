@@ -1,5 +1,6 @@
 #include "Trace.h"
 #include <algorithm>
+#include "scale_link/CommandTable.h"
 #include "Console.h"
 #include "Diagnosis.h"
 #include "ExitCodes.h"
@@ -10,28 +11,16 @@ namespace {
 constexpr DWORD TraceCapacity = 1 << 20;  // events kept between two drains
 constexpr size_t BytesPerLine = 16;
 
-bool HasHeader(uint8_t command) { return command == 5 || command == 6; }
-bool ReadsRecord(uint8_t command) {
-    return command == 2 || command == 6 || command == 8 || command == 9 || command == 11;
-}
-
 // The record length of a command's data phase (0: none).
 unsigned RecordLength(uint8_t command, uint8_t subCode) {
-    switch (command) {
-    case 1:
-    case 2: return 2;
-    case 7:
-    case 8: return 126;
-    case 9: return 3;
-    case 10:
-    case 11: return 106;
-    case 5:
-    case 6:
-        if (subCode == 33) return 61;
-        if (subCode == 32) return command == 6 ? 3 : 0;
-        return subCode >= 1 && subCode <= 12 ? 48 : 0;
-    }
-    return 0;
+    const TCommandRow* row = FindCommand(command, subCode);
+    return row ? row->Length : 0;
+}
+
+// The length of the record the scale sends in this exchange (0: it sends none).
+unsigned ReadLength(uint8_t command, uint8_t subCode) {
+    const TCommandRow* row = FindCommand(command, subCode);
+    return row && row->Direction == TDirection::Read ? row->Length : 0;
 }
 
 std::string TimeText(uint64_t us) {
@@ -110,15 +99,15 @@ void TTraceWriter::Drain() {
 std::string TTraceWriter::MeaningOfSent(unsigned index) const {
     if (index == 0) return Say(TText::TraceAddress);
     if (index == 1) return Say(TText::TraceCommand) + " " + CommandText(Command);
-    if (HasHeader(Command) && index <= 4)
+    if (CommandHasHeader(Command) && index <= 4)
         return Say(TText::TraceHeaderBytes, {std::to_string(GoodsNumber), PartText(SubCode)});
     return Say(TText::TraceRecord, {std::to_string(RecordLength(Command, SubCode))});
 }
 
 std::string TTraceWriter::MeaningOfReceived(unsigned index) const {
-    const unsigned acks = HasHeader(Command) ? 3 : 2;
+    const unsigned acks = CommandHasHeader(Command) ? 3 : 2;
     if (index < acks) return Say(TText::TraceAck);
-    const unsigned length = ReadsRecord(Command) ? RecordLength(Command, SubCode) : 0;
+    const unsigned length = ReadLength(Command, SubCode);
     if (index < acks + length) return Say(TText::TraceRecord, {std::to_string(length)});
     return Say(TText::TraceEnd);
 }
@@ -138,7 +127,7 @@ void TTraceWriter::Handle(const TBilancoTraceEvent& event) {
              Say(TText::TraceBegins,
                  {std::to_string(Exchange), std::to_string(event.ScaleNumber),
                   CommandText(Command) +
-                      (HasHeader(Command) ? Say(TText::TraceGoodsPart, {std::to_string(GoodsNumber), PartText(SubCode)})
+                      (CommandHasHeader(Command) ? Say(TText::TraceGoodsPart, {std::to_string(GoodsNumber), PartText(SubCode)})
                                           : std::string())}));
         return;
     case btExchangeEnds:

@@ -1,4 +1,5 @@
 #include "TransferReport.h"
+#include "scale_link/CommandTable.h"
 #include "Diagnosis.h"
 #include "Texts.h"
 
@@ -42,12 +43,12 @@ std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<
                                   : Say(TText::SendWhole, {Entries(unsigned(whole.size())), NumberList(whole)}));
 
     // The stopped entry: the parts that ended, and the one the scale did not confirm.
-    const bool mainDone = (failure.EntryParts & 1) != 0;
-    const bool atLine = failure.SubCode >= 1 && failure.SubCode <= 12;
+    const bool mainDone = (failure.EntryParts & partMain) != 0;
+    const bool atLine = failure.SubCode >= subInfoLine && failure.SubCode <= subInfoLineLast;
     std::string done;
-    if (atLine && mainDone) done = PartText(33);
-    if (atLine && failure.SubCode > 1)
-        done += (done.empty() ? "" : ", ") + PartText(1) +
+    if (atLine && mainDone) done = PartText(subGoodsData);
+    if (atLine && failure.SubCode > subInfoLine)
+        done += (done.empty() ? "" : ", ") + PartText(subInfoLine) +
                 (failure.SubCode > 2 ? ".." + std::to_string(failure.SubCode - 1) : "");
     if (done.empty())
         text += "\n" + Say(TText::SendCutUnconfirmed, {entry, goods, PartText(failure.SubCode)});

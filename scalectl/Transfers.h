@@ -37,14 +37,15 @@ struct TSendSource {
     std::vector<TGoodsRow> Rows;   // the rows to send (from --from on)
     std::vector<unsigned> Numbers; // every row's goods number, in file order
     size_t FirstSent = 0;          // the index in the file of the first row sent
-    bool ReadAsCp1251 = false;     // taken for code page 1251 by guess
+    TGoodsFileForm Form;           // how the file was read; its header's column names
 };
 // Reads command.File (with command.Encoding and command.From). Throws FileIo, BadCsv (the
 // problems written to the error stream first), Usage (--from names no row).
 TSendSource ReadSendSource(const TCommand& command);
-// The problems of a goods file, then EScaleCtl(BadCsv). `lines` takes the problem lines (else the
-// error stream).
-[[noreturn]] void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& found, bool readAsCp1251,
+// The problems of a goods file (at most MaxProblems, then how many more: those past the list and
+// form.UnlistedProblems), then EScaleCtl(BadCsv). `lines` takes the problem lines (else the error
+// stream).
+[[noreturn]] void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& found, const TGoodsFileForm& form,
                                   const std::function<void(const std::string&)>& lines = {});
 // Opens the port and sends the rows; answers the entries sent.
 unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TCommand& command, TScaleWatch& watch);

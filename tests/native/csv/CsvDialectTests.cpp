@@ -103,20 +103,38 @@ TEST(CsvDialect, EncodingIsTakenFromTheBytesOrForced) {
         TTextEncoding Forced;
         std::string Text;
         TTextEncoding Used;
+        size_t Faults;
     };
     const std::vector<TCase> cases = {
-        {"plain ASCII", "a,b\r\n", TTextEncoding::Auto, "a,b\r\n", TTextEncoding::Utf8},
-        {"UTF-8", "Сыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8},
-        {"UTF-8 with its mark", "\xEF\xBB\xBFСыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8},
-        {"code page 1251", "\xD1\xFB\xF0 \xB9\xB8", TTextEncoding::Auto, "Сыр №ё", TTextEncoding::Cp1251},
-        {"forced 1251 on bytes that are UTF-8 too", "\xD0\xA1", TTextEncoding::Cp1251, "РЎ", TTextEncoding::Cp1251},
-        {"forced UTF-8 keeps bad bytes", "\xD1\xFB\xF0", TTextEncoding::Utf8, "\xD1\xFB\xF0", TTextEncoding::Utf8},
-        {"a mark, then bytes that are not UTF-8", "\xEF\xBB\xBF\xFF", TTextEncoding::Auto, "\xFF", TTextEncoding::Utf8},
+        {"plain ASCII", "a,b\r\n", TTextEncoding::Auto, "a,b\r\n", TTextEncoding::Utf8, 0},
+        {"UTF-8", "Сыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8, 0},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFСыр", TTextEncoding::Auto, "Сыр", TTextEncoding::Utf8, 0},
+        {"code page 1251", "\xD1\xFB\xF0 \xB9\xB8", TTextEncoding::Auto, "Сыр №ё", TTextEncoding::Cp1251, 0},
+        {"forced 1251 on bytes that are UTF-8 too", "\xD0\xA1", TTextEncoding::Cp1251, "РЎ", TTextEncoding::Cp1251, 0},
+        {"forced UTF-8 names a line that is not UTF-8", "\xD1\xFB\xF0", TTextEncoding::Utf8, "Сыр", TTextEncoding::Utf8,
+         1},
+        {"a mark, then bytes that are not UTF-8", "\xEF\xBB\xBF\xFF", TTextEncoding::Auto, "я", TTextEncoding::Utf8, 1},
+        {"more characters of code page 1251 than of UTF-8", "Сыр\n\xD1\xFB\xF0\r\n\xD1\xFB\xF0", TTextEncoding::Auto,
+         "Сыр\nСыр\r\nСыр", TTextEncoding::Cp1251, 1},
+        {"as many characters of each: UTF-8", "\xD1\xFB\xF0\rСыр", TTextEncoding::Auto, "Сыр\rСыр", TTextEncoding::Utf8,
+         1},
+        {"a short line that happens to be UTF-8 in a file of code page 1251", "\xD1\x98\n\xD1\xFB\xF0",
+         TTextEncoding::Auto, "\xD1\x98\nСыр", TTextEncoding::Cp1251, 1},
+        {"UTF-16 LE whatever is forced", std::string("\xFF\xFE\x21\x04\x0D\x00\x0A\x00", 8), TTextEncoding::Cp1251,
+         "С\r\n", TTextEncoding::Utf16Le, 0},
+        {"UTF-16 BE, a surrogate pair", std::string("\xFE\xFF\xD8\x3C\xDF\x4E", 6), TTextEncoding::Auto,
+         "\xF0\x9F\x8D\x8E", TTextEncoding::Utf16Be, 0},
+        {"UTF-16, a lone surrogate and a lone last byte", std::string("\xFF\xFE\x00\xD8\x41\x00\x41", 7),
+         TTextEncoding::Auto,
+         "\xEF\xBF\xBD"
+         "A\xEF\xBF\xBD",
+         TTextEncoding::Utf16Le, 2},
     };
     for (const TCase& c : cases) {
-        TTextEncoding used = TTextEncoding::Auto;
-        EXPECT_EQ(DecodeText(c.Bytes, c.Forced, used), c.Text) << c.Label;
-        EXPECT_EQ(used, c.Used) << c.Label;
+        const TReadText read = ReadText(c.Bytes, c.Forced);
+        EXPECT_EQ(read.Text, c.Text) << c.Label;
+        EXPECT_EQ(read.Encoding, c.Used) << c.Label;
+        EXPECT_EQ(read.Faults.size(), c.Faults) << c.Label;
     }
     TTextEncoding e = TTextEncoding::Auto;
     for (const char* name : {"utf-8", "UTF8", "cp1251", "Windows-1251", "1251"})
@@ -188,7 +206,7 @@ TEST(CsvDialect, BadFormsAreNamedByLineAndColumn) {
         {"a column named twice, in two languages", "number;Номер;kind\r\n", TTextEncoding::Auto, 1, "Номер", "twice"},
         {"an unknown Russian column", ToCp1251(ru.substr(0, ru.size() - 2) + ";Цвет\r\n"), TTextEncoding::Auto, 1,
          "'Цвет'", "unknown column"},
-        {"a byte code page 1251 lacks", ToCp1251(ru) + "1;0;0;1;1;0;0;\xD1\x98;b\r\n", TTextEncoding::Auto, 2,
+        {"a byte code page 1251 lacks", ToCp1251(ru + "1;0;0;1;1;0;0;Сы") + "\x98;b\r\n", TTextEncoding::Auto, 2,
          "Наименование1", "U+0098"},
         {"UTF-8 forced on a code page 1251 file", en + ToCp1251("1;0;0;1;1;0;0;Сыр;b\r\n"), TTextEncoding::Utf8, 2,
          "name1", "not valid UTF-8"},
@@ -254,5 +272,111 @@ TEST(CsvDialect, ExcelRoundTrip_ReceiveThenExcelSavesCp1251OrUtf8_ReadsAsTheSame
             EXPECT_EQ(back[i].Name2, rows[i].Name2);
             EXPECT_EQ(back[i].Info, rows[i].Info);
         }
+    }
+}
+
+namespace {
+
+// A UTF-16 text with its byte-order mark, as Excel's "Unicode Text" saves it (little-endian).
+std::string Utf16(const std::string& utf8, bool bigEndian = false) {
+    std::u32string chars;
+    EXPECT_TRUE(DecodeUtf8(utf8, chars));
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&](unsigned u) {
+        const char hi = char(u >> 8), lo = char(u & 0xFF);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    for (char32_t c : chars) {
+        if (c < 0x10000) {
+            unit(unsigned(c));
+        } else {
+            unit(0xD800 + ((unsigned(c) - 0x10000) >> 10));
+            unit(0xDC00 + ((unsigned(c) - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A file holds one encoding. A line that is not in the encoding the rest of the file has is
+// named by its line and column, and the file is refused: read in either encoding it would reach
+// the scale garbled.
+TEST(CsvDialect, AFileOfMixedEncodingsIsRefusedByTheLineThatDiffers) {
+    const std::string header = "number;kind;group;code;price;tare;shelf_life;name1;name2\r\n";
+    const std::string ru = "Номер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2\r\n";
+    struct TCase {
+        const char* Label;
+        std::string Bytes;
+        int Line;
+        const char* Column;
+        const char* Fragment;
+    };
+    const std::vector<TCase> cases = {
+        {"one code page 1251 row in a UTF-8 file",
+         header + "1;0;0;1;1;0;0;Тапки;мужские\r\n" + ToCp1251("2;0;0;1;1;0;0;Сыр;твёрдый\r\n") +
+             "3;0;0;1;1;0;0;Хлеб;ржаной\r\n",
+         3, "name1", "not valid UTF-8"},
+        {"one code page 1251 row in a UTF-8 file with its mark",
+         "\xEF\xBB\xBF" + header + ToCp1251("2;0;0;1;1;0;0;Сыр;твёрдый\r\n"), 2, "name1", "not valid UTF-8"},
+        {"one UTF-8 row in a code page 1251 file",
+         ToCp1251(ru + "1;0;0;1;1;0;0;Сыр;твёрдый\r\n") + "2;0;0;1;1;0;0;Тапки;мужские\r\n" +
+             ToCp1251("3;0;0;1;1;0;0;Хлеб;ржаной\r\n"),
+         3, "Наименование1", "UTF-8"},
+        {"two rows, one in each", header + "1;0;0;1;1;0;0;Тапки;x\r\n" + ToCp1251("2;0;0;1;1;0;0;Сыр;x\r\n"), 3,
+         "name1", "not valid UTF-8"},
+        {"an overlong sequence C0 AF in a UTF-8 file",
+         header + "1;0;0;1;1;0;0;Тапки;x\r\n2;0;0;1;1;0;0;a\xC0\xAF;x\r\n", 3, "name1", "C0 AF"},
+        {"a bad byte in a number of a UTF-8 file", header + "1;0;0;1;1;0;0;Тапки;x\r\n2;0;0;1\xFF;1;0;0;a;x\r\n", 3,
+         "code", "FF"},
+        {"before a quote left open",
+         header + "1;0;0;1;1;0;0;Тапки;x\r\n" + ToCp1251("2;0;0;1;1;0;0;Сыр;x\r\n") +
+             "3;0;0;1;1;0;0;\"a;x\r\n4;0;0;1;1;0;0;\"b\";x\r\n",
+         3, "name1", "not valid UTF-8"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TGoodsRow> rows;
+        std::vector<TCsvProblem> problems;
+        EXPECT_FALSE(ParseGoodsFile(c.Bytes, TTextEncoding::Auto, rows, problems)) << c.Label;
+        EXPECT_TRUE(rows.empty()) << c.Label;
+        ASSERT_FALSE(problems.empty()) << c.Label;
+        EXPECT_EQ(problems[0].Line, c.Line) << c.Label << ": " << ProblemText(problems[0]);
+        EXPECT_EQ(problems[0].Column, c.Column) << c.Label << ": " << ProblemText(problems[0]);
+        EXPECT_NE(problems[0].Message.find(c.Fragment), std::string::npos) << c.Label << ": " << problems[0].Message;
+    }
+}
+
+// Excel's other saves: "Text (tab-delimited)" (code page 1251, tabs) and "Unicode Text" (UTF-16
+// LE with its mark, tabs) read as the same rows as its "CSV".
+TEST(CsvDialect, TabSeparatedAndUnicodeTextSavesReadAsTheSameRows) {
+    const std::string text =
+        "Номер\tВид\tГруппа\tКод\tЦена\tТара\tСрокГодности\tНаименование1\tНаименование2\r\n"
+        "1\t0\t3\t200001\t123,45\t50\t31.12.2025\t\"Колбаса \"\"Докторская\"\"\"\tВесовая; 1 кг\r\n"
+        "2\t1\t0\t7\t0,5\t0\t300\tЁлка 2°\t№1 · Сыр\r\n";
+    struct TCase {
+        const char* Label;
+        std::string Bytes;
+        const char* Encoding;
+    };
+    const std::vector<TCase> cases = {
+        {"text (tab-delimited), code page 1251", ToCp1251(text), "cp1251"},
+        {"tabs in UTF-8", text, "UTF-8"},
+        {"Unicode Text: UTF-16 LE with its mark", Utf16(text), "UTF-16 LE"},
+        {"UTF-16 BE with its mark", Utf16(text, true), "UTF-16 BE"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TGoodsRow> rows;
+        std::vector<TCsvProblem> problems;
+        TGoodsFileForm read;
+        ASSERT_TRUE(ParseGoodsFile(c.Bytes, TTextEncoding::Auto, rows, problems, &read))
+            << c.Label << ": " << (problems.empty() ? "" : ProblemText(problems[0]));
+        EXPECT_EQ(read.Separator, '\t') << c.Label;
+        EXPECT_STREQ(EncodingName(read.Encoding), c.Encoding) << c.Label;
+        ASSERT_EQ(rows.size(), 2u) << c.Label;
+        EXPECT_EQ(rows[0].Price, 12345u) << c.Label;
+        EXPECT_EQ(rows[0].Name1, "Колбаса \"Докторская\"") << c.Label;
+        EXPECT_EQ(rows[0].Name2, "Весовая; 1 кг") << c.Label;
+        EXPECT_EQ(rows[1].Name1, "Ёлка 2°") << c.Label;
+        EXPECT_EQ(rows[1].Name2, "№1 · Сыр") << c.Label;
     }
 }

@@ -106,3 +106,27 @@ TEST(CsvRecords, WrittenFieldsReadBackUnchanged) {
     EXPECT_EQ(FieldsOf(records)[1], fields);
     EXPECT_EQ(records[1].Line, 3);  // the first record spans two lines
 }
+
+// A quote left open on one line runs the field on to the next quote of the file; the error is
+// the line where it opened, not where the scanner noticed.
+TEST(CsvRecords, AnUnclosedQuoteIsNamedOnTheLineItOpens) {
+    struct TCase {
+        const char* Label;
+        std::string Text;
+        int Line;
+    };
+    std::string before = "a;b\n";
+    for (int line = 2; line < 10; ++line)
+        before += std::to_string(line) + ";x\n";
+    const std::vector<TCase> cases = {
+        {"the next quoted field closes it", before + "10;\"Сыр\n11;\"Хлеб\"\n12;y\n", 10},
+        {"a quote later in the next line closes it", before + "10;\"Сыр\n11;Хлеб \"Бородинский\"\n", 10},
+        {"never closed", before + "10;\"Сыр\n11;y\n", 10},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TCsvRecord> records;
+        TCsvProblem problem;
+        EXPECT_FALSE(SplitCsv(c.Text, records, problem, ';')) << c.Label;
+        EXPECT_EQ(problem.Line, c.Line) << c.Label << ": " << ProblemText(problem);
+    }
+}

@@ -39,9 +39,9 @@ TParsed Parse(const std::string& text) {
 
 TEST(GoodsCsv, ReadsEveryFieldOfAGoodRow) {
     const TParsed p = Parse(Header +
-                            "\"17\",255,0,16777215,\"1 234,5\",65535,300,\"Хлеб \"\"Бородинский\"\"\", ,Ёё №1,"
+                            "\"17\",255,0,16777215,\"12 34,5\",65535,300,\"Хлеб \"\"Бородинский\"\"\", ,Ёё №1,"
                             "\"t +2 °C, 48 ч\",999\n");
-    ASSERT_FALSE(p.Ok);  // "1 234,5" has a blank inside: not a price
+    ASSERT_FALSE(p.Ok);  // "12 34,5" has a blank inside that groups no thousands: not a price
     ASSERT_EQ(p.Problems.size(), 1u);
     EXPECT_EQ(p.Problems[0].Column, "price");
 
@@ -185,7 +185,7 @@ TEST(GoodsCsv, ColumnsMayStandInAnyOrderAndOptionalOnesMayBeLeftOut) {
 
 TEST(GoodsCsv, EveryBadRowIsReportedAndLinesCountEmbeddedBreaks) {
     // Line 2: a good row whose second name spans lines 2..4, so it is bad (a line break is a
-    // control character) and the next row begins on line 5.
+    // control character, and most often a quote left open) and the next row begins on line 5.
     const std::string text = Header + "1,0,0,0,1.00,0,0,a,\"x\ny\nz\",,,\n" + "2,0,0,0,1.005,0,0,a,b,,,\n" + "3,0,0\n" +
                              GoodLine() + RowWith(11, "5");  // duplicate of goods 7 on line 8
     const TParsed p = Parse(text);
@@ -193,7 +193,8 @@ TEST(GoodsCsv, EveryBadRowIsReportedAndLinesCountEmbeddedBreaks) {
     EXPECT_TRUE(p.Rows.empty());
     ASSERT_EQ(p.Problems.size(), 4u);
     EXPECT_EQ(ProblemText(p.Problems[0]),
-              "line 2, column name2: character U+000A cannot be stored on the scale (code page 866)");
+              "line 2, column name2: the field runs on from this line to line 4: either the quote that opens it is "
+              "not closed on this line, or the cell holds a line break, which the scale cannot hold");
     EXPECT_EQ(p.Problems[1].Line, 5);
     EXPECT_EQ(p.Problems[1].Column, "price");
     EXPECT_EQ(ProblemText(p.Problems[2]), "line 6: the row has 3 fields, the header has 12");
@@ -276,4 +277,70 @@ TEST(GoodsCsv, PriceTextHasTwoDecimals) {
     EXPECT_EQ(PriceText(5), "0.05");
     EXPECT_EQ(PriceText(1234), "12.34");
     EXPECT_EQ(PriceText(16777215), "167772.15");
+}
+
+// Excel's number format with a group separator writes "1 190,00" (a no-break space, or a space);
+// the rows of only separators it writes below the table hold no goods.
+TEST(GoodsCsv, GroupedNumbersAreTakenAndEmptyRowsSkipped) {
+    struct TCase {
+        const char* Label;
+        size_t Column;
+        std::string Value;
+        std::uint32_t Code, Price;
+    };
+    const std::vector<TCase> good = {
+        {"price, no-break space", 4, "\"1\u00A0190,00\"", 200001, 119000},
+        {"price, space", 4, "\"1 190,00\"", 200001, 119000},
+        {"price, narrow no-break space", 4, "1\u202F190.5", 200001, 119050},
+        {"price, two groups", 4, "\"167 772,15\"", 200001, 16777215},
+        {"code, two separators", 3, "16\u00A0777\u00A0215", 16777215, 1234},
+    };
+    for (const TCase& c : good) {
+        const TParsed p = Parse(Header + RowWith(c.Column, c.Value));
+        ASSERT_TRUE(p.Ok) << c.Label << ": " << (p.Problems.empty() ? "" : ProblemText(p.Problems[0]));
+        EXPECT_EQ(p.Rows[0].Code, c.Code) << c.Label;
+        EXPECT_EQ(p.Rows[0].Price, c.Price) << c.Label;
+    }
+    // A separator that does not group thousands is no number still.
+    for (const char* value : {"\"1 19,00\"", "\"11 90,00\"", "\"1  190\"", "\"1 1900\"", "\"1 190\u00A0000\""}) {
+        const TParsed p = Parse(Header + RowWith(4, value));
+        EXPECT_FALSE(p.Ok) << value;
+    }
+
+    const std::string semicolons = "number;kind;group;code;price;tare;shelf_life;name1;name2\r\n";
+    const TParsed p =
+        Parse(semicolons + ";;;;;;;;\r\n" + "1;0;0;1;1;0;0;a;b\r\n" + ";;;;;;;;\r\n;;;\r\n;;;;;;;;;;;;\r\n");
+    ASSERT_TRUE(p.Ok) << (p.Problems.empty() ? "" : ProblemText(p.Problems[0]));
+    ASSERT_EQ(p.Rows.size(), 1u);
+    EXPECT_EQ(p.Rows[0].Line, 3);
+    EXPECT_FALSE(Parse(semicolons + ";;;;;;;;\r\n").Ok);  // still no goods rows
+}
+
+// A problem names the column as the file's header names it, in the header's language.
+TEST(GoodsCsv, ADuplicateNumberNamesTheColumnAsTheHeaderDoes) {
+    const std::string ru = "Номер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2\r\n";
+    const TParsed p = Parse(ru + "7;0;0;1;1;0;0;a;b\r\n7;0;0;1;1;0;0;a;b\r\n");
+    ASSERT_EQ(p.Problems.size(), 1u);
+    EXPECT_EQ(ProblemText(p.Problems[0]), "line 3, column Номер: goods 7 is already on line 2");
+}
+
+// Every character a scale field cannot hold is named, not only the first.
+TEST(GoodsCsv, EveryBadCharacterOfAFieldIsNamed) {
+    const TParsed p = Parse(Header + RowWith(7, "«Сыр» — свежий"));
+    ASSERT_EQ(p.Problems.size(), 1u);
+    for (const char* named : {"U+00AB '«' (at 1)", "U+00BB '»' (at 5)", "U+2014 '—' (at 7)"})
+        EXPECT_NE(p.Problems[0].Message.find(named), std::string::npos) << named << " in " << p.Problems[0].Message;
+}
+
+// Excel writes the separators of cells it once touched right of the table, in the header too
+// ("name2;;"): a column the header leaves unnamed is no column, as long as it holds nothing.
+TEST(GoodsCsv, ColumnsTheHeaderLeavesUnnamedAreSkippedWhileEmpty) {
+    const std::string header = "number;kind;group;code;price;tare;shelf_life;name1;name2;;\r\n";
+    const TParsed p = Parse(header + "1;0;0;1;1;0;0;a;b;;\r\n;;;;;;;;;;\r\n");
+    ASSERT_TRUE(p.Ok) << (p.Problems.empty() ? "" : ProblemText(p.Problems[0]));
+    EXPECT_EQ(p.Rows.size(), 1u);
+    const TParsed q = Parse(header + "1;0;0;1;1;0;0;a;b;;x\r\n");
+    ASSERT_EQ(q.Problems.size(), 1u);
+    EXPECT_EQ(ProblemText(q.Problems[0]),
+              "line 2: field 11 holds 'x', but the header names no column for it; name the column or clear the cell");
 }

@@ -90,6 +90,9 @@ TEST(Settings, LabelItemsAreChecked) {
         {{"advert2=«Ромашка»"}, false, "U+00AB"},
         {{"colour=red"}, false, "unknown setting 'colour'"},
         {{"format=B5", "format=B6"}, false, "given twice"},
+        // A Cyrillic В looks like the Latin B: the message says so and gives the setting to type.
+        {{"format=В60"}, false, "'В' is a Cyrillic letter; type the Latin one: format=B60"},
+        {{"format=с5"}, false, "'с' is a Cyrillic letter; type the Latin one: format=C50"},
     };
     for (const TCase& c : cases) {
         std::vector<TAssignment> items;

@@ -256,13 +256,13 @@ TEST(Scalectl, GoodsSendOfABadFile_SendsNothingAndNamesTheRow) {
         std::vector<std::string> Named;
     };
     const std::vector<TCase> cases = {
-        // The name on line 3 spans two lines (and a line break is no text for the scale), so the
-        // bad price stands on line 5.
+        // The name on line 3 spans two lines (a quote left open, or a line break, which is no
+        // text for the scale), so the bad price stands on line 5.
         {"price with three decimals after a field of two lines",
          Lines({GoodsHeader, "1,0,0,1,1.00,0,0,Сыр,,,,,,", "2,0,0,2,2.00,0,0,\"Хлеб,\nржаной\",,,,,,",
                 "3,0,0,3,12.345,0,0,a,,,,,,"}),
          {},
-         {"line 3, column name1: character U+000A cannot be stored on the scale (code page 866)\n",
+         {"line 3, column name1: the field runs on from this line to line 4: ",
           "line 5, column price: '12.345' is not a price"}},
         {"character the scale lacks",
          Lines({GoodsHeader, "1,0,0,1,1.00,0,0,Сыр,,,,,,", "2,0,0,2,2.00,0,0,Сыр — свежий,,,,,,"}),
@@ -356,6 +356,9 @@ TEST(Scalectl, Messages_SayWhatHappenedInWords) {
     const std::string oneEntry =
         TempFile("one.csv", GoodsHeader + "\r\n1,0,1,7,1.00,0,0,Сыр,Весовой,Состав: молоко,,,,\r\n");
     const std::string overview = RunScalectl({"help"}).Out;
+    const std::string allKeysFile = TempFile("all.txt", allKeys);
+    // Every file read says how it was read.
+    const std::string oneEntryRead = "scalectl: " + oneEntry + ": read as UTF-8, fields separated by ','\n";
 
     struct TCase {
         std::vector<std::string> Args;
@@ -367,17 +370,18 @@ TEST(Scalectl, Messages_SayWhatHappenedInWords) {
          0,
          "wrote the key table: no key changed (the scale held that goods number already)\n",
          ""},
-        {{"keys", "set", "--file", TempFile("all.txt", allKeys)},
+        {{"keys", "set", "--file", allKeysFile},
          0,
          "wrote the key table: 1 key changed (63 given)\n",
-         ""},
+         "scalectl: " + allKeysFile + ": read as UTF-8\n"},
         {{"keys", "set", "10=500", "11=7"}, 0, "wrote the key table: 1 key changed (2 given)\n", ""},
         {{"goods", "send", oneEntry},
          0,
          "sent 1 goods entry to scale 1 on COM28 in # ms\n",
-         "scalectl: the information lines of 1 goods entry were not sent: --parts 1 sends the main records only, and "
+         oneEntryRead + "scalectl: the information lines of 1 goods entry were not sent: --parts 1 sends the main records only, and "
          "the scale keeps the lines it held; use --parts 3 to send the lines too\n"},
-        {{"goods", "send", oneEntry, "--parts", "3"}, 0, "sent 1 goods entry to scale 1 on COM28 in # ms\n", ""},
+        {{"goods", "send", oneEntry, "--parts", "3"}, 0, "sent 1 goods entry to scale 1 on COM28 in # ms\n",
+         oneEntryRead},
         {{"goods", "receive", "1", "1", "-o", TempPath("one-back.csv"), "--force"},  // an earlier run's file
          0,
          "",

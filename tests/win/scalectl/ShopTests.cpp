@@ -261,8 +261,15 @@ TEST(ScalectlShop, KeysSetAndLabelSetReachEveryScale) {
     EXPECT_TRUE(Has(LineWith(keys.Out, "COM60  1"), "done")) << keys.Out;
     EXPECT_TRUE(Has(keys.Err, "COM59 scale 1: wrote the key table")) << keys.Err;
 
-    const TToolRun label = RunScalectl({"label", "set", "department=7", "format=B60", "--to", "59:1,60:1"});
+    // In Russian, as the rest of the tool.
+    const TToolRun label =
+        RunScalectl({"--lang", "ru", "label", "set", "department=7", "format=B60", "--to", "59:1,60:1"});
     ASSERT_EQ(label.ExitCode, 0) << label.Out << label.Err;
+    EXPECT_EQ(Lines(label.Out).front().rfind("порт   весы  итог    время", 0), 0u) << label.Out;
+    EXPECT_TRUE(Has(Lines(label.Out).front(), "  причина")) << label.Out;
+    EXPECT_EQ(RowOf(label.Out, "COM60", "1").at(2), "готово") << label.Out;
+    EXPECT_TRUE(Has(label.Out, "готово весов: 2 из 2, за ")) << label.Out;
+    EXPECT_TRUE(Has(label.Err, "COM59 весы 1: готово за ")) << label.Err;
     for (const char* port : {"59", "60"}) {
         const TToolRun got = RunScalectl({"--port", port, "label", "get"});
         EXPECT_TRUE(Has(got.Out, "format=B60\n")) << got.Out;
