@@ -212,7 +212,7 @@ constexpr bool Buffer = true;  // an exchange buffer: read and written under the
 // conversion, written by scripts or read only, exchange buffer.
 const TPropertyRow PropertyTable[] = {
     {"НомерПорта", FIELD(c.Session->Port->PortNumber), 4, C::Integer, R, false},
-    {"НомерВесов", FIELD(c.ScaleNumber), 1, C::ScaleNumber, W, false},
+    {"НомерВесов", FIELD(c.ScaleNumber), 1, C::ScaleNumber, W, Buffer},  // a transfer's thread reads it
     {"НомерТовара", FIELD(c.CurrentGoods.Number), 2, C::GoodsNumber, W, false},
     {"ВидТовара", FIELD(c.CurrentGoods.Kind), 1, C::Integer, W, false},
     {"ГрупповойКод", FIELD(c.CurrentGoods.GroupCode), 1, C::Integer, W, false},
@@ -345,7 +345,10 @@ int TProperties::Set(long index, VARIANT* value) {
             }
             return 0;
         case C::ScaleNumber:
-            if (const auto n = ToInteger(*value)) WriteInteger(field, row.Width, ScaleNumberFrom(*n));
+            if (const auto n = ToInteger(*value)) {
+                TBufferLock lock(d, row.ExchangeBuffer);
+                WriteInteger(field, row.Width, ScaleNumberFrom(*n));
+            }
             return 0;
         case C::GoodsNumber:
             if (const auto n = ToInteger(*value)) {

@@ -119,7 +119,7 @@ void TOperations::EndOrphanedOperation() {
 
 bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete) {
     Step.ScaleNumber = Data.ScaleNumber;
-    return TryStartExchange(*Data.Session->Port, {Step, record, std::move(onComplete), [this] { ExchangeFailed(); }});
+    return TryStartExchange(*Data.Session->Port, {Step, record, nullptr, std::move(onComplete), [this] { ExchangeFailed(); }});
 }
 
 int32_t TOperations::StartSingle(TPending kind, void* record) {

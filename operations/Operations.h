@@ -4,7 +4,9 @@
 //
 // Main thread only: the methods, and every exchange's handler (the port runs those through the
 // main-thread call queue). An operation's step runs on the component's data; the port copies
-// the step's request as each exchange starts.
+// the step's request as each exchange starts. The one exception: a goods transfer's exchanges
+// follow each other on the exchange thread, which walks the transfer (TransferWalker.h) under
+// the data lock; the main thread hears of its progress and of its one end.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "../component/ComponentData.h"
 #include "../component/ComponentHost.h"
 #include "../scale_link/ExchangeEnd.h"
+#include "TransferWalker.h"
 
 // The operation a script has started and awaits the end event of: at most one at a time.
 enum class TPending : uint8_t {
@@ -78,10 +81,10 @@ private:
     int32_t StartSingle(TPending kind, void* record);
     // Starts Step with record as its buffer; every step's failure ends the operation.
     bool StartStep(uint8_t* record, std::function<void()> onComplete);
-    bool ReceiveStep();
-    void ReceiveStepDone();
-    bool SendStep();
-    void SendStepDone();
+    // Starts the transfer the walker has begun, its first exchange with record as the buffer.
+    bool StartTransfer(uint8_t* record);
+    // The transfer's chain is complete (main thread).
+    void TransferDone();
     void ShowProgress(int32_t min, int32_t max);
     int32_t AbandonStart();
     // Keeps why the pending operation failed (FailureRecord.cpp), before ExchangeFailed clears
@@ -94,14 +97,8 @@ private:
     TPending Pending = TPending::None;
     // The exchange the operation under way runs now (or ran last): its own record of its step.
     TExchangeRequest Step;
-    uint8_t RequestedParts = 0;
-    uint8_t RemainingParts = 0;
-    uint16_t GoodsLeft = 0;
-    uint8_t InfoLineNumber = 0;
-    // A transfer's own copies, so that browsing or a label-format change during a transfer
-    // cannot move the entry it works on or the number of lines it requests.
-    int32_t TransferPosition = 0;
-    uint8_t TransferLineCount = 0;
+    // The goods transfer's walk: its steps run on the exchange thread (see above).
+    TTransferWalker Walker{Data};
     // True while FinishOperation's end event is with the host: a close from inside the event
     // handler must not end the operation a second time.
     bool InsideEndEvent = false;

@@ -98,7 +98,12 @@ void TScaleComPort::Open() {
     if (!SetCommTimeouts(device.Get(), &timeouts)) refuse(TPortSetting::Timeouts);
 
     TCommThreadLinks links{*DataLock, Trace,
-                           [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); }};
+                           [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); },
+                           [this](const TExchangeEnd& end) {
+                               LastExchange = end;
+                               ++ExchangesEnded;
+                           },
+                           [this] { PostProgress(); }};
     auto thread = std::make_unique<TScaleCommThread>(std::move(links), device.Release(), dcb);
     if (!thread->Ready()) {  // closes the device
         OpenError = GetLastError();
@@ -127,15 +132,19 @@ void TScaleComPort::Close() {
         // device is released already (Stop).
         thread->Detach();
         thread.release();
+        MainThreadQueue::Forget(this);
         return;
     }
     // Serving the call queue while waiting: an exchange under way ends first and its handler
-    // runs here, inside the close. From here on only the locals are touched.
-    if (!thread->WaitServingQueue()) {
+    // (or a chain's progress) runs here, inside the close. From here on only the locals are
+    // touched, and this port only as the key of its progress posts.
+    const bool ended = thread->WaitServingQueue();
+    if (!ended) thread->Detach();  // from here on it posts nothing
+    MainThreadQueue::Forget(this);
+    if (!ended) {
         // Not known to have ended: freeing the thread (or the port it reads) could pull them
         // from under it. Leave both to themselves; its device stays refused to Open until the
         // thread has let go of it.
-        thread->Detach();
         thread.release();
         if (!keep) return;  // a port owned otherwise may be gone by now
         LeftThreads.push_back({path, std::move(holdsDevice)});
@@ -145,11 +154,22 @@ void TScaleComPort::Close() {
 
 bool TScaleComPort::StartExchange(TScaleExchange exchange) {
     if (!Active || !Thread) throw EScaleComPort("Port not open");
-    if (!Thread->TryBegin(exchange.Request, exchange.Record)) return false;
+    if (!Thread->TryBegin(exchange.Request, exchange.Record, exchange.Chain)) return false;
     // Their turn comes through the call queue, which this main-thread call is not serving now.
     OnComplete = std::move(exchange.OnComplete);
     OnFailure = std::move(exchange.OnFailure);
+    OnProgress = std::move(exchange.OnProgress);
     return true;
+}
+
+void TScaleComPort::PostProgress() {
+    if (ProgressPosted.exchange(true)) return;  // one is queued: it reads the newest progress
+    const bool posted = MainThreadQueue::Post(this, [this] {
+        ProgressPosted = false;
+        THandler handler = OnProgress;  // a copy: the handler may rebind it
+        if (handler) handler();
+    });
+    if (!posted) ProgressPosted = false;
 }
 
 const uint8_t* TScaleComPort::RecordPosition() const {
@@ -158,8 +178,11 @@ const uint8_t* TScaleComPort::RecordPosition() const {
 }
 
 void TScaleComPort::ExchangeEnded(bool complete, const TExchangeEnd& end) {
-    LastExchange = end;
-    ++ExchangesEnded;
+    {
+        TLock lock(*DataLock);
+        LastExchange = end;
+        ++ExchangesEnded;
+    }
     // A copy: the handler may rebind the handlers (or close the port, or destroy it) while it runs.
     THandler handler = complete ? OnComplete : OnFailure;
     if (handler) handler();
@@ -168,4 +191,5 @@ void TScaleComPort::ExchangeEnded(bool complete, const TExchangeEnd& end) {
 void TScaleComPort::DropHandlers() {
     OnComplete = nullptr;
     OnFailure = nullptr;
+    OnProgress = nullptr;
 }

@@ -12,6 +12,10 @@
 //   the device only in Open, before the thread runs.
 // - OnComplete / OnFailure run on the main thread through the main-thread call queue; the
 //   exchange thread blocks until the handler has run, so a handler may start the next exchange.
+//   A chain's exchanges follow each other on the exchange thread without it (ExchangeChain.h);
+//   its progress reaches the main thread as posted calls that nothing waits for. A close ends a
+//   chain after the exchange under way: the chain is asked for its next step, which never runs,
+//   and no handler follows.
 // - The data lock guards the record buffer. It is the owner's (the component's session holds
 //   the one that guards its records) and the port shares it: the thread holds it only while it
 //   copies bytes into or out of the caller's record, and the owner takes it to read or write a
@@ -26,6 +30,7 @@
 #include <string>
 #include <vector>
 #include "../base/Owners.h"
+#include "ExchangeChain.h"
 #include "ExchangeEnd.h"
 #include "WireTrace.h"
 
@@ -55,8 +60,15 @@ class TScaleCommThread;
 struct TScaleExchange {
     TExchangeRequest Request;   // its HasData is taken from Record
     uint8_t* Record = nullptr;  // read or written in place; null: no record buffer
+    // Null: a single exchange. Otherwise the first of a chain (ExchangeChain.h): the thread runs
+    // the chain's exchanges one after another; OnComplete runs once the chain is complete, and
+    // OnFailure when any of its exchanges fails.
+    TExchangeChain* Chain = nullptr;
     THandler OnComplete;
     THandler OnFailure;
+    // Posted to the main thread, not waited for, when the chain says it has progressed; always
+    // before the chain's own end handler.
+    THandler OnProgress;
 };
 
 // Owned through a shared pointer by the component, so that a close can keep the port alive while
@@ -78,8 +90,9 @@ public:
     const int32_t XonLimit;
     const int32_t OutQueueSize = 8192;
 
-    // Field diagnostics. LastExchange and ExchangesEnded are written on the main thread just
-    // before each exchange's handler runs; OpenError by Open (0 after a good open). Trace is
+    // Field diagnostics. LastExchange and ExchangesEnded are written under DataLock as each
+    // exchange ends: on the main thread just before an exchange's handler runs, on the exchange
+    // thread between the exchanges of a chain. OpenError by Open (0 after a good open). Trace is
     // fed by the exchange thread (see WireTrace.h).
     TExchangeEnd LastExchange;
     uint32_t ExchangesEnded = 0;
@@ -138,7 +151,12 @@ private:
     std::vector<TLeftThread> LeftThreads;
     std::string ThreadPath;  // the device path Thread was opened on
     // The handlers of the exchange under way: main thread only (set by StartExchange, run by
-    // ExchangeEnded).
+    // ExchangeEnded, and by the progress posts).
     THandler OnComplete;
     THandler OnFailure;
+    THandler OnProgress;
+    // Exchange thread: the chain has progressed; posts one call at a time to the main thread.
+    void PostProgress();
+    // True from a progress post until it has run.
+    std::atomic<bool> ProgressPosted{false};
 };

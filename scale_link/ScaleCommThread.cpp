@@ -43,24 +43,28 @@ void TScaleCommThread::Detach() {
     {
         TLock lock(Links.DataLock);
         Data = nullptr;
+        Chain = nullptr;
+        Detached = true;
     }
-    Detached = true;
 }
 
 bool TScaleCommThread::WaitServingQueue() {
     return MainThreadQueue::WaitServingQueue(Thread.Get(), INFINITE) == WAIT_OBJECT_0;
 }
 
-bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record) {
+bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record, TExchangeChain* chain) {
     if (State != 0) return false;
-    // A start signalled but not taken yet counts as busy too: State is still 0 then.
-    if (StartSignalled) return false;
+    // A start signalled but not taken yet counts as busy too: State is still 0 then. So does
+    // a chain between two of its exchanges.
+    if (StartSignalled || ChainRunning) return false;
     Request = request;
     Request.HasData = record != nullptr;
     {
         TLock lock(Links.DataLock);
         Data = record;
+        Chain = chain;
     }
+    ChainRunning = chain != nullptr;
     StartSignalled = true;
     // A thread that is not asleep sees the flag before it sleeps (it looks again after saying
     // it sleeps): no trip to the kernel then.
@@ -100,7 +104,15 @@ void TScaleCommThread::Execute() {
     ReleaseDevice();
 }
 
+// One exchange, and the ones its chain sets up after it.
 void TScaleCommThread::RunExchange() {
+    do {
+        ChainGoesOn = false;
+        RunOneExchange();
+    } while (ChainGoesOn);
+}
+
+void TScaleCommThread::RunOneExchange() {
     const TExchangeRequest request = Request;
     // Both queues in one trip to the driver: what the last exchange left behind is dropped. The
     // line's other settings are the ones Open wrote and nothing else changes them, so only the
@@ -243,7 +255,39 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     if (!Machine.LastEnd().SystemError) QueryLine(queued);
     if (Links.Trace.On())
         Links.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
+    if (action.Outcome == TExchangeOutcome::Complete && ContinueChain()) return;
+    ChainRunning = false;
     RunHandler(action.Outcome == TExchangeOutcome::Complete);
+}
+
+// A chain's exchange has completed: the chain sets up the next one, under the data lock, and
+// this thread runs it at once. False when there is no chain (or it is complete): the handler
+// runs. A stopped thread asks the chain all the same (what the exchange brought is kept, and the
+// step it would run next is the one that counts as cut), but runs neither that step nor a
+// handler: the close ends the operation.
+bool TScaleCommThread::ContinueChain() {
+    bool goesOn = false;
+    {
+        TLock lock(Links.DataLock);
+        if (!Chain) return false;
+        TExchangeRequest next = Request;
+        uint8_t* record = nullptr;
+        bool progressed = false;
+        goesOn = Chain->Next(next, record, progressed);
+        // Posted under the lock, so that a Detach (which takes it) is never followed by a post.
+        if (progressed) Links.ChainProgressed();
+        if (!goesOn) return false;
+        Links.ChainStepEnded(Machine.LastEnd());
+        Request = next;
+        Request.HasData = record != nullptr;
+        Data = record;
+    }
+    if (Stopping) {
+        ChainRunning = false;
+        return true;
+    }
+    ChainGoesOn = true;
+    return true;
 }
 
 void TScaleCommThread::RunHandler(bool complete) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include "../base/Owners.h"
+#include "ExchangeChain.h"
 #include "ExchangeMachine.h"
 #include "WireTrace.h"
 
@@ -33,6 +34,10 @@ struct TCommThreadLinks {
     // Main thread: an exchange has ended, complete or not, as end says. It may begin the next
     // exchange or stop the thread; the thread waits until it has returned.
     std::function<void(bool complete, const TExchangeEnd& end)> Ended;
+    // This thread, under DataLock: an exchange of a chain completed and the chain goes on.
+    std::function<void(const TExchangeEnd& end)> ChainStepEnded;
+    // This thread, under DataLock: the chain has progressed (the owner posts it, never waits).
+    std::function<void()> ChainProgressed;
 };
 
 class TScaleCommThread {
@@ -50,10 +55,12 @@ public:
     void Resume();
     bool Ready() const { return Thread.Get() != nullptr; }
 
-    // Main thread: begins one exchange with record as its buffer, unless one is under way or
-    // signalled and not yet taken (false: nothing changed). The thread drops both queues and
-    // sets mark parity for the address byte first.
-    bool TryBegin(const TExchangeRequest& request, uint8_t* record);
+    // Main thread: begins one exchange with record as its buffer, unless one is under way, or
+    // signalled and not yet taken, or a chain runs (false: nothing changed). The thread drops
+    // both queues and sets mark parity for the address byte first. chain: not null for the
+    // first exchange of a chain, whose next exchanges this thread then runs by itself until the
+    // chain is complete, an exchange fails, or the thread is stopped.
+    bool TryBegin(const TExchangeRequest& request, uint8_t* record, TExchangeChain* chain = nullptr);
     // True until the device is released (the thread's end, or a stop inside its handler); the
     // owner may keep it past the thread's life.
     std::shared_ptr<std::atomic<bool>> HoldsDevice() const { return DeviceHeld; }
@@ -67,7 +74,8 @@ public:
     void Stop();
     // Called on the main thread when the owner lets go of a thread that has not ended (closed
     // from inside its own handler, or a wait for it that failed): it deletes itself when it ends,
-    // and from now on runs no handler and neither reads nor writes the record it was given.
+    // and from now on runs no handler, asks no chain and neither reads nor writes the record it
+    // was given.
     void Detach();
     // True on the main thread while a handler of this thread runs.
     bool RunningHandler() const { return InHandler; }
@@ -79,12 +87,14 @@ private:
     static DWORD WINAPI ThreadProc(void* self);
     void Execute();
     void RunExchange();
+    void RunOneExchange();
     void ReadDue();
     bool QueryLine(uint32_t& queued);
     void WaitOutSilence();
     void SwitchParity(uint8_t parity);
     void Perform(const TExchangeAction& action, const uint8_t* received);
     void RunHandler(bool complete);
+    bool ContinueChain();
     void WriteBytes(const uint8_t* buffer, uint32_t count);
     void ReleaseDevice();
 
@@ -102,6 +112,9 @@ private:
     TUniqueHandle StartEvent;
     TExchangeRequest Request;  // written by TryBegin while idle, read by the exchange
     uint8_t* Data = nullptr;   // the record position, under Links.DataLock
+    TExchangeChain* Chain = nullptr;     // the chain under way, under Links.DataLock
+    std::atomic<bool> ChainRunning{false};  // from TryBegin of a chain until it has ended
+    bool ChainGoesOn = false;            // this thread: the chain has set up its next exchange
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
