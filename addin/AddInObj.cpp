@@ -1,11 +1,11 @@
 // TBilanco's COM identity and its connection to the host: Init, Done, GetInfo.
 #include "AddInObj.h"
-#include "../base/AddInLib.h"
-#include "../base/ComFirewall.h"
-#include "../base/MainThreadQueue.h"
-#include "../scale_data/GoodsListRoutines.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
+#include "AddInLib.h"
+#include "ComFirewall.h"
+#include "MainThreadQueue.h"
+#include "GoodsListRoutines.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
 #include "ComServer.h"
 
 TBilanco::TBilanco() { ComServer::ObjectCreated(); }
@@ -65,12 +65,9 @@ HRESULT TBilanco::Done() {
         if (!Data.Session) return S_OK;  // not initialised, or done already
         // Held here: a handler inside the close may run Done again and end the session.
         std::shared_ptr<TScaleComPort> port = Data.Session->Port;
-        try {
-            port->SetActive(false);
-        } catch (...) {}
-        Operations.EndOrphanedOperation();
-        // A thread that outlives this close (closed from inside its own handler) runs no
-        // handler of a component that is gone.
+        Operations.ClosePortForDone();
+        // A thread that outlives this close (closed from inside its own handler, or an outer
+        // close's wait still under way) runs no handler of a component that is gone.
         port->DropHandlers();
         // Not initialised from here on; the session goes in the order it always went.
         std::unique_ptr<TSession> session = std::move(Data.Session);
@@ -80,12 +77,19 @@ HRESULT TBilanco::Done() {
         session->AsyncEvent.Reset();
         session->Connection.Reset();
         session->Port.reset();
-        ::ClearGoodsList(session->GoodsList.get());
-        session->GoodsList.reset();
         session->TrayIcon.reset();
         session->InfoLines.reset();
         // The cached application object is the host's; give it back with the rest.
         session->AppObject.Clear();
+        if (Operations.Closing()) {
+            // Inside a close's wait (a handler of another component called Done): the old
+            // exchange may still write into an entry, under the session's lock. Both stay until
+            // that wait is over.
+            Operations.RetireSession(std::move(session));
+            return S_OK;
+        }
+        ::ClearGoodsList(session->GoodsList.get());
+        session->GoodsList.reset();
         return S_OK;
     });
 }

@@ -173,4 +173,66 @@ std::string ConcurrentTransfers(const std::vector<TRunResult>& runs) {
     return out + "\n";
 }
 
+std::string GoalsSummary(const std::vector<TRunResult>& runs) {
+    std::string out;
+    auto say = [&](const std::string& dll, const std::string& goal, bool met, const std::string& figures) {
+        out += Format("  %-4s %-70s %-7s %s\n", DllText(dll).c_str(), goal.c_str(), met ? "met" : "NOT met",
+                      figures.c_str());
+    };
+    const std::vector<TGroup> floors =
+        Groups(runs, [](const TRunResult& r) { return IsTransfer(r) && r.Item.Client == TClient::Floor; });
+    for (const TGroup& c : Groups(runs, IsPlainComponent)) {
+        const TPlanItem& item = c.Item();
+        if (item.Shape.Parts != 1 || item.Icon == 0) continue;
+        const bool send = item.Shape.Operation == TOperation::Send;
+        TPlanItem floorItem = item;
+        floorItem.Client = TClient::Floor;
+        const std::string floorLabel = RowLabel(floorItem);
+        if (item.Shape.Count >= 100)
+            for (const TGroup& f : floors)
+                if (f.Label == floorLabel) {
+                    const double above = Median(c, OwnPercent) - Median(f, OwnPercent);
+                    say(c.Dll, "own time <= 0.2 points above the floor: " + c.Label, above <= 0.2,
+                        Format("%+.2f points (%.2f %% against %.2f %%)", above, Median(c, OwnPercent),
+                               Median(f, OwnPercent)));
+                }
+        if (item.Shape.Count >= 999) {
+            const double ratio = Median(c, [](const TRunResult& r) { return r.Ratio(); });
+            const double goal = send ? 0.985 : 0.99;
+            say(c.Dll, Format("ratio >= %.3f: ", goal) + c.Label, ratio >= goal, Format("%.4f", ratio));
+        }
+        if (!send) {
+            const double cpu = Median(c, CpuMs) + Median(c, ServerMs);
+            say(c.Dll, "CPU per receive exchange <= 3 ms (process + wineserver): " + c.Label, cpu <= 3,
+                Format("%.2f ms (%.2f + %.2f)", cpu, Median(c, CpuMs), Median(c, ServerMs)));
+        }
+    }
+    const std::vector<TGroup> free = Groups(runs, IsPlainComponent);
+    for (const TGroup& b : Groups(runs, [](const TRunResult& r) { return IsTransfer(r) && r.Item.BusyMs > 0; })) {
+        TPlanItem freeItem = b.Item();
+        freeItem.BusyMs = 0;
+        for (const TGroup& f : free)
+            if (f.Label == RowLabel(freeItem) && f.Dll == b.Dll) {
+                const double wire = Median(b, [](const TRunResult& r) { return r.WireSeconds; });
+                const double freeWire = Median(f, [](const TRunResult& r) { return r.WireSeconds; });
+                say(b.Dll, "a busy main thread does not slow the wire (within 1 %): " + b.Label,
+                    wire <= freeWire * 1.01, Format("wire %.3f s against %.3f s free", wire, freeWire));
+            }
+    }
+    const std::vector<TGroup> concurrent = Groups(runs, [](const TRunResult& r) { return r.Item.Scales > 1; });
+    const std::vector<TGroup> ones = Groups(runs, [](const TRunResult& r) { return r.Item.Scales == 1; });
+    for (const TGroup& g : concurrent) {
+        TPlanItem oneItem = g.Item();
+        oneItem.Scales = 1;
+        for (const TGroup& o : ones)
+            if (o.Label == RowLabel(oneItem) && o.Dll == g.Dll) {
+                const double x = Median(g, [](const TRunResult& r) { return r.WallSeconds; }) /
+                                 Median(o, [](const TRunResult& r) { return r.WallSeconds; });
+                say(g.Dll, "k concurrent transfers <= 1.05 x one: " + g.Label, x <= 1.05, Format("x %.3f", x));
+            }
+    }
+    if (out.empty()) return out;
+    return "The speed goals over this run's rows (medians; the machine's load is in each row):\n" + out + "\n";
+}
+
 }  // namespace NBench

@@ -37,21 +37,23 @@ bool WriteFileText(const std::string& path, const std::string& text) {
     return std::fclose(file) == 0 && ok;
 }
 
-// Sets BILANCO_DLL for the children for as long as it lives, then puts back what was there.
-class TDllVariable {
+// Sets an environment variable for the children for as long as it lives ("" leaves it as it
+// is), then puts back what was there.
+class TChildVariable {
 public:
-    explicit TDllVariable(const std::string& path) {
+    TChildVariable(const wchar_t* name, const std::string& value) : Name(name) {
         wchar_t buffer[MAX_PATH * 2];
-        const DWORD n = GetEnvironmentVariableW(L"BILANCO_DLL", buffer, MAX_PATH * 2);
+        const DWORD n = GetEnvironmentVariableW(Name, buffer, MAX_PATH * 2);
         Had = n > 0 && n < MAX_PATH * 2;
         if (Had) Before.assign(buffer, n);
-        if (!path.empty()) SetEnvironmentVariableW(L"BILANCO_DLL", Wide(path).c_str());
+        if (!value.empty()) SetEnvironmentVariableW(Name, Wide(value).c_str());
     }
-    ~TDllVariable() { SetEnvironmentVariableW(L"BILANCO_DLL", Had ? Before.c_str() : nullptr); }
-    TDllVariable(const TDllVariable&) = delete;
-    TDllVariable& operator=(const TDllVariable&) = delete;
+    ~TChildVariable() { SetEnvironmentVariableW(Name, Had ? Before.c_str() : nullptr); }
+    TChildVariable(const TChildVariable&) = delete;
+    TChildVariable& operator=(const TChildVariable&) = delete;
 
 private:
+    const wchar_t* Name;
     bool Had = false;
     std::wstring Before;
 };
@@ -68,7 +70,7 @@ bool RunChild(const TDllChoice& dll, const TChildOptions& options, const std::ve
         line += L" " + Quoted(arg);
     for (const std::wstring& arg : extra)
         line += L" " + Quoted(arg);
-    TDllVariable variable(dll.Path);
+    TChildVariable variable(L"BILANCO_DLL", dll.Path);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

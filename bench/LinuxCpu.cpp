@@ -49,6 +49,19 @@ bool HasVariable(const std::string& environment, const std::string& wanted) {
     return false;
 }
 
+// Field 22 of /proc/<pid>/stat: when the process started, in clock ticks since boot.
+long long StartTime(const std::string& stat) {
+    const std::size_t name = stat.rfind(')');  // the name may hold spaces
+    if (name == std::string::npos) return -1;
+    std::size_t at = name + 2;
+    for (int field = 3; field < 22 && at < stat.size(); ++field) {
+        at = stat.find(' ', at);
+        if (at == std::string::npos) return -1;
+        ++at;
+    }
+    return std::strtoll(stat.c_str() + at, nullptr, 10);
+}
+
 }  // namespace
 
 TLinuxCpu::TLinuxCpu() {
@@ -58,15 +71,24 @@ TLinuxCpu::TLinuxCpu() {
     std::string name = module;
     name = name.substr(name.find_last_of("\\/") + 1).substr(0, 15);  // Linux keeps 15 characters
     const std::string wanted = std::string("WINEPREFIX=") + prefix;
+    // A child run of the benchmark shares its name and prefix with its parent, and a process of
+    // that name cannot have started after this one but a child of this one: the newest is this.
+    long long chosenStart = -1;
     for (const std::string& pid : Entries("Z:\\proc")) {
         const std::string folder = "Z:\\proc\\" + pid;
         const std::string comm = ReadSmallFile(folder + "\\comm");
         const bool server = comm.compare(0, 10, "wineserver") == 0;
         const bool self = comm == name + "\n";
         if (!server && !self) continue;
-        if (!HasVariable(ReadSmallFile(folder + "\\environ"), wanted)) continue;
+        const std::string environment = ReadSmallFile(folder + "\\environ");
+        if (!HasVariable(environment, wanted)) continue;
         if (server) ServerStat = folder + "\\schedstat";
-        if (self) ProcessTasks = folder + "\\task";
+        if (!self) continue;
+        const long long start = StartTime(ReadSmallFile(folder + "\\stat"));
+        if (chosenStart < 0 || start > chosenStart) {
+            chosenStart = start;
+            ProcessTasks = folder + "\\task";
+        }
     }
     Ok = !ProcessTasks.empty();
 }

@@ -11,7 +11,8 @@ namespace NBench {
 class TLinuxCpu {
 public:
     // Finds this process and the wineserver among the Linux processes whose WINEPREFIX is this
-    // process's (Wine opens files in the wineserver, so /proc/self would name the server).
+    // process's (Wine opens files in the wineserver, so /proc/self would name the server); of
+    // several of its name (a two-DLL run's parent and child), the one that started last.
     TLinuxCpu();
     bool Available() const { return Ok; }
     std::int64_t ProcessUs() const;  // every thread of this process

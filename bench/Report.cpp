@@ -204,6 +204,7 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
     out += FloorComparison(runs);
     out += BusyMainThread(runs);
     out += ConcurrentTransfers(runs);
+    out += GoalsSummary(runs);
     out += IconComparison(runs);
     out += HopStepTable(runs, extras);
     double clockError = 0, drift = 0, open = 0;

@@ -56,5 +56,7 @@ std::string RowLabel(const TPlanItem& item);
 std::string FloorComparison(const std::vector<TRunResult>& runs);
 std::string BusyMainThread(const std::vector<TRunResult>& runs);
 std::string ConcurrentTransfers(const std::vector<TRunResult>& runs);
+// Each speed goal the run's rows can tell: met or not, with the figures.
+std::string GoalsSummary(const std::vector<TRunResult>& runs);
 
 }  // namespace NBench

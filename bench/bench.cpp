@@ -266,14 +266,19 @@ int RunTwoDlls(const TOptions& options) {
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < plan.Items.size(); ++i)
         if (Chosen(options, RowLabel(plan.Items[i]))) rows.push_back(i);
-    const TDllChoice oldDll{"old", options.OldDll}, newDll{"new", options.NewDll};
+    std::string newPath = options.NewDll;
+    if (newPath.empty()) {
+        const std::wstring usual = THost::ComponentPath();  // what a child finds with no BILANCO_DLL of ours
+        newPath = std::string(usual.begin(), usual.end());
+    }
+    const TDllChoice oldDll{"old", options.OldDll}, newDll{"new", newPath};
     TChildOptions child;
     child.Passed = options.Passed;
     child.ScratchFolder = OutFolder(options);
     MakeFolders(child.ScratchFolder);
     extras.Matrix += "; two DLLs, alternating row by row, " + std::to_string(options.Rounds) +
                      " round(s): old = " + options.OldDll +
-                     ", new = " + (options.NewDll.empty() ? std::string("the usual one") : options.NewDll);
+                     ", new = " + newPath;
     Say("Bilanco benchmark, two DLLs (" + std::to_string(rows.size()) + " rows, " + std::to_string(options.Rounds) +
         " rounds): " + extras.Matrix);
     int failures = 0;
@@ -331,6 +336,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!InstallShellStandIn(host.ComponentModule()))
             Say("bench: the component's Shell_NotifyIconA could not be stood in for; no shell figures");
         TBenchRig rig(scale, host, *component, options.ComPort);
+        const std::wstring dll = host.RegisteredPath();
+        extras.Matrix += "; component: " + std::string(dll.begin(), dll.end());
         if (options.ChildIdle) {
             TIdleFigures idle;
             idle.Closed = rig.ClosedCpu(plan.IdleSeconds);

@@ -1,6 +1,6 @@
 // The properties: one table of what each stands for (its field, width, conversion and whether a
 // script may write it), and one reading and one writing of each conversion. The decisions live
-// in ValueConvert; here are the variant, locale and host edges.
+// in ValueConvert and the variants' edges in PropertyValues; here are the fields and the host.
 //
 // Every accessor runs on the host's main thread. The label format, the label parameters and the
 // current weight are exchange buffers: their bytes are read and written under the session's
@@ -9,157 +9,23 @@
 // A value that cannot be converted to what a property needs (an object for a number or text, a
 // null, text that is no number, a broken reference) leaves the field as it was and answers 0
 // without a report: only the three refusals below reach the error log.
-#include <cmath>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Properties.h"
-#include "../base/AddInLib.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
-#include "../scale_data/OemText.h"
-#include "../scale_data/ValueConvert.h"
+#include "AddInLib.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
+#include "OemText.h"
+#include "ValueConvert.h"
+#include "PropertyValues.h"
 #include "ValueLists.h"
-#include "VariantConvert.h"
 
 namespace {
 
 const char* const BadGoodsNumber = " Недопустимый номер товара.";
 const char* const BadLabelFormat = "Неверный формат этикетки";
 const char* const NotAValueList = "В это свойство необходимо передавать список значений";
-
-// ---- Values on the way in
-
-// The value a script handed over, read through one level of reference. False for what no
-// conversion should touch: a reference to nothing or to another reference, an array, a record,
-// an object (converting one would call into it), a floating-point value with no nearest integer.
-bool TakeScalar(const VARIANT& value, TVariant& direct) {
-    if (FAILED(CheckReference(value))) return false;
-    const VARIANT& shown = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
-    if ((shown.vt & VT_ARRAY) != 0) return false;
-    switch (shown.vt & VT_TYPEMASK) {
-    case VT_DISPATCH:
-    case VT_UNKNOWN:
-    case VT_RECORD: return false;
-    default: break;
-    }
-    if (FAILED(VariantCopyInd(&direct, const_cast<VARIANT*>(&value)))) return false;
-    const VARIANT& v = *direct.Ptr();
-    switch (v.vt) {
-    case VT_R4: return std::isfinite(v.fltVal);
-    case VT_R8: return std::isfinite(v.dblVal);
-    case VT_DATE: return std::isfinite(v.date);
-    default: return (v.vt & (VT_BYREF | VT_ARRAY)) == 0;
-    }
-}
-
-std::optional<int32_t> ToInteger(const VARIANT& value) {
-    TVariant direct;
-    int32_t n = 0;
-    if (!TakeScalar(value, direct) || FAILED(VariantToInt32(*direct.Ptr(), n))) return std::nullopt;
-    return n;
-}
-
-std::optional<std::string> ToText(const VARIANT& value) {
-    TVariant direct;
-    std::string text;
-    if (!TakeScalar(value, direct) || FAILED(VariantToText(*direct.Ptr(), text))) return std::nullopt;
-    return text;
-}
-
-// The price field: integers are multiplied as integers, currency exactly, everything else
-// (text included) is read as a floating-point number first.
-std::optional<uint32_t> ToPrice(const VARIANT& value) {
-    TVariant direct;
-    if (!TakeScalar(value, direct)) return std::nullopt;
-    const VARIANT& v = *direct.Ptr();
-    switch (v.vt) {
-    case VT_I1:
-    case VT_UI1:
-    case VT_I2:
-    case VT_UI2:
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_I8:
-    case VT_UI8: {
-        int32_t n = 0;
-        if (FAILED(VariantToInt32(v, n))) return std::nullopt;
-        return PriceFromInteger(n);
-    }
-    case VT_CY: return PriceFromCurrency(v.cyVal.int64);
-    case VT_R4: return PriceFromDouble(v.fltVal);
-    default: {
-        double d = 0;
-        if (FAILED(VariantToDouble(v, d))) return std::nullopt;
-        return PriceFromDouble(d);
-    }
-    }
-}
-
-// The user's short date conventions and the current year, for reading a shelf-life date.
-TShortDateLocale UserShortDate() {
-    char format[80] = {};
-    char separator[8] = {};
-    TShortDateLocale locale;
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, format, sizeof format) > 0)
-        locale.Order = DateOrderOf(format);
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDATE, separator, sizeof separator) > 0 && separator[0])
-        locale.Separator = separator;
-    return locale;
-}
-
-int CurrentYear() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return now.wYear;
-}
-
-std::optional<TShelfLife> ToShelfLife(const VARIANT& value) {
-    if (const auto text = ToText(value))
-        if (const auto date = ParseShelfLifeDate(*text, UserShortDate(), CurrentYear())) return date;
-    if (const auto n = ToInteger(value)) return ShelfLifeFromNumber(*n);
-    return std::nullopt;
-}
-
-// The host object a write of Информация was given, read through one level of reference.
-// False when the value is not an object.
-bool TakeObject(const VARIANT& value, TVariant& object) {
-    const VARIANT* v = &value;
-    if (v->vt == (VT_BYREF | VT_VARIANT)) {
-        if (!v->pvarVal) return false;
-        v = v->pvarVal;
-    }
-    IDispatch* dispatch = nullptr;
-    if (v->vt == VT_DISPATCH)
-        dispatch = v->pdispVal;
-    else if (v->vt == (VT_BYREF | VT_DISPATCH) && v->ppdispVal)
-        dispatch = *v->ppdispVal;
-    if (!dispatch) return false;
-    dispatch->AddRef();
-    object.Ref().vt = VT_DISPATCH;
-    object.Ref().pdispVal = dispatch;
-    return true;
-}
-
-// ---- Values on the way out
-
-void PutInteger(VARIANT* value, int32_t n) {
-    value->vt = VT_I4;
-    value->lVal = n;
-}
-
-void PutDouble(VARIANT* value, double d) {
-    value->vt = VT_R8;
-    value->dblVal = d;
-}
-
-void PutText(VARIANT* value, const std::string& text) {
-    TBstr b = AnsiToBstr(text);
-    value->vt = VT_BSTR;
-    value->bstrVal = b.Release();
-}
 
 // ---- Fields
 
@@ -180,11 +46,13 @@ private:
     TCriticalSection* Cs;
 };
 
-// An integer field of 1, 2 or 4 bytes: 1 and 2 are unsigned, 4 signed; a write keeps the low bytes.
+// An integer field of 1, 2, 3 or 4 bytes: 1 and 2 are unsigned, 3 the scale's unsigned 24-bit
+// count, 4 signed; a write keeps the low bytes.
 int32_t ReadInteger(const void* field, uint8_t width) {
     switch (width) {
     case 1: return *static_cast<const uint8_t*>(field);
     case 2: return *static_cast<const uint16_t*>(field);
+    case 3: return int32_t(static_cast<const TUInt24*>(field)->Get());
     default: return *static_cast<const int32_t*>(field);
     }
 }
@@ -193,13 +61,16 @@ void WriteInteger(void* field, uint8_t width, int32_t n) {
     switch (width) {
     case 1: *static_cast<uint8_t*>(field) = uint8_t(n); break;
     case 2: *static_cast<uint16_t*>(field) = uint16_t(n); break;
+    case 3: static_cast<TUInt24*>(field)->Set(uint32_t(n)); break;
     default: *static_cast<int32_t*>(field) = n; break;
     }
 }
 
-// The field of a row: where the property's value lives in the component's state.
-#define FIELD(expression) [](TComponentData& c) -> void* { return &(expression); }
-#define NO_FIELD [](TComponentData&) -> void* { return nullptr; }
+// The field of a row, a path in the component's state: where the property's value lives, and
+// its size.
+#define FIELD(path) \
+    [](TComponentData& c) -> void* { return &c.path; }, uint8_t(sizeof(std::declval<TComponentData&>().path))
+#define NO_FIELD [](TComponentData&) -> void* { return nullptr; }, 0
 
 using C = TPropertyConversion;
 constexpr bool W = true;       // a script may write it
@@ -208,37 +79,37 @@ constexpr bool Buffer = true;  // an exchange buffer: read and written under the
 
 }  // namespace
 
-// The rows stand in the order the host addresses the properties by: name, field, width,
+// The rows stand in the order the host addresses the properties by: name, field and width,
 // conversion, written by scripts or read only, exchange buffer.
 const TPropertyRow PropertyTable[] = {
-    {"НомерПорта", FIELD(c.Session->Port->PortNumber), 4, C::Integer, R, false},
-    {"НомерВесов", FIELD(c.ScaleNumber), 1, C::ScaleNumber, W, Buffer},  // a transfer's thread reads it
-    {"НомерТовара", FIELD(c.CurrentGoods.Number), 2, C::GoodsNumber, W, false},
-    {"ВидТовара", FIELD(c.CurrentGoods.Kind), 1, C::Integer, W, false},
-    {"ГрупповойКод", FIELD(c.CurrentGoods.GroupCode), 1, C::Integer, W, false},
-    {"КодТовара", FIELD(c.CurrentGoods.Code), 4, C::Integer, W, false},
-    {"ЦенаТовара", FIELD(c.CurrentGoods.Price), 4, C::Price, W, false},
-    {"МассаТары", FIELD(c.CurrentGoods.Tare), 2, C::Integer, W, false},
-    {"СрокГодности", FIELD(c.CurrentGoods.ShelfLife), 0, C::ShelfLife, W, false},
-    {"Наименование1", FIELD(c.CurrentGoods.Name1), NameWidth, C::Text, W, false},
-    {"Наименование2", FIELD(c.CurrentGoods.Name2), NameWidth, C::Text, W, false},
-    {"ОтображатьИконку", FIELD(c.IconStyle), 1, C::IconStyle, W, false},
-    {"ФорматЭтикетки", FIELD(c.LabelFormat), 0, C::LabelFormat, W, Buffer},
-    {"НомерОтдела", FIELD(c.LabelParams.Department), 1, C::Integer, W, Buffer},
-    {"НомерОтделаШтучного", FIELD(c.LabelParams.PieceDepartment), 1, C::Integer, W, Buffer},
-    {"ТипШтриховогоКода", FIELD(c.LabelParams.BarcodeType), 1, C::Integer, W, Buffer},
-    {"ПечататьДату", FIELD(c.LabelParams.PrintDate), 1, C::Integer, W, Buffer},
-    {"ПечататьЦену", FIELD(c.LabelParams.PrintPrice), 1, C::Integer, W, Buffer},
-    {"ПечататьЗнакСертификации", FIELD(c.LabelParams.PrintMark), 1, C::Integer, W, Buffer},
-    {"ТекстПодЗнаком", FIELD(c.LabelParams.MarkText), MarkTextWidth, C::Text, W, Buffer},
-    {"Рекламная1", FIELD(c.LabelParams.Advert1), NameWidth, C::Text, W, Buffer},
-    {"Рекламная2", FIELD(c.LabelParams.Advert2), NameWidth, C::Text, W, Buffer},
-    {"НаименованиеПустогоТовара1", FIELD(c.LabelParams.EmptyName1), NameWidth, C::Text, W, Buffer},
-    {"НаименованиеПустогоТовара2", FIELD(c.LabelParams.EmptyName2), NameWidth, C::Text, W, Buffer},
-    {"Информация", NO_FIELD, 0, C::Information, W, false},
-    {"ИтоговыйВес", FIELD(c.CurrentGoods.Total.Total), 3, C::UInt24, R, false},
-    {"ТекущийВес", FIELD(c.CurrentWeight.Weight), 3, C::UInt24, R, Buffer},
-    {"Подсказка", NO_FIELD, 0, C::Tip, W, false},
+    {"НомерПорта", FIELD(Session->Port->PortNumber), C::Integer, R, false},
+    {"НомерВесов", FIELD(ScaleNumber), C::ScaleNumber, W, Buffer},  // a transfer's thread reads it
+    {"НомерТовара", FIELD(CurrentGoods.Number), C::GoodsNumber, W, false},
+    {"ВидТовара", FIELD(CurrentGoods.Kind), C::Integer, W, false},
+    {"ГрупповойКод", FIELD(CurrentGoods.GroupCode), C::Integer, W, false},
+    {"КодТовара", FIELD(CurrentGoods.Code), C::Integer, W, false},
+    {"ЦенаТовара", FIELD(CurrentGoods.Price), C::Price, W, false},
+    {"МассаТары", FIELD(CurrentGoods.Tare), C::Integer, W, false},
+    {"СрокГодности", FIELD(CurrentGoods.ShelfLife), C::ShelfLife, W, false},
+    {"Наименование1", FIELD(CurrentGoods.Name1), C::Text, W, false},
+    {"Наименование2", FIELD(CurrentGoods.Name2), C::Text, W, false},
+    {"ОтображатьИконку", FIELD(IconStyle), C::IconStyle, W, false},
+    {"ФорматЭтикетки", FIELD(LabelFormat), C::LabelFormat, W, Buffer},
+    {"НомерОтдела", FIELD(LabelParams.Department), C::Integer, W, Buffer},
+    {"НомерОтделаШтучного", FIELD(LabelParams.PieceDepartment), C::Integer, W, Buffer},
+    {"ТипШтриховогоКода", FIELD(LabelParams.BarcodeType), C::Integer, W, Buffer},
+    {"ПечататьДату", FIELD(LabelParams.PrintDate), C::Integer, W, Buffer},
+    {"ПечататьЦену", FIELD(LabelParams.PrintPrice), C::Integer, W, Buffer},
+    {"ПечататьЗнакСертификации", FIELD(LabelParams.PrintMark), C::Integer, W, Buffer},
+    {"ТекстПодЗнаком", FIELD(LabelParams.MarkText), C::Text, W, Buffer},
+    {"Рекламная1", FIELD(LabelParams.Advert1), C::Text, W, Buffer},
+    {"Рекламная2", FIELD(LabelParams.Advert2), C::Text, W, Buffer},
+    {"НаименованиеПустогоТовара1", FIELD(LabelParams.EmptyName1), C::Text, W, Buffer},
+    {"НаименованиеПустогоТовара2", FIELD(LabelParams.EmptyName2), C::Text, W, Buffer},
+    {"Информация", NO_FIELD, C::Information, W, false},
+    {"ИтоговыйВес", FIELD(CurrentGoods.Total.Total), C::Integer, R, false},
+    {"ТекущийВес", FIELD(CurrentWeight.Weight), C::Integer, R, Buffer},
+    {"Подсказка", NO_FIELD, C::Tip, W, false},
 };
 const long PropertyCount = long(sizeof(PropertyTable) / sizeof(PropertyTable[0]));
 
@@ -271,15 +142,6 @@ int TProperties::Get(long index, VARIANT* value) {
                 n = ReadInteger(field, row.Width);
             }
             PutInteger(value, n);
-            return 0;
-        }
-        case C::UInt24: {
-            uint32_t n;
-            {
-                TBufferLock lock(d, row.ExchangeBuffer);
-                n = static_cast<const TUInt24*>(field)->Get();
-            }
-            PutInteger(value, int32_t(n));
             return 0;
         }
         case C::Price: PutDouble(value, PriceToDouble(*static_cast<const uint32_t*>(field))); return 0;
@@ -362,7 +224,6 @@ int TProperties::Set(long index, VARIANT* value) {
             if (const auto n = ToInteger(*value))
                 if (const auto style = IconStyleFrom(*n)) WriteInteger(field, row.Width, *style);
             return 0;
-        case C::UInt24: return 1;  // read only: the scale's counts
         case C::Price:
             if (const auto price = ToPrice(*value)) *static_cast<uint32_t*>(field) = *price;
             return 0;

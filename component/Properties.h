@@ -10,11 +10,10 @@
 
 // How a property's value goes between its field and the host's variant.
 enum class TPropertyConversion : uint8_t {
-    Integer,      // a 1- or 2-byte unsigned or a 4-byte signed field; a write keeps the low bytes
+    Integer,      // a 1-, 2- or 3-byte unsigned or a 4-byte signed field; a write keeps the low bytes
     ScaleNumber,  // an integer limited to the scale numbers (ValueConvert)
     GoodsNumber,  // an integer; one out of range is refused with an error report
     IconStyle,    // an integer; one out of range is ignored
-    UInt24,       // the scale's 3-byte count, read only
     Price,        // the 32-bit field in hundredths; a double to the script
     ShelfLife,    // a date (text) or a number of days, both ways
     Text,         // an OEM text field of Width bytes, ANSI text to the script
@@ -26,7 +25,7 @@ enum class TPropertyConversion : uint8_t {
 struct TPropertyRow {
     const char* Name;                    // the local name; the English alias is empty for all
     void* (*Field)(TComponentData& c);   // null for those that live outside the state
-    uint8_t Width;                       // the field's size in bytes (Integer, UInt24, Text)
+    uint8_t Width;                       // the field's size in bytes, taken from the field itself
     TPropertyConversion Conversion;
     bool Writable;                       // every property can be read
     bool ExchangeBuffer;                 // read and written under the session's DataLock

@@ -1,5 +1,5 @@
-// Fuzzes scalectl's settings files and items (speed keys, label settings): any text as a file
-// of name=value lines, or as command-line items. Items taken must be within range and given
+// Fuzzes scalectl's settings files and items (speed keys, label settings): any bytes as a file
+// of name=value lines (read in one encoding), or as command-line items. Items taken must be within range and given
 // once each; a label format the tool takes must be one the component takes too, reading back as
 // the tool says and allowing the information lines the tool counts.
 //
@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "scalectl/ScaleText.h"
-#include "scalectl/Settings.h"
+#include "ScaleText.h"
+#include "Settings.h"
 
 bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& lines);  // ComponentFormat.cpp
 bool ComponentEmptyFormat(std::string& readBack, int& lines);                           // ComponentFormat.cpp
@@ -108,7 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ok = AssignmentsOfArguments(args, items, why);
         if (ok) CHECK(items.size() == args.size());
     } else {
-        ok = AssignmentsOfFile(text, "settings.txt", items, why);
+        // The file's bytes, read in one encoding: a line in another one is never taken.
+        TTextEncoding used = TTextEncoding::Auto;
+        ok = AssignmentsOfFileBytes(text, TTextEncoding::Auto, "settings.txt", items, why, used);
+        CHECK(used != TTextEncoding::Auto);
+        if (ok) CHECK(ReadText(text, TTextEncoding::Auto).Faults.empty());
         if (ok)
             for (const TAssignment& item : items) {
                 CHECK(item.Name.find('=') == std::string::npos);

@@ -19,6 +19,7 @@ std::atomic<int> UnderWay{0};
 std::atomic<DWORD> LastEndTick{0};
 CRITICAL_SECTION StatsLock;
 TShellCallStats Stats;
+std::set<std::pair<HWND, UINT>> Shown;
 
 BOOL WINAPI StandIn(DWORD message, PNOTIFYICONDATAA data) {
     ++UnderWay;
@@ -28,7 +29,18 @@ BOOL WINAPI StandIn(DWORD message, PNOTIFYICONDATAA data) {
     const double ms = double(NowUs() - start) / 1000;
     EnterCriticalSection(&StatsLock);
     ++Stats.Calls;
-    if (Stats.Messages.size() < 100000) Stats.Messages.push_back(message);
+    if (Stats.Messages.size() < 100000) {
+        Stats.Messages.push_back(message);
+        TShellIconCall call;
+        call.Message = message;
+        call.Window = data->hWnd;
+        call.Id = data->uID;
+        call.Tip.assign(data->szTip, strnlen(data->szTip, 64));  // the first layout's 64-byte tip
+        call.Answer = result;
+        Stats.IconCalls.push_back(call);
+    }
+    if (message == NIM_ADD) Shown.insert({data->hWnd, data->uID});
+    if (message == NIM_DELETE) Shown.erase({data->hWnd, data->uID});
     Stats.TotalMs += ms;
     if (ms > Stats.MaxMs) Stats.MaxMs = ms;
     LeaveCriticalSection(&StatsLock);
@@ -87,4 +99,11 @@ void ResetShellCalls() {
     EnterCriticalSection(&StatsLock);
     Stats = TShellCallStats();
     LeaveCriticalSection(&StatsLock);
+}
+
+std::set<std::pair<HWND, UINT>> ShownIcons() {
+    EnterCriticalSection(&StatsLock);
+    const std::set<std::pair<HWND, UINT>> shown = Shown;
+    LeaveCriticalSection(&StatsLock);
+    return shown;
 }

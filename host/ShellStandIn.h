@@ -6,6 +6,9 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Patches the import of the module (the loaded component); once per module, later calls answer
@@ -15,9 +18,19 @@ bool InstallShellStandIn(HMODULE component);
 // Every call from now on sleeps this long before the real shell is called (0: none).
 void SetShellDelay(DWORD ms);
 
+// One call as the shell got it: which icon (its window and identifier) and its tip.
+struct TShellIconCall {
+    DWORD Message = 0;
+    HWND Window = nullptr;
+    UINT Id = 0;
+    std::string Tip;  // ANSI, up to its zero
+    BOOL Answer = FALSE;
+};
+
 struct TShellCallStats {
     std::uint64_t Calls = 0;
     std::vector<DWORD> Messages;  // NIM_ADD, NIM_MODIFY, NIM_DELETE in the order the shell got them
+    std::vector<TShellIconCall> IconCalls;  // the same calls, with the icon each was for
     double TotalMs = 0;           // the calls' own time, the delay included
     double MaxMs = 0;
     double MeanMs() const { return Calls > 0 ? TotalMs / double(Calls) : 0; }
@@ -27,3 +40,7 @@ struct TShellCallStats {
 // have been quiet for 100 ms first.
 TShellCallStats TakeShellCalls(DWORD timeoutMs);
 void ResetShellCalls();
+
+// The icons the component has asked the shell to show and not yet to delete, by every call since
+// the stand-in was installed (resets do not forget them): (window, identifier).
+std::set<std::pair<HWND, UINT>> ShownIcons();

@@ -3,11 +3,11 @@
 // main thread starts the chain, shows its progress and ends it.
 #include <string>
 #include "Operations.h"
-#include "../base/HostWindow.h"
-#include "../component/GoodsListMethods.h"
-#include "../scale_link/CommandTable.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
+#include "HostWindow.h"
+#include "GoodsListMethods.h"
+#include "CommandTable.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
 #include "OperationSupport.h"
 
 namespace {
@@ -50,6 +50,7 @@ int32_t TOperations::ReceiveGoods(int32_t firstNumber, int32_t goodsCount, int32
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
     Pending = TPending::ReceiveGoods;
+    OperationBegun();
     ClearGoodsList(Data);
     ClearCurrentGoods(Data);
     uint8_t* record = nullptr;
@@ -68,6 +69,7 @@ int32_t TOperations::SendGoods(int32_t parts) {
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
     Pending = TPending::SendGoods;
+    OperationBegun();
     uint8_t* record = nullptr;
     {
         TLock lock(*Data.Session->DataLock);  // the line buffer is an exchange buffer
@@ -80,15 +82,16 @@ int32_t TOperations::SendGoods(int32_t parts) {
 }
 
 bool TOperations::StartTransfer(uint8_t* record) {
-    Step.ScaleNumber = Data.ScaleNumber;
-    TScaleExchange exchange{Step, record, &Walker, [this] { TransferDone(); }, [this] { ExchangeFailed(); },
-                            [this] {
-                                if (Data.Session) Data.Session->TrayIcon->SetPosition(Walker.Progress());
-                            }};
-    return TryStartExchange(*Data.Session->Port, std::move(exchange));
+    // The chain counts as one exchange under way: its end (or failure) is one handler.
+    return StartStep(record, [this] { TransferDone(); }, &Walker, [this] {
+        if (!Data.Session) return;
+        Data.GoodsCursor = Walker.Cursor();
+        Data.Session->TrayIcon->SetPosition(Walker.Progress());
+    });
 }
 
 void TOperations::TransferDone() {
+    Data.GoodsCursor = Walker.Cursor();
     Data.Session->TrayIcon->SetPosition(Walker.Progress());
     if (Walker.Direction() == TTransferDirection::Receive) ClearCurrentGoods(Data);
     FinishOperation(std::to_string(Data.Session->GoodsList->size()));

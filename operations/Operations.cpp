@@ -2,13 +2,13 @@
 // external event; the seven single exchanges; the port and key-table methods.
 #include "Operations.h"
 #include <string>
-#include "../base/AddInLib.h"
-#include "../base/HostWindow.h"
-#include "../component/GoodsListMethods.h"
-#include "../component/Properties.h"
-#include "../scale_link/CommandTable.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
+#include "AddInLib.h"
+#include "HostWindow.h"
+#include "GoodsListMethods.h"
+#include "Properties.h"
+#include "CommandTable.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
 #include "OperationSupport.h"
 
 namespace {
@@ -78,6 +78,8 @@ void TOperations::Reset() {
     Step = TExchangeRequest{};
     Pending = TPending::None;
     DoneStarted = false;
+    OperationStopped = false;
+    ExchangeUnderWay = false;
 }
 
 bool TOperations::TransferPending() const {
@@ -113,19 +115,30 @@ void TOperations::SingleExchangeDone() {
     FinishOperation("0");
 }
 
-void TOperations::EndOrphanedOperation() {
-    if (Pending != TPending::None && !InsideEndEvent && Data.Session) ExchangeFailed();
-}
-
-bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete) {
+bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete, TExchangeChain* chain,
+                            std::function<void()> onProgress) {
+    // Stopped by a close: a reopened port (or a later one) never carries its exchanges on.
+    if (OperationStopped) return false;
     Step.ScaleNumber = Data.ScaleNumber;
-    return TryStartExchange(*Data.Session->Port, {Step, record, nullptr, std::move(onComplete), [this] { ExchangeFailed(); }});
+    // Either handler says first that the exchange is over: its thread has let go of the
+    // record, and of the device when the thread is stopping.
+    auto ended = [this](const std::function<void()>& next) {
+        ExchangeUnderWay = false;
+        if (Closing()) DeviceMayBeHeld = false;
+        next();
+    };
+    std::function<void()> complete = [ended, onComplete = std::move(onComplete)] { ended(onComplete); };
+    std::function<void()> failed = [this, ended] { ended([this] { ExchangeFailed(); }); };
+    if (!TryStartExchange(*Data.Session->Port, {Step, record, chain, std::move(complete), std::move(failed), std::move(onProgress)})) return false;
+    ExchangeUnderWay = true;
+    return true;
 }
 
 int32_t TOperations::StartSingle(TPending kind, void* record) {
     if (Pending != TPending::None) return 0;
     if (!CheckPortOpen()) return 0;
     Pending = kind;
+    OperationBegun();
     Step.Command = RowOf(kind).Command;
     Step.SubCode = 0;
     HostWindow::SaveLater();
@@ -137,6 +150,9 @@ int32_t TOperations::StartSingle(TPending kind, void* record) {
 int32_t TOperations::OpenPort(int32_t portNumber) {
     Data.Session->Port->PortNumber = uint8_t(portNumber);
     if (DoneStarted) return 0;  // inside Done's own close: the port is about to go
+    // Inside a close's wait, before the old thread has let go of the device: on Windows that
+    // open would be refused, under Wine the two threads would share the line.
+    if (Closing() && DeviceMayBeHeld) return 0;
     try {
         Data.Session->Port->SetActive(true);
         return 1;
@@ -151,12 +167,7 @@ int32_t TOperations::OpenPort(int32_t portNumber) {
 }
 
 int32_t TOperations::ClosePort() {
-    // Held here: the close's event may run Done, which lets go of the member.
-    std::shared_ptr<TScaleComPort> port = Data.Session->Port;
-    try {
-        port->SetActive(false);
-    } catch (...) {}
-    EndOrphanedOperation();
+    ClosePortAndEnd();
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include "../scale_link/CommandTable.h"
+#include "CommandTable.h"
 
 namespace {
 uint8_t* Bytes(void* record) { return static_cast<uint8_t*>(record); }
@@ -18,8 +18,10 @@ void TTransferWalker::Begin(TTransferDirection direction, uint8_t mask, uint8_t 
     LineNumber = 0;
     const bool receive = Way == TTransferDirection::Receive;
     EntryPosition = receive ? first : 0;
-    GoodsLeft = receive ? count : uint16_t(Data.Session->GoodsList->size());
+    List = Data.Session->GoodsList.get();
+    GoodsLeft = receive ? count : uint16_t(List->size());
     ProgressValue = receive ? 1 : 0;
+    CursorValue = EntryPosition;
     Data.GoodsCursor = EntryPosition;
     Exchange = request;
     Exchange.Command = receive ? cmdReadGoods : cmdWriteGoods;
@@ -28,7 +30,7 @@ void TTransferWalker::Begin(TTransferDirection direction, uint8_t mask, uint8_t 
 }
 
 void TTransferWalker::Step(uint8_t*& record) {
-    TGoodsList& list = *Data.Session->GoodsList;
+    TGoodsList& list = *List;
     const bool receive = Way == TTransferDirection::Receive;
     if (RemainingParts == 0) {  // the entry begins
         if (receive) {
@@ -66,7 +68,7 @@ void TTransferWalker::Step(uint8_t*& record) {
 }
 
 bool TTransferWalker::Next(TExchangeRequest& request, uint8_t*& record, bool& progressed) {
-    TGoodsList& list = *Data.Session->GoodsList;
+    TGoodsList& list = *List;
     const bool receive = Way == TTransferDirection::Receive;
     if (Exchange.SubCode <= subInfoLineLast) {
         if (receive) list.back()->Lines.emplace_back(Data.InfoLineBuffer.Line.Text, InfoLineWidth);
@@ -80,10 +82,10 @@ bool TTransferWalker::Next(TExchangeRequest& request, uint8_t*& record, bool& pr
         --GoodsLeft;
         ProgressValue = receive ? int32_t(list.size()) : EntryPosition;
         if (GoodsLeft == 0) {
-            if (!receive) Data.GoodsCursor = ++EntryPosition;  // a send's cursor ends past the list
+            if (!receive) CursorValue = ++EntryPosition;  // a send's cursor ends past the list
             return false;
         }
-        Data.GoodsCursor = ++EntryPosition;
+        CursorValue = ++EntryPosition;
     }
     Step(record);
     request = Exchange;

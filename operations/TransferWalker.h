@@ -6,14 +6,15 @@
 // asks.
 //
 // Threading contract: Begin runs on the main thread before the chain's first exchange; Next on
-// the exchange thread under the data lock (ExchangeChain.h); the views on the main thread,
-// under the data lock while the chain may run. The walk keeps its own position and line count,
+// the exchange thread under the data lock (ExchangeChain.h), touching only the list the walk
+// began on, the line buffer and the scale number (all under that lock), and its own fields; the
+// views on the main thread (Progress and Cursor at any time, the others under the data lock). The walk keeps its own position and line count,
 // so browsing or a label-format change during a transfer cannot move it.
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "../component/ComponentData.h"
-#include "../scale_link/ExchangeChain.h"
+#include "ComponentData.h"
+#include "ExchangeChain.h"
 
 enum class TTransferDirection : uint8_t { Receive, Send };
 
@@ -37,6 +38,9 @@ public:
     // The icon's position after the last entry that ended: entries received so far, or the
     // index of the entry sent last.
     int32_t Progress() const { return ProgressValue.load(); }
+    // Where the transfer puts the browsing cursor (GoodsCursor): the main thread copies it as it
+    // hears of the progress, so the exchange thread never writes the script's cursor.
+    int32_t Cursor() const { return CursorValue.load(); }
 
     // Where the walk stands, for the failure record: the exchange set last, the parts of the
     // current entry not yet set up, and the entries not yet begun (receive: the current one too).
@@ -51,6 +55,9 @@ private:
     void Step(uint8_t*& record);
 
     TComponentData& Data;
+    // The list the walk began on: a Done inside a close's wait keeps it until the wait is over,
+    // while the component's session may already be gone.
+    TGoodsList* List = nullptr;
     TTransferDirection Way = TTransferDirection::Receive;
     TExchangeRequest Exchange;
     uint8_t RequestedParts = 0;
@@ -60,4 +67,5 @@ private:
     uint16_t GoodsLeft = 0;
     int32_t EntryPosition = 0;  // receive: the goods number; send: the index in the list
     std::atomic<int32_t> ProgressValue{0};
+    std::atomic<int32_t> CursorValue{0};
 };

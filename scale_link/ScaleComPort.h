@@ -29,7 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-#include "../base/Owners.h"
+#include "Owners.h"
 #include "ExchangeChain.h"
 #include "ExchangeEnd.h"
 #include "WireTrace.h"

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include "../base/Owners.h"
+#include "Owners.h"
 #include "ExchangeChain.h"
 #include "ExchangeMachine.h"
 #include "WireTrace.h"

@@ -1,4 +1,5 @@
 // goods receive and goods send: the goods database through the component's goods list.
+#include <algorithm>
 #include <cmath>
 #include "Commands.h"
 #include "Console.h"
@@ -176,6 +177,52 @@ std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool
     return PastableCommand(args);
 }
 
+// The smallest label format of the B series that holds `lines` information lines (B40: 2 ..
+// B90: 12); the technician picks the one the shop's labels are made for.
+std::string FormatHolding(unsigned lines) {
+    const unsigned tens = 3 + (lines + 1) / 2;
+    return "B" + std::to_string(tens < 4 ? 4 : tens) + "0";
+}
+
+// Information lines the scale's label format does not take. A format without any (a new scale
+// holds the empty format) refuses the file in one message; a format with too few names the
+// rows. Either way the commands that mend it follow: a format that holds the lines, or, for
+// none, the send without them.
+[[noreturn]] void RefuseInfoLines(const TCommand& command, const TSendSource& source, const std::string& format,
+                                  int lineCount, const std::vector<TCsvProblem>& problems, const TScaleWatch& watch) {
+    unsigned most = 0, withLines = 0;
+    for (const TGoodsRow& row : source.Rows) {
+        unsigned last = 0;
+        for (size_t i = 0; i < row.Info.size(); ++i)
+            if (!row.Info[i].empty()) last = unsigned(i + 1);
+        most = std::max(most, last);
+        withLines += last > 0 ? 1 : 0;
+    }
+    const std::vector<std::string> where = {"--port", std::to_string(command.Port), "--scale",
+                                            std::to_string(command.Scale)};
+    std::vector<std::string> setFormat = where;
+    setFormat.insert(setFormat.end(), {"label", "set", "format=" + FormatHolding(most)});
+    const std::string fix = Say(TText::InfoLinesSetFormat, {FormatHolding(most), std::to_string(InfoLinesOfFormat(FormatHolding(most))),
+                                                            PastableCommand(setFormat)});
+    if (lineCount == 0) {
+        const std::string goods = SayCount(TText::CountGoodsOf, withLines);
+        std::vector<std::string> withoutLines = where;
+        if (command.Encoding != TTextEncoding::Auto)
+            withoutLines.insert(withoutLines.end(), {"--encoding", EncodingName(command.Encoding)});
+        withoutLines.insert(withoutLines.end(), {"goods", "send", command.File});
+        if (command.From != 0) withoutLines.insert(withoutLines.end(), {"--from", std::to_string(command.From)});
+        throw EScaleCtl(TExitCode::BadCsv,
+                        (format.empty() ? Say(TText::InfoLinesFormatUnset, {goods})
+                                        : Say(TText::InfoLinesFormatWithout, {format, goods})) +
+                            "\n" + fix + "\n" + Say(TText::InfoLinesOrWithout, {PastableCommand(withoutLines)}));
+    }
+    try {
+        RefuseGoodsFile(source.Path, problems, source.Form, watch.Lines);
+    } catch (const EScaleCtl& e) {
+        throw EScaleCtl(e.Code, std::string(e.what()) + "\n" + fix);
+    }
+}
+
 }  // namespace
 
 // Quoted for the user's shell; the options that decide what is sent and how the file is read go
@@ -319,7 +366,7 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
         std::string format;
         lineCount = ReadInfoLineCount(session, format);
         const std::vector<TCsvProblem> problems = InfoLineProblems(rows, lineCount, &source.Form);
-        if (!problems.empty()) RefuseGoodsFile(source.Path, problems, source.Form, watch.Lines);
+        if (!problems.empty()) RefuseInfoLines(command, source, format, lineCount, problems, watch);
         if (lineCount == 0) {
             parts &= ~LinesPart;
             Notice(watch, Say(TText::NoInfoLinesSent, {format}));

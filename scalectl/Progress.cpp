@@ -26,8 +26,8 @@ std::string ProgressLine(const std::string& verb, const TTransferPlan& plan, dou
     unsigned done = perEntry > 0 ? static_cast<unsigned>(elapsedSeconds / perEntry) : 0;
     // Never claim the last entry before the scale has ended the transfer.
     if (plan.Entries > 0 && done >= plan.Entries) done = plan.Entries - 1;
-    char elapsed[32];
-    std::snprintf(elapsed, sizeof elapsed, "%7.1f", elapsedSeconds);
+    std::string elapsed = DecimalText(elapsedSeconds, 1);
+    if (elapsed.size() < 7) elapsed.insert(0, 7 - elapsed.size(), ' ');  // the line does not jitter
     return Say(TText::ProgressLine,
                {verb, std::string(1, spinner[tick % 4]), std::to_string(done), std::to_string(plan.Entries), elapsed});
 }

@@ -46,8 +46,7 @@ void RunScan(const TCommand& command) {
     }
     wipe();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    char secondsText[32];
-    wsprintfA(secondsText, "%u.%u", static_cast<unsigned>(seconds), static_cast<unsigned>(seconds * 10) % 10);
+    const std::string secondsText = DecimalText(seconds, 1);
     if (found == 0)
         throw EScaleCtl(TExitCode::ScaleFailed,
                         Say(TText::ScanNone, {std::to_string(command.Port), std::to_string(command.ScanFirst),

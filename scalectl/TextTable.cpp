@@ -464,6 +464,20 @@ const TTextRow TextTable[] = {
     {TText::OutputLacksCp1251,
      "%1: a received text holds a character that code page 1251 lacks; nothing was written. In UTF-8: %2",
      "%1: в принятом тексте есть знак, которого нет в кодировке 1251; файл не записан. В UTF-8: %2"},
+    {TText::InfoLinesFormatUnset,
+     "the scale has no label format yet (a new scale), so it takes no information lines, and %1 in the "
+     "file have them; nothing was sent",
+     "на весах ещё не задан формат этикетки (новые весы), поэтому информационных строк они не примут, а в "
+     "файле они есть у %1; ничего не отправлено"},
+    {TText::InfoLinesFormatWithout,
+     "the scale's label format %1 has no information lines, and %2 in the file have them; nothing was sent",
+     "в формате этикетки %1 на весах нет информационных строк, а в файле они есть у %2; ничего не отправлено"},
+    {TText::InfoLinesSetFormat,
+     "set a label format with information lines (the one the shop's labels are made for; %1 has %2): %3",
+     "задайте формат этикетки с информационными строками (тот, под который сделаны этикетки магазина; "
+     "в %1 их %2): %3"},
+    {TText::InfoLinesOrWithout, "or send the goods without their lines: %1",
+     "или отправьте товары без информационных строк: %1"},
 
     {TText::ShopBadItem, "--to: '%1' is not PORT:SCALE (a port 1..255 and a scale number 0..99, as 3:1)",
      "--to: '%1' — не ПОРТ:ВЕСЫ (порт 1..255 и номер весов 0..99, например 3:1)"},
@@ -567,6 +581,8 @@ const TTextRow TextTable[] = {
     {TText::CountKeys, "%1 key|%1 keys", "%1 клавиша|%1 клавиши|%1 клавиш"},
     {TText::CountBadSettings, "a bad setting|%1 bad settings",
      "%1 неверная настройка|%1 неверные настройки|%1 неверных настроек"},
+    // After "у" (у 1 товара, у 2 товаров): the genitive.
+    {TText::CountGoodsOf, "%1 goods entry|%1 goods entries", "%1 товара|%1 товаров|%1 товаров"},
     {TText::CountMoreProblems, "and %1 more problem, not listed|and %1 more problems, not listed",
      "и ещё %1 ошибка, не показанная здесь|и ещё %1 ошибки, не показанные здесь|и ещё %1 ошибок, не показанных здесь"},
 
@@ -593,8 +609,9 @@ const TTextRow TextTable[] = {
      "                 transfers 10 s plus four times the time the line needs)\n"
      "  --quiet        no progress line during goods transfers\n"
      "  --encoding E   the encoding of the file read (goods send, keys set --file, label set\n"
-     "                 --file): utf-8 or cp1251; by default UTF-8 when the file is UTF-8 (with or\n"
-     "                 without a byte-order mark), else code page 1251\n"
+     "                 --file): utf-8 or cp1251; by default the one the file is written in (a\n"
+     "                 UTF-8 or UTF-16 mark, else UTF-8 or code page 1251, whichever more of it\n"
+     "                 is in); a line in another encoding is refused\n"
      "  --lang L       the language of the messages and help: ru or en; by default Russian when\n"
      "                 the user's Windows interface language is Russian, Ukrainian, Belarusian\n"
      "                 or Kazakh, else English\n"
@@ -632,8 +649,9 @@ const TTextRow TextTable[] = {
      "                 обмена товарами 10 с плюс четырёхкратное время, нужное линии)\n"
      "  --quiet        не показывать строку хода обмена товарами\n"
      "  --encoding E   кодировка читаемого файла (goods send, keys set --file, label set --file):\n"
-     "                 utf-8 или cp1251; по умолчанию UTF-8, если файл в UTF-8 (с меткой порядка\n"
-     "                 байтов или без неё), иначе кодовая страница 1251\n"
+     "                 utf-8 или cp1251; по умолчанию та, в которой записан файл (по метке UTF-8\n"
+     "                 или UTF-16, иначе UTF-8 или 1251 — в которой записана большая часть);\n"
+     "                 строка в другой кодировке — ошибка\n"
      "  --lang L       язык сообщений и справки: ru или en; по умолчанию русский, если язык\n"
      "                 интерфейса Windows у пользователя русский, украинский, белорусский или\n"
      "                 казахский, иначе английский\n"
@@ -812,8 +830,10 @@ const TTextRow TextTable[] = {
      "Writes every row of FILE.csv to the scale as a goods entry (the file goods receive makes).\n"
      "Every row is checked first; when any row is bad the errors name its line and column and\n"
      "nothing at all is sent (exit code 6). The file may be saved by Excel as \"CSV\" (code page\n"
-     "1251, ';') or \"CSV UTF-8\": the separator (',' or ';') is taken from the header row, the\n"
-     "encoding from the bytes (UTF-8, else code page 1251; --encoding utf-8|cp1251 forces it).\n"
+     "1251, ';'), \"CSV UTF-8\", \"Text (tab-delimited)\" or \"Unicode Text\": the separator (',',\n"
+     "';' or a tab) is taken from the header row, the encoding from the bytes, one for the whole\n"
+     "file (a line in another encoding is an error; --encoding utf-8|cp1251 forces one), and the\n"
+     "tool says how it read the file.\n"
      "\n"
      "  --parts N   what to write of each entry: 1 the main record, 2 the information lines,\n"
      "              3 both; default 1. The total weight is never sent. With 2 the label format\n"
@@ -832,9 +852,10 @@ const TTextRow TextTable[] = {
      "Записывает на весы каждую строку ФАЙЛ.csv как товар (это файл, который делает goods receive).\n"
      "Сначала проверяются все строки; если хоть одна неверна, ошибки называют её строку и столбец,\n"
      "и не отправляется ничего (код 6). Файл может быть сохранён в Excel как \"CSV\" (кодовая\n"
-     "страница 1251, ';') или как \"CSV UTF-8\": разделитель (',' или ';') берётся из строки\n"
-     "заголовка, кодировка — по байтам (UTF-8, иначе кодовая страница 1251; --encoding\n"
-     "utf-8|cp1251 задаёт её явно).\n"
+     "страница 1251, ';'), \"CSV UTF-8\", \"Текстовые файлы (с разделителями табуляции)\" или\n"
+     "\"Текст Юникод\": разделитель (',', ';' или табуляция) берётся из строки заголовка,\n"
+     "кодировка — по байтам, одна на весь файл (строка в другой кодировке — ошибка; --encoding\n"
+     "utf-8|cp1251 задаёт её явно), и программа пишет, как прочитала файл.\n"
      "\n"
      "  --parts N   что записывать у каждого товара: 1 основная запись, 2 информационные строки,\n"
      "              3 и то и другое; по умолчанию 1. Итоговый вес не отправляется никогда. С 2\n"

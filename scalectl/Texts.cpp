@@ -83,8 +83,17 @@ std::string Duration(double seconds) {
         std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(seconds * 1000 + 0.5));
         return Say(TText::Milliseconds, {text});
     }
-    std::snprintf(text, sizeof text, "%.1f", seconds);
-    return Say(TText::Seconds, {text});
+    return Say(TText::Seconds, {DecimalText(seconds, 1)});
+}
+
+std::string DecimalText(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string out = text;
+    if (Spoken == TLanguage::Russian)
+        for (char& c : out)
+            if (c == '.') c = ',';
+    return out;
 }
 
 std::string SentText(unsigned count, const std::string& where, double seconds) {

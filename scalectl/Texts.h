@@ -341,11 +341,16 @@ enum class TText {
     UsageForceForOutput,
     UsageEncodingNeedsOutput,
     OutputLacksCp1251,
+    InfoLinesFormatUnset,
+    InfoLinesFormatWithout,
+    InfoLinesSetFormat,
+    InfoLinesOrWithout,
     // Counted texts: their plural forms.
     CountEntries,
     CountGoods,
     CountKeys,
     CountBadSettings,
+    CountGoodsOf,
     CountMoreProblems,
 
     Count_  // not a text: the number of texts
@@ -377,8 +382,11 @@ std::string Entries(unsigned count);
 std::string GoodsEntries(unsigned count);
 // "1 key", "5 keys".
 std::string Keys(unsigned count);
-// A transfer's duration: milliseconds under a second ("84 ms"), else tenths ("8.3 s").
+// A transfer's duration: milliseconds under a second ("84 ms"), else tenths ("8.3 s", in Russian
+// "8,3 с").
 std::string Duration(double seconds);
+// A number with `decimals` places and the language's decimal mark: "27.4", in Russian "27,4".
+std::string DecimalText(double value, int decimals);
 
 // "sent 1 goods entry to scale 1 on COM1 in 84 ms"
 std::string SentText(unsigned count, const std::string& where, double seconds);

@@ -58,6 +58,11 @@ run_program() {  # label, command...
 }
 run_one "fuzz (${FUZZ_SECONDS:-30} s per target)" scripts/run-fuzz.sh
 run_program "soak (short)" wine build/win32/soak/soak.exe --ops "${BILANCO_SOAK_OPS:-400}" --quiet
+run_program "soak (three components on three ports)" wine build/win32/soak/soak.exe --scales 3 \
+  --ops "${BILANCO_SOAK3_OPS:-150}" --quiet
+# The cases of several components in one host once more, under Wine's heap checks.
+run_program "concurrent components under WINEDEBUG=warn+heap" tests/scripts/heap_check.sh \
+  wine build/win32/tests/win/operations/operations_tests.exe --gtest_filter='ConcurrentTest.*'
 run_program "demo" wine build/win32/demo/demo.exe
 run_program "wrappers (a fresh prefix, no display, no Russian locale)" tests/scripts/wrappers_test.sh
 run_program "package (make dist)" scripts/check-dist.sh

@@ -1,6 +1,7 @@
 #include "SoakScript.h"
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include "HostObjects.h"
 #include "Variants.h"
 
@@ -49,6 +50,7 @@ void TSoak::NewComponent() {
     Component.reset();
     Component = Host.CreateComponent();
     if (!Component) throw std::runtime_error("the component could not be created");
+    Connection = &Component->Connection();
     Set(L"НомерВесов", VInt(1));
     Set(L"ОтображатьИконку", VInt(Random(0, 3)));
     OpenPort();
@@ -336,22 +338,44 @@ bool TSoak::Verify(const TPlan& plan, int turn) {
     return true;
 }
 
+size_t TSoak::OwnEvents() const {
+    size_t n = 0;
+    for (const THostEvent& e : Host.Events())
+        if (e.Connection == Connection) ++n;
+    return n;
+}
+
+const THostEvent& TSoak::OwnEvent(size_t index) const {
+    for (const THostEvent& e : Host.Events())
+        if (e.Connection == Connection && index-- == 0) return e;
+    throw std::out_of_range("no such event");
+}
+
 void TSoak::Settle() {
     Host.Pump(100);
-    if (Host.Events().size() != EventsSeen) {
+    if (OwnEvents() != EventsSeen) {
         Violation(0, "an event arrived after its operation had ended");
-        EventsSeen = Host.Events().size();
+        EventsSeen = OwnEvents();
     }
 }
 
+void TSoak::CheckQuiet(int turn) {
+    if (OwnEvents() != EventsSeen) Violation(turn, "a second or late event arrived for the previous operation");
+}
+
 void TSoak::RunOne(int turn) {
-    if (Host.Events().size() != EventsSeen)
-        Violation(turn, "a second or late event arrived for the previous operation");
+    CheckQuiet(turn);
     // The host's own records would grow with the run and hide what the component does.
     Host.ClearRecords();
     Host.DropUnusedValueLists();
-    EventsSeen = 0;
-    TPlan plan = Choose();
+    ForgetEvents();
+    if (Begin(turn)) Complete(turn);
+}
+
+bool TSoak::Begin(int turn) {
+    EventsSeen = OwnEvents();
+    Current = Choose();
+    TPlan& plan = Current;
     LastFault.clear();
     Prepare(plan);
     if (plan.Disruption == TDisruption::Fault || plan.Disruption == TDisruption::Unplug) InjectFault(plan);
@@ -359,13 +383,18 @@ void TSoak::RunOne(int turn) {
     std::vector<TVariant> args;
     if (plan.Kind == TKind::Send) args = {VInt(plan.Parts)};
     if (plan.Kind == TKind::Receive) args = {VInt(plan.First), VInt(plan.Goods), VInt(plan.Parts)};
-    const std::wstring event = EventOf(plan.Kind);
-    auto start = std::chrono::steady_clock::now();
+    Started = std::chrono::steady_clock::now();
     if (Component->Call(MethodOf(plan.Kind), args).Int(0) != 1) {
         Violation(turn, "the operation was refused on an idle, open port");
         Scale.ClearFaults();
-        return;
+        return false;
     }
+    return true;
+}
+
+void TSoak::Complete(int turn) {
+    const TPlan& plan = Current;
+    const std::wstring event = EventOf(plan.Kind);
     if (plan.Disruption == TDisruption::CloseInMiddle || plan.Disruption == TDisruption::DoneInMiddle) {
         Host.Pump(DWORD(Random(0, 30)));
         if (plan.Disruption == TDisruption::CloseInMiddle)
@@ -373,16 +402,16 @@ void TSoak::RunOne(int turn) {
         else
             Component->Done();
         // The event must have been sent by the time the close or Done returns.
-        if (Host.Events().size() != EventsSeen + 1) Violation(turn, "no single event by the end of the close");
+        if (OwnEvents() != EventsSeen + 1) Violation(turn, "no single event by the end of the close");
     } else {
-        Host.WaitUntil([&] { return Host.Events().size() > EventsSeen; }, EndBoundMs);
+        Host.WaitUntil([&] { return OwnEvents() > EventsSeen; }, EndBoundMs);
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const size_t got = Host.Events().size() - EventsSeen;
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
+    const size_t got = OwnEvents() - EventsSeen;
     if (got == 0) {
         Violation(turn, "no event within " + std::to_string(EndBoundMs) + " ms");
     } else {
-        const THostEvent& e = Host.Events()[EventsSeen];
+        const THostEvent e = OwnEvent(EventsSeen);
         if (got > 1) Violation(turn, "more than one event");
         if (e.Name != event) Violation(turn, Describe(plan) + ": the event has the wrong name");
         if (ms > EndBoundMs) Violation(turn, "the operation took " + std::to_string(int(ms)) + " ms");
@@ -399,10 +428,11 @@ void TSoak::RunOne(int turn) {
             ++SucceededCount;
         }
     }
-    EventsSeen = Host.Events().size();
+    EventsSeen = OwnEvents();
     Scale.ClearFaults();
     if (plan.Disruption == TDisruption::DoneInMiddle) {
         NewComponent();
+        EventsSeen = OwnEvents();
     } else if (plan.Disruption == TDisruption::CloseInMiddle || plan.Disruption == TDisruption::Unplug) {
         Component->CallProc(L"ЗакрытьПорт");
         if (plan.Disruption == TDisruption::Unplug) Host.Pump(400);

@@ -1,6 +1,7 @@
 // One soak run: picks an operation and a disruption per turn from a seeded generator, runs it
 // through the component and checks what the script and the scale see afterwards.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -13,7 +14,17 @@
 class TSoak {
 public:
     TSoak(THost& host, NVirtualScaleClient::TVirtualScale& scale, int com, uint32_t seed, bool quiet);
+    // One operation, start to end, with the host's records cleared first (one component alone).
     void RunOne(int turn);
+    // The same in two halves, for several components side by side in one host (each on its own
+    // port): Begin prepares and starts this component's operation, Complete disrupts it as
+    // planned, waits for its one event and checks it. Between rounds the driver clears the
+    // host's records; CheckQuiet first, ForgetEvents after. Events are told apart by the
+    // component's connection.
+    void CheckQuiet(int turn);
+    void ForgetEvents() { EventsSeen = 0; }
+    bool Begin(int turn);
+    void Complete(int turn);
     // Pumps a little and checks that no late or second event arrived.
     void Settle();
     void Violation(int turn, const std::string& what);
@@ -51,13 +62,21 @@ private:
     int Random(int lo, int hi);  // inclusive
     std::string Ascii(int length);
 
+    // The events that came through this component's connection so far, and one of them.
+    size_t OwnEvents() const;
+    const THostEvent& OwnEvent(size_t index) const;
+
     THost& Host;
     NVirtualScaleClient::TVirtualScale& Scale;
     int Com;
     bool Quiet;
     std::mt19937 Rng;
     std::unique_ptr<TComponent> Component;
+    const THostConnection* Connection = nullptr;  // the current component's, kept after its Done
     size_t EventsSeen = 0;
+    // The operation under way between Begin and Complete.
+    TPlan Current{};
+    std::chrono::steady_clock::time_point Started;
     std::string LastFault;  // the fault of the current operation, for the report
     int ViolationCount = 0, SucceededCount = 0, FailedCount = 0, FaultCount = 0;
 

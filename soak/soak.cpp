@@ -28,6 +28,7 @@ struct TOptions {
     bool Quiet = false;
     int OnlyKind = -1;
     bool Undisturbed = false;
+    int Scales = 1;  // components side by side, each on its own port and scale
 };
 
 TOptions ParseOptions(int argc, wchar_t** argv) {
@@ -48,10 +49,14 @@ TOptions ParseOptions(int argc, wchar_t** argv) {
             o.OnlyKind = int(next());
         else if (a == L"--undisturbed")
             o.Undisturbed = true;
+        else if (a == L"--scales")
+            o.Scales = std::max(1, std::min(8, int(next())));
         else if (a == L"--help") {
             std::printf(
-                "soak [--ops N] [--seed S] [--com N] [--quiet] [--only KIND] [--undisturbed]\n"
+                "soak [--ops N] [--seed S] [--com N] [--quiet] [--only KIND] [--undisturbed] [--scales K]\n"
                 "Runs N operations (default 10000) with random faults; exits 1 on any violation.\n"
+                "--scales K: K components in one host on COM N .. N+K-1, each with its own scale and\n"
+                "faults; every round starts one operation on each, then ends them (N rounds).\n"
                 "--only 0 --undisturbed: weight reads alone, no faults, closes or Done (the long memory run).\n");
             std::exit(0);
         }
@@ -63,55 +68,96 @@ TOptions ParseOptions(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
     TOptions options = ParseOptions(argc, argv);
-    std::printf("soak: %d operations, seed %u (replay with --seed %u)\n", options.Operations, options.Seed,
-                options.Seed);
+    std::printf("soak: %d operations%s, seed %u (replay with --seed %u)\n", options.Operations,
+                options.Scales > 1 ? (" on each of " + std::to_string(options.Scales) + " scales").c_str() : "",
+                options.Seed, options.Seed);
     std::fflush(stdout);
     try {
-        TLaunchOptions launch;
-        launch.ComPort = options.Com;
-        launch.Instant = true;  // line timing would make 10,000 operations take hours
-        TVirtualScale scale(launch);
+        // Every scale before the host's first window (see tests/win/operations/OperationsMain.cpp).
+        std::vector<std::unique_ptr<TVirtualScale>> scales;
+        for (int i = 0; i < options.Scales; ++i) {
+            TLaunchOptions launch;
+            launch.ComPort = options.Com + i;
+            launch.Instant = true;  // line timing would make 10,000 operations take hours
+            scales.push_back(std::make_unique<TVirtualScale>(launch));
+        }
         THost& host = THost::Shared();
         host.Options().Delivery = TEventDelivery::DuringCall;
         if (host.EnsureRegistered() != S_OK) {
             std::printf("soak: the component could not be registered\n");
             return 3;
         }
-        TSoak soak(host, scale, options.Com, options.Seed, options.Quiet);
-        soak.OnlyKind = options.OnlyKind;
-        soak.Undisturbed = options.Undisturbed;
+        std::vector<std::unique_ptr<TSoak>> soaks;
+        for (int i = 0; i < options.Scales; ++i) {
+            soaks.push_back(
+                std::make_unique<TSoak>(host, *scales[size_t(i)], options.Com + i, options.Seed + uint32_t(i), options.Quiet));
+            soaks.back()->OnlyKind = options.OnlyKind;
+            soaks.back()->Undisturbed = options.Undisturbed;
+        }
+        TSoak& soak = *soaks.front();
+        // One turn: alone, one operation; side by side, one on each component at once.
+        auto runTurn = [&](int turn) {
+            if (soaks.size() == 1) return soak.RunOne(turn);
+            for (auto& s : soaks)
+                s->CheckQuiet(turn);
+            host.ClearRecords();
+            host.DropUnusedValueLists();
+            std::vector<bool> started;
+            for (auto& s : soaks) {
+                s->ForgetEvents();
+                started.push_back(s->Begin(turn));
+            }
+            for (size_t i = 0; i < soaks.size(); ++i)
+                if (started[i]) soaks[i]->Complete(turn);
+        };
+        auto total = [&](int (TSoak::*count)() const) {
+            int n = 0;
+            for (auto& s : soaks)
+                n += ((*s).*count)();
+            return n;
+        };
         const TResources atStart = MeasureResources();
         TResources warm{};
         uint64_t warmExchanges = 0;
         const int warmUp = std::max(50, options.Operations / 10);
         auto started = std::chrono::steady_clock::now();
         for (int i = 1; i <= options.Operations; ++i) {
-            soak.RunOne(i);
+            runTurn(i);
             if (i == warmUp) {
-                soak.Settle();
+                for (auto& s : soaks)
+                    s->Settle();
                 warm = MeasureResources();
-                TStats stats = scale.Stats();
-                warmExchanges = stats.Completed + stats.Aborted;
+                warmExchanges = 0;
+                for (auto& sc : scales) {
+                    TStats stats = sc->Stats();
+                    warmExchanges += stats.Completed + stats.Aborted;
+                }
             }
             if (!options.Quiet && i % 500 == 0) {
-                std::printf("  %d operations, %d violations, %s\n", i, soak.Violations(),
+                std::printf("  %d operations, %d violations, %s\n", i, total(&TSoak::Violations),
                             DescribeResources(MeasureResources()).c_str());
                 std::fflush(stdout);
             }
         }
-        soak.Settle();
+        for (auto& s : soaks)
+            s->Settle();
         TResources end = MeasureResources();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("soak: %d operations in %.0f s: %d succeeded, %d failed as injected, %d faults injected\n",
-                    options.Operations, seconds, soak.Succeeded(), soak.FailedAsExpected(), soak.FaultsInjected());
+                    options.Operations * options.Scales, seconds, total(&TSoak::Succeeded),
+                    total(&TSoak::FailedAsExpected), total(&TSoak::FaultsInjected));
         std::printf("soak: at the start:          %s\n", DescribeResources(atStart).c_str());
         std::printf("soak: after warm-up (%d ops): %s\n", warmUp, DescribeResources(warm).c_str());
         std::printf("soak: at the end:            %s\n", DescribeResources(end).c_str());
         // Handles and GDI objects must not grow (a small allowance covers Wine's own caches);
         // memory is judged per exchange, with an allowance for the heap's fragmentation far
         // below what keeping a record, an entry or a list per operation would cost.
-        TStats stats = scale.Stats();
-        const uint64_t exchanges = stats.Completed + stats.Aborted - warmExchanges;
+        uint64_t exchanges = 0;
+        for (auto& sc : scales) {
+            TStats stats = sc->Stats();
+            exchanges += stats.Completed + stats.Aborted;
+        }
+        exchanges -= warmExchanges;
         const double growthPerExchange =
             exchanges > 0 ? (double(end.PrivateBytes) - double(warm.PrivateBytes)) / double(exchanges) : 0.0;
         std::printf("soak: %llu exchanges after the warm-up; private bytes grew %.0f bytes per exchange\n",
@@ -119,11 +165,12 @@ int wmain(int argc, wchar_t** argv) {
         // A short run is still inside the heap's own start-up growth: its memory says nothing.
         const bool judgeMemory = options.Operations >= 2000;
         if (!judgeMemory) std::printf("soak: memory is judged only in runs of 2000 operations or more\n");
-        bool flat = end.Handles <= warm.Handles + 8 && end.GdiObjects <= warm.GdiObjects + 4 &&
+        bool flat = end.Handles <= warm.Handles + 8 * options.Scales &&
+                    end.GdiObjects <= warm.GdiObjects + 4 * options.Scales &&
                     (!judgeMemory || growthPerExchange <= 64.0);
         if (!flat) soak.Violation(0, "resources grew after the warm-up");
-        std::printf("soak: %d violations, resources %s\n", soak.Violations(), flat ? "flat" : "GREW");
-        return soak.Violations() == 0 ? 0 : 1;
+        std::printf("soak: %d violations, resources %s\n", total(&TSoak::Violations), flat ? "flat" : "GREW");
+        return total(&TSoak::Violations) == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::printf("soak: stopped: %s\n", e.what());
         return 1;

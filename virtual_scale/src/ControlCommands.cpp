@@ -17,7 +17,7 @@ namespace {
 using TWords = std::vector<std::string>;
 
 const char HelpText[] =
-    "ping reset quit help | get/set number|weight|keys|format|params|timing | get pty|pid|openers | "
+    "ping reset quit help | get/set number|weight|keys|format|params|timing | get pty|pid|openers|second-openers | "
     "get goods G main|total|line L | set goods G main|total|line L HEX | goods-written clear-goods | "
     "stats reset-stats | log clear-log | wirelog on|off|get|clear | turnaround reset-turnaround | "
     "fault add|list|clear | unplug [MS] | replug | hold | release";
@@ -118,6 +118,7 @@ std::string HandleGet(TControlTarget& target, const TWords& words) {
         return Ok(path.empty() ? "-" : path);
     }
     if (what == "openers") return Ok(std::to_string(CountSlaveOpeners(target.PtyPath())));
+    if (what == "second-openers") return Ok(std::to_string(target.SecondOpeners()));
     return Err("unknown item '" + what + "'");
 }
 

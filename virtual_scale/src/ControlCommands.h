@@ -23,6 +23,8 @@ public:
     virtual bool Instant() const = 0;
     virtual void SetInstant(bool instant) = 0;
     virtual std::string PtyPath() const = 0;  // "" while unplugged
+    // How often a second program opened the port while one held it (see PortOpeners.h).
+    virtual std::uint64_t SecondOpeners() const { return 0; }
     virtual void Unplug(std::optional<std::uint32_t> replugAfterMs) = 0;
     virtual std::string Replug() = 0;  // new slave path; throws std::exception on failure
     // The port as one that another program holds: opening it is refused. Throws

@@ -37,6 +37,9 @@ const char* UsageText() {
            "  --instant             answer at once instead of at 9600-baud line speed\n"
            "  --exchange-timeout MS host silence that ends a half-done exchange (default 750)\n"
            "  --exit-on-disconnect  exit when the last control client disconnects\n"
+           "  --exclusive           while a program holds the port, refuse every other opener\n"
+           "                        (access denied, as on Windows); without it a second opener\n"
+           "                        is reported on stderr, and shares the bytes as Wine lets it\n"
            "  --help                this text\n"
            "\n"
            "Control commands: connect (e.g. 'nc 127.0.0.1 PORT') and send 'help'.\n";
@@ -62,6 +65,8 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
             options.Runner.Instant = true;
         } else if (arg == "--exit-on-disconnect") {
             options.Runner.ExitOnDisconnect = true;
+        } else if (arg == "--exclusive") {
+            options.Runner.Exclusive = true;
         } else if (arg == "--wine-prefix") {
             const std::string* text = value("a directory");
             if (!text) return false;

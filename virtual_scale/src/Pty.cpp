@@ -17,18 +17,23 @@ namespace {
 [[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // Runs in the forked helper: only async-signal-safe calls, then _exit.
-[[noreturn]] void RunCttyGuard(const char* slavePath, int pipeRead) {
+// Writes a byte to `ready` once it holds the slave, so that the slave's opens are all done when
+// the pty's constructor returns (the open gate may be watching from then on).
+[[noreturn]] void RunCttyGuard(const char* slavePath, int pipeRead, int ready) {
     ::signal(SIGHUP, SIG_IGN);
     ::signal(SIGINT, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     // Drop every inherited fd but the pipe, above all the master: the unplug must really close it.
-    if (::dup2(pipeRead, 3) < 0) ::_exit(1);
-    ::close_range(4, ~0U, 0);
+    if (::dup2(pipeRead, 3) < 0 || ::dup2(ready, 4) < 0) ::_exit(1);
+    ::close_range(5, ~0U, 0);
     if (::setsid() < 0) ::_exit(1);
     const int slave = ::open(slavePath, O_RDWR);  // no O_NOCTTY: this session adopts it
     if (slave >= 0) ::ioctl(slave, TIOCSCTTY, 0);
+    const char done = 1;
+    while (::write(4, &done, 1) < 0 && errno == EINTR) {}
+    ::close(4);
     char byte;
     while (::read(3, &byte, 1) < 0 && errno == EINTR) {}
     ::_exit(0);
@@ -66,9 +71,15 @@ TPty::TPty() {
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) ThrowErrno("pipe2");
     TUniqueFd pipeRead(pipeFds[0]);
     GuardPipe.Reset(pipeFds[1]);
+    int readyFds[2];
+    if (::pipe2(readyFds, O_CLOEXEC) != 0) ThrowErrno("pipe2");
+    TUniqueFd readyRead(readyFds[0]), readyWrite(readyFds[1]);
     GuardPid = ::fork();
     if (GuardPid < 0) ThrowErrno("fork");
-    if (GuardPid == 0) RunCttyGuard(name, pipeRead.Get());
+    if (GuardPid == 0) RunCttyGuard(name, pipeRead.Get(), readyWrite.Get());
+    readyWrite.Reset();
+    char byte;
+    while (::read(readyRead.Get(), &byte, 1) < 0 && errno == EINTR) {}  // a byte, or the end if it failed
 }
 
 TParity TPty::HostParity() const {

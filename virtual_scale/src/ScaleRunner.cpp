@@ -57,9 +57,11 @@ TScaleRunner::TScaleRunner(const TRunnerConfig& config)
       Commands(*this),
       Control(config.ControlPort),
       Pty(std::make_unique<TPty>()),
+      Openers(config.LinkWine ? "COM" + std::to_string(config.ComPort) : "the pty"),
       InstantMode(config.Instant) {
     ScaleEngine.State().ScaleNumber = config.ScaleNumber;
     ScaleEngine.State().Weight = config.Weight;
+    Openers.Watch(Pty->SlavePath());
     Publish();
     WatchComLink();
 }
@@ -83,6 +85,7 @@ void TScaleRunner::Publish() {
     }
     PublishedPath = path;
     Held = false;
+    Guarded = false;
     if (!Config.ReadyFile.empty()) {
         WriteFileAtomically(Config.ReadyFile, std::to_string(Control.Port()) + " " + path);
     }
@@ -110,7 +113,7 @@ void TScaleRunner::KeepComLink() {
     while (::read(LinkWatch.Get(), events, sizeof events) > 0) {}
     if (!Pty || PublishedPath != Pty->SlavePath()) return;  // unplugged: no link to keep
     // While held, the link the scale keeps is the one that refuses every open.
-    const std::string wanted = Held ? HeldLinkTarget : PublishedPath;
+    const std::string wanted = WantedLink();
     const std::string link = ComLinkPath(Config.WinePrefix, Config.ComPort);
     char target[4096];
     const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
@@ -165,6 +168,8 @@ int TScaleRunner::Run() {
         Control.CollectPollFds(fds);
         const std::size_t controlCount = fds.size() - controlFirst;
         if (LinkWatch.Valid()) fds.push_back({LinkWatch.Get(), POLLIN, 0});
+        const std::size_t linkIndex = fds.size() - 1;
+        if (Openers.Fd() >= 0) fds.push_back({Openers.Fd(), POLLIN, 0});
 
         const std::int64_t wake = NextWakeNs(now);
         timespec timeout{};
@@ -185,7 +190,9 @@ int TScaleRunner::Run() {
                 if (fds[0].revents & POLLOUT) WriteBlocked = false;
                 if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadHost();
             }
-            if (LinkWatch.Valid() && (fds.back().revents & POLLIN)) KeepComLink();
+            if (LinkWatch.Valid() && (fds[linkIndex].revents & POLLIN)) KeepComLink();
+            // Before the control requests: one sent after an open finds that open counted.
+            if (Openers.Fd() >= 0 && (fds.back().revents & POLLIN)) OnOpenersChanged();
             Control.Service(fds.data() + controlFirst, controlCount,
                             [this](const std::string& line) { return Commands.Handle(line); });
             if (Config.ExitOnDisconnect && Control.AllClientsGone()) QuitRequested = true;
@@ -372,6 +379,7 @@ void TScaleRunner::Unplug(std::optional<std::uint32_t> replugAfterMs) {
 std::string TScaleRunner::Replug() {
     Unplug(std::nullopt);
     Pty = std::make_unique<TPty>();
+    Openers.Watch(Pty->SlavePath());
     Publish();
     return Pty->SlavePath();
 }
@@ -386,8 +394,20 @@ void TScaleRunner::SetHeld(bool held) {
         DropPending(TResult::Interrupted);
         AbandonExchange(TResult::Interrupted);
     }
-    PointComLink(Config.WinePrefix, Config.ComPort, held ? HeldLinkTarget : PublishedPath);
     Held = held;
+    PointComLink(Config.WinePrefix, Config.ComPort, WantedLink());
+}
+
+std::string TScaleRunner::WantedLink() const { return Held || Guarded ? HeldLinkTarget : PublishedPath; }
+
+void TScaleRunner::OnOpenersChanged() {
+    bool closed = false;
+    const unsigned programs = Openers.Serve(closed);
+    const bool guard = Config.Exclusive && Config.LinkWine && programs > 0 && Pty && PublishedPath == Pty->SlavePath();
+    if (guard != Guarded) {
+        Guarded = guard;
+        if (!Held) PointComLink(Config.WinePrefix, Config.ComPort, WantedLink());
+    }
 }
 
 void TScaleRunner::ResetAll() {

@@ -12,6 +12,7 @@
 
 #include "ControlCommands.h"
 #include "ControlServer.h"
+#include "PortOpeners.h"
 #include "Publish.h"
 #include "Pty.h"
 #include "Recorder.h"
@@ -31,6 +32,10 @@ struct TRunnerConfig {
     bool ExitOnDisconnect = false;
     std::uint8_t ScaleNumber = 1;
     std::uint32_t Weight = 0;
+    // While a program holds the port, point comN at a node that refuses every open, so a second
+    // program gets access denied as on Windows. A program that closes the port and opens it again
+    // within about a millisecond may be refused too: the link comes back when the close is seen.
+    bool Exclusive = false;
 };
 
 class TScaleRunner : public TControlTarget {
@@ -50,6 +55,7 @@ public:
     bool Instant() const override { return InstantMode; }
     void SetInstant(bool instant) override { InstantMode = instant; }
     std::string PtyPath() const override { return Pty ? Pty->SlavePath() : std::string(); }
+    std::uint64_t SecondOpeners() const override { return Openers.SecondOpeners(); }
     void Unplug(std::optional<std::uint32_t> replugAfterMs) override;
     std::string Replug() override;
     void SetHeld(bool held) override;
@@ -92,6 +98,10 @@ private:
     TControlCommands Commands;
     TControlServer Control;
     std::unique_ptr<TPty> Pty;
+    TPortOpeners Openers;
+    bool Guarded = false;  // Exclusive: comN points at HeldLinkTarget because a program holds the port
+    void OnOpenersChanged();
+    std::string WantedLink() const;
     std::string PublishedPath;
     TUniqueFd LinkWatch;  // inotify on <prefix>/dosdevices
     bool LinkRetakenSaid = false;

@@ -42,23 +42,35 @@ int CountIn(const std::string& pid, const std::string& slavePath) {
     return count;
 }
 
-}  // namespace
-
-int CountSlaveOpeners(const std::string& slavePath) {
-    if (slavePath.empty()) return 0;
+// Calls `each(pid, descriptors)` for every other process that holds slavePath.
+template <class TEach>
+void ForEachHolder(const std::string& slavePath, TEach each) {
+    if (slavePath.empty()) return;
     const long self = static_cast<long>(::getpid());
     DIR* proc = ::opendir("/proc");
-    if (!proc) return 0;
-    int count = 0;
+    if (!proc) return;
     while (dirent* entry = ::readdir(proc)) {
         const std::string pid = entry->d_name;
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
         const long number = std::strtol(pid.c_str(), nullptr, 10);
         if (number == self || ParentOf(pid) == self) continue;
-        count += CountIn(pid, slavePath);
+        if (const int count = CountIn(pid, slavePath)) each(number, count);
     }
     ::closedir(proc);
+}
+
+}  // namespace
+
+int CountSlaveOpeners(const std::string& slavePath) {
+    int count = 0;
+    ForEachHolder(slavePath, [&](long, int n) { count += n; });
     return count;
+}
+
+std::vector<long> SlaveHolders(const std::string& slavePath) {
+    std::vector<long> pids;
+    ForEachHolder(slavePath, [&](long pid, int) { pids.push_back(pid); });
+    return pids;
 }
 
 }  // namespace NVirtualScale

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace NVirtualScale {
 
 // Counts the descriptors in /proc/*/fd that name slavePath, leaving out this program's own and
 // those of its children (the pty's guard). Processes whose fd folder cannot be read are skipped.
 int CountSlaveOpeners(const std::string& slavePath);
+// The processes (pids) that hold slavePath, with the same exceptions.
+std::vector<long> SlaveHolders(const std::string& slavePath);
 
 }  // namespace NVirtualScale

@@ -2,6 +2,11 @@
 // Timing checks use lower bounds the scale guarantees and wide upper bounds.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -271,6 +276,41 @@ TEST_F(TEndToEnd, UnplugMidExchangeThenComesBackOnANewPty) {
     EXPECT_EQ(Scale->PtyPath(), again);
     Host = std::make_unique<THostPort>(again);
     EXPECT_TRUE(RunHostExchange(*Host, WeightRead).Ok);
+}
+
+// Windows keeps a COM port to one program; Wine does not, and two programs on one port share its
+// bytes. The scale reports a second program that opens its port while the host holds it, and
+// serves the host as before.
+TEST_F(TEndToEnd, ASecondProgramOnThePortIsReported) {
+    const std::string slave = Scale->PtyPath();
+    int opened[2], release[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {  // the second program: holds the port until told
+        ::close(release[1]);
+        ::close(opened[0]);
+        const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const char byte = fd >= 0 ? 1 : 0;
+        (void)!::write(opened[1], &byte, 1);
+        char wait;
+        (void)!::read(release[0], &wait, 1);
+        ::_exit(0);
+    }
+    ::close(opened[1]);
+    ::close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 1);
+    // The open is queued for the scale before the child says so; the request comes after it.
+    EXPECT_EQ(Scale->Command("get second-openers"), "1");
+    Scale->SetInstant(true);
+    EXPECT_TRUE(RunHostExchange(*Host, WeightRead).Ok);
+    ::close(release[1]);
+    ::close(opened[0]);
+    ::waitpid(other, nullptr, 0);
+    EXPECT_EQ(Scale->Command("get second-openers"), "1");
 }
 
 }  // namespace

@@ -129,3 +129,34 @@ TEST(Progress, EstimateFollowsTheLineRateAndNeverClaimsTheEnd) {
               std::string::npos);
     EXPECT_NE(ProgressLine("sending", main, 1000.0, 2).find("about 99 of 100"), std::string::npos);
 }
+
+// A settings file is read in one encoding, as the goods file: Notepad's "ANSI" and "Unicode"
+// saves are taken, a file of mixed encodings is refused by the line that differs.
+TEST(Settings, FileBytesAreReadInOneEncoding) {
+    struct TCase {
+        const char* Label;
+        std::string Bytes;
+        const char* Used;
+        const char* Refused;  // a fragment of why; "" when taken
+    };
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("a\0=\0\x21\x04\n\0", 8);
+    const std::vector<TCase> cases = {
+        {"UTF-8", "advert1=Сыр\n", "UTF-8", ""},
+        {"code page 1251", "advert1=\xD1\xFB\xF0\n", "cp1251", ""},
+        {"UTF-16 LE", utf16, "UTF-16 LE", ""},
+        {"a code page 1251 line among UTF-8 ones", "advert1=Тапки\nadvert2=\xD1\xFB\xF0\nempty_name1=Тапки\n", "UTF-8",
+         "line 2 of l.txt: bytes D1 FB F0 (character 9 of the line) are not valid UTF-8"},
+        {"a UTF-8 line among code page 1251 ones", "advert1=\xD1\xFB\xF0\xD1\xFB\xF0\nadvert2=Сыр\n", "cp1251",
+         "line 2 of l.txt: the line is UTF-8 from character 9 on ('Сыр')"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TAssignment> items;
+        std::string why;
+        TTextEncoding used = TTextEncoding::Auto;
+        const bool ok = AssignmentsOfFileBytes(c.Bytes, TTextEncoding::Auto, "l.txt", items, why, used);
+        EXPECT_STREQ(EncodingName(used), c.Used) << c.Label;
+        EXPECT_EQ(ok, std::string(c.Refused).empty()) << c.Label << ": " << why;
+        EXPECT_NE(why.find(c.Refused), std::string::npos) << c.Label << ": " << why;
+        if (ok) EXPECT_FALSE(items.empty()) << c.Label;
+    }
+}

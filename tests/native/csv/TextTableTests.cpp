@@ -99,7 +99,7 @@ TEST(TextTable, RussianFormsOfARepresentativeSet) {
         {ProblemText({3, "price", Say(TText::FieldNotPrice, {"'abc'"})}),
          "строка 3, столбец price: 'abc' — не цена вида 12.34 или 12,34 (не больше двух знаков после запятой)"},
         {SentText(1, Say(TText::Where, {"1", "1"}), 0.084), "отправлено на весы 1 на COM1: 1 товар за 84 мс"},
-        {SentText(3, Say(TText::Where, {"1", "1"}), 1.25), "отправлено на весы 1 на COM1: 3 товара за 1.2 с"},
+        {SentText(3, Say(TText::Where, {"1", "1"}), 1.25), "отправлено на весы 1 на COM1: 3 товара за 1,2 с"},
         {ReceivedText(25, Say(TText::Where, {"2", "3"}), 0.9), "принято (весы 2 на COM3): 25 товаров за 900 мс"},
         {KeysWrittenText(2, 63), "таблица клавиш записана, изменено: 2 клавиши (задано 63)"},
         {BadSettingsText({"x"}), "x\n1 неверная настройка; ничего не отправлено"},
@@ -109,7 +109,7 @@ TEST(TextTable, RussianFormsOfARepresentativeSet) {
         {HelpText("").substr(0, HelpText("").find('\n')),
          "scalectl: читает и записывает весы с печатью этикеток через компоненту Bilanco."},
         {ProgressLine(Say(TText::Receiving), TTransferPlan{100, true, 0, false}, 4.2, 0),
-         "приём | записей: примерно 49 из 100 (оценка)     4.2 с"},
+         "приём | записей: примерно 49 из 100 (оценка)     4,2 с"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(c.Got, c.Want);
@@ -140,4 +140,26 @@ TEST(TextTable, LanguageComesFromTheOptionElseFromTheInterface) {
     EXPECT_EQ(parsed.Command.Action, TAction::Weight);
     EXPECT_EQ(ParseCommandLine({"--lang", "xx", "weight"}).Error, "--lang must be ru or en, not 'xx'");
     EXPECT_EQ(ParseCommandLine({"weight", "--lang"}).Error, "option --lang needs a value");
+}
+
+// The reader's texts in Russian: the file read, a line in another encoding, every bad character,
+// the count of problems past the list and the hint for a Cyrillic label format.
+TEST(TextTable, RussianFormsOfTheFileReadersTexts) {
+    const TSpoken russian(TLanguage::Russian);
+    struct TCase {
+        std::string Got, Want;
+    };
+    const std::vector<TCase> cases = {
+        {Say(TText::FileReadAs, {"т.csv", Say(TText::EncodingCp1251), Say(TText::SeparatorTab)}),
+         "т.csv: прочитан в кодировке Windows-1251, поля разделены табуляцией"},
+        {SayCount(TText::CountMoreProblems, 1), "и ещё 1 ошибка, не показанная здесь"},
+        {SayCount(TText::CountMoreProblems, 3), "и ещё 3 ошибки, не показанные здесь"},
+        {SayCount(TText::CountMoreProblems, 12), "и ещё 12 ошибок, не показанных здесь"},
+        {Say(TText::TextCannotHoldMany,
+             {Say(TText::CharacterAt, {"U+00AB '«'", "1"}) + ", " + Say(TText::CharacterAt, {"U+00BB '»'", "5"})}),
+         "символы U+00AB '«' (1-й), U+00BB '»' (5-й) нельзя сохранить на весах (кодовая страница 866)"},
+        {Say(TText::SettingFormatCyrillic, {"В", "B60"}), "; 'В' — русская буква; наберите латинскую: format=B60"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Got, c.Want);
 }

@@ -29,14 +29,9 @@ DATE OleDate(WORD year, WORD month, WORD day) {
     return d;
 }
 
-}  // namespace
-
-class PropertyValueTest : public PropertyTest {};
-
-TEST_F(PropertyValueTest, AfterInit_EveryPropertyHasItsStartValue) {
-    auto c = Create();
-    ASSERT_TRUE(c);
-    struct TStart {
+// Every property reads its start value, as after the first Init of a component.
+void ExpectStartValues(THost& host, const TComponent& c) {
+    const struct TStart {
         const wchar_t* Property;
         VARTYPE Type;
         const wchar_t* Text;
@@ -70,13 +65,66 @@ TEST_F(PropertyValueTest, AfterInit_EveryPropertyHasItsStartValue) {
         {L"Подсказка", VT_BSTR, L"Ponderant"},
     };
     for (const TStart& s : starts) {
-        TCallResult r = c->Get(s.Property);
+        TCallResult r = c.Get(s.Property);
         EXPECT_EQ(r.Hr, S_OK) << Narrow(s.Property);
         EXPECT_EQ(r.Type(), s.Type) << Narrow(s.Property);
         EXPECT_EQ(r.Text(), s.Text) << Narrow(s.Property);
     }
-    EXPECT_EQ(InfoOf(Host, *c), std::vector<std::wstring>{});
-    EXPECT_EQ(KeptLineCount(Host, *c), 0u) << "no label format: no information lines";
+    EXPECT_EQ(InfoOf(host, c), std::vector<std::wstring>{});
+    EXPECT_EQ(KeptLineCount(host, c), 0u) << "no label format: no information lines";
+}
+
+}  // namespace
+
+class PropertyValueTest : public PropertyTest {};
+
+TEST_F(PropertyValueTest, AfterInit_EveryPropertyHasItsStartValue) {
+    auto c = Create();
+    ASSERT_TRUE(c);
+    ExpectStartValues(Host, *c);
+    EXPECT_TRUE(Host.Errors().empty());
+}
+
+// Done and Init again on the same object: nothing of the first session shows, neither a field
+// nor the browsing position in the goods list.
+TEST_F(PropertyValueTest, InitAgainAfterDone_StartsEveryFieldAfresh) {
+    auto c = Create();
+    ASSERT_TRUE(c);
+    const struct {
+        const wchar_t* Property;
+        TVariant Value;
+    } writes[] = {
+        {L"НомерВесов", VInt(42)},          {L"НомерТовара", VInt(17)},
+        {L"ВидТовара", VInt(1)},            {L"ГрупповойКод", VInt(3)},
+        {L"КодТовара", VInt(1234)},         {L"ЦенаТовара", VDouble(12.5)},
+        {L"МассаТары", VInt(20)},           {L"СрокГодности", VInt(5)},
+        {L"Наименование1", VText(L"Хлеб")}, {L"Наименование2", VText(L"белый")},
+        {L"ОтображатьИконку", VInt(0)},     {L"ФорматЭтикетки", VText(L"B9")},
+        {L"НомерОтдела", VInt(4)},          {L"НомерОтделаШтучного", VInt(5)},
+        {L"ТипШтриховогоКода", VInt(6)},    {L"ПечататьДату", VInt(1)},
+        {L"ПечататьЦену", VInt(1)},         {L"ПечататьЗнакСертификации", VInt(1)},
+        {L"ТекстПодЗнаком", VText(L"РСТ")}, {L"Рекламная1", VText(L"Свежий")},
+        {L"Рекламная2", VText(L"хлеб")},    {L"НаименованиеПустогоТовара1", VText(L"нет")},
+        {L"НаименованиеПустогоТовара2", VText(L"товара")}, {L"Подсказка", VText(L"весы 1")},
+    };
+    for (const auto& w : writes)
+        SetOk(*c, w.Property, w.Value);
+    ASSERT_EQ(SetInfo(Host, *c, {L"первая", L"вторая"}), S_OK);
+    for (LONG number : {1L, 2L, 3L})
+        ASSERT_EQ(WriteGoods(Host, *c, {number}), 1);
+    ASSERT_EQ(CallInt(*c, L"ВыбратьТовары"), 1);
+    while (GetGoods(*c, 0) == 1) {}  // the pass ends at the last entry
+
+    ASSERT_EQ(c->InitDone()->Done(), S_OK);
+    ASSERT_EQ(c->InitDone()->Init(static_cast<IDispatch*>(&c->Connection())), S_OK);
+    ExpectStartValues(Host, *c);
+
+    // The browsing position starts where a new component's does: with no pass begun, the next
+    // entry is the list's second.
+    for (LONG number : {1L, 2L, 3L})
+        ASSERT_EQ(WriteGoods(Host, *c, {number}), 1);
+    ASSERT_EQ(GetGoods(*c, 0), 1);
+    EXPECT_EQ(ReadInt(*c, L"НомерТовара"), 2);
     EXPECT_TRUE(Host.Errors().empty());
 }
 

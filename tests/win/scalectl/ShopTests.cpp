@@ -142,6 +142,10 @@ TEST(ScalectlShop, APriceListOf200ReachesFourScalesOnFourPortsWithOneSummary) {
     EXPECT_TRUE(Has(Lines(run.Out).front(), "scale  result  whole  cut  not sent  time")) << run.Out;
     EXPECT_TRUE(Has(run.Out, "scales done: 4 of 4, in ")) << run.Out;
     EXPECT_FALSE(Has(run.Out, "resume")) << run.Out;
+    // The four ran at once: every scale began before the first one ended.
+    const size_t firstDone = run.Err.find(": done in");
+    for (int com : ports)
+        EXPECT_LT(run.Err.find("COM" + std::to_string(com) + " scale 1: sending"), firstDone) << run.Err;
 }
 
 TEST(ScalectlShop, ShopFileInExcelsForm_AStoppedAndASilentScaleEachGetTheirRowAndCommand) {
