@@ -15,23 +15,7 @@
 #include "../component/ComponentData.h"
 #include "../component/ComponentHost.h"
 #include "../scale_link/ExchangeEnd.h"
-
-// The operation a script has started and awaits the end event of: at most one at a time.
-enum class TPending : uint8_t {
-    None,
-    GetKeys,
-    SetKeys,
-    GetLabelFormat,
-    SetLabelFormat,
-    GetLabelParams,
-    SetLabelParams,
-    GetCurrentWeight,
-    ReceiveGoods,
-    SendGoods,
-};
-
-// The name of the external event that ends an operation of this kind ("" for None).
-const char* EndEventName(TPending kind);
+#include "PendingKinds.h"
 
 class TOperations {
 public:
