@@ -1,11 +1,11 @@
 // TBilanco's COM identity and its connection to the host: Init, Done, GetInfo.
 #include "AddInObj.h"
-#include "../base/AddInLib.h"
-#include "../base/ComFirewall.h"
-#include "../base/MainThreadQueue.h"
-#include "../scale_data/GoodsListRoutines.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
+#include "AddInLib.h"
+#include "ComFirewall.h"
+#include "MainThreadQueue.h"
+#include "GoodsListRoutines.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
 #include "ComServer.h"
 
 TBilanco::TBilanco() { ComServer::ObjectCreated(); }

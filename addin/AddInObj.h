@@ -13,13 +13,13 @@
 #include <windows.h>
 #include <oaidl.h>
 #include <cstdint>
-#include "../base/BilancoDiagnostics.h"
-#include "../base/ComObject.h"
-#include "../base/HostInterfaces.h"
-#include "../operations/Operations.h"
-#include "../component/ComponentData.h"
-#include "../component/ComponentHost.h"
-#include "../component/Properties.h"
+#include "BilancoDiagnostics.h"
+#include "ComObject.h"
+#include "HostInterfaces.h"
+#include "Operations.h"
+#include "ComponentData.h"
+#include "ComponentHost.h"
+#include "Properties.h"
 
 // Parameters of a method call, already converted to 32-bit integers.
 struct TMethodParams {

@@ -2,9 +2,9 @@
 // wire trace. Reads what the port and the operations keep; changes nothing a script sees.
 #include <cstring>
 #include "AddInObj.h"
-#include "../base/ComFirewall.h"
-#include "../operations/FailureRecord.h"
-#include "../scale_link/ScaleComPort.h"
+#include "ComFirewall.h"
+#include "FailureRecord.h"
+#include "ScaleComPort.h"
 
 HRESULT TBilanco::GetLastExchange(TBilancoExchangeEnd* end) {
     return ComFirewall([&]() -> HRESULT {

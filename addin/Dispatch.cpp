@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 #include "AddInObj.h"
-#include "../base/AddInLib.h"
-#include "../base/ComFirewall.h"
-#include "../component/VariantConvert.h"
+#include "AddInLib.h"
+#include "ComFirewall.h"
+#include "VariantConvert.h"
 #include "ExtensionTables.h"
 
 namespace {

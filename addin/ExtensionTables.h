@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 #include "AddInObj.h"
-#include "../component/Properties.h"
+#include "Properties.h"
 
 using TMethodRun = int32_t (TBilanco::*)(const TMethodParams&);
 

@@ -1,6 +1,6 @@
 // The rows of the method table: each forwards its parameters to the part that does the work.
 #include "AddInObj.h"
-#include "../component/GoodsListMethods.h"
+#include "GoodsListMethods.h"
 
 // clang-format off
 int32_t TBilanco::MethOpenPort(const TMethodParams& p) { return Operations.OpenPort(p.Values[0]); }

@@ -1,6 +1,6 @@
 #include "FloorClient.h"
 #include <stdexcept>
-#include "scale_link/CommandTable.h"
+#include "CommandTable.h"
 
 namespace NBench {
 

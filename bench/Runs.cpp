@@ -4,6 +4,8 @@
 #include "FloorClient.h"
 #include "Meters.h"
 #include "NaivePort.h"
+#include "Script.h"
+#include "Utf8.h"
 #include "Variants.h"
 
 namespace NBench {
@@ -88,9 +90,9 @@ double TBenchRig::ReceiveList(int count) {
     Host.ClearRecords();
     if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) return -1;
     const std::int64_t start = NowUs();
-    bool ok = Component.Call(L"ПринятьТовары", {VInt(1), VInt(count), VInt(1)}).Int(0) == 1;
-    auto event = ok ? Host.WaitForEvent(L"ReceiveGoodsEnd", DWORD(count) * 50 + 60000) : std::nullopt;
-    ok = event && event->Data == std::to_wstring(count);
+    const TRun run = RunUntilEvent(Host, Component, L"ПринятьТовары", L"ReceiveGoodsEnd",
+                                   {VInt(1), VInt(count), VInt(1)}, {DWORD(count) * 50 + 60000});
+    const bool ok = run.Ended() && run.Data() == std::to_wstring(count);
     const double seconds = double(NowUs() - start) / 1e6;
     Component.CallProc(L"ЗакрытьПорт");
     GoodsInComponent = -1;
@@ -232,9 +234,9 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     bool ok = true;
     if (shape.Operation == TOperation::Weight) {
         for (int i = 0; i < shape.Count && ok; ++i) {
-            ok = Component.Call(MethodOf(shape.Operation)).Int(0) == 1;
-            auto event = ok ? Host.WaitForEvent(EventOf(shape.Operation), 5000) : std::nullopt;
-            ok = event && event->Data == L"0";
+            const TRun run = RunUntilEvent(Host, Component, MethodOf(shape.Operation), EventOf(shape.Operation), {},
+                                           {5000});
+            ok = run.Ended() && run.Data() == L"0";
         }
     } else {
         std::vector<TVariant> args;
@@ -242,13 +244,13 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
             args = {VInt(1), VInt(shape.Count), VInt(shape.Parts)};
         else
             args = {VInt(shape.Parts)};
-        const LONG started = Component.Call(MethodOf(shape.Operation), args).Int(0);
-        auto event = started == 1 ? AwaitEnd(item, EventOf(shape.Operation), timeoutMs) : std::nullopt;
-        ok = event && event->Data == std::to_wstring(shape.Count);
+        const TRun run = RunUntilEvent(Host, Component, MethodOf(shape.Operation), EventOf(shape.Operation), args,
+                                       EndWait(item, timeoutMs));
+        ok = run.Ended() && run.Data() == std::to_wstring(shape.Count);
         if (!ok) {
-            result.Problem = started != 1 ? "the start answered " + std::to_string(started)
-                             : !event     ? std::string("no event in time")
-                                      : "the event's data was " + std::string(event->Data.begin(), event->Data.end());
+            result.Problem = !run.Started() ? "the start answered " + std::to_string(run.Start.Int(0))
+                             : !run.Ended() ? std::string("no event in time")
+                                            : "the event's data was " + Utf8(run.Data());
         }
     }
     result.WallSeconds = double(NowUs() - start) / 1e6;
@@ -272,18 +274,20 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     return true;
 }
 
-std::optional<THostEvent> TBenchRig::AwaitEnd(const TPlanItem& item, const wchar_t* event, DWORD timeoutMs) {
-    if (item.BusyMs <= 0) return Host.WaitForEvent(event, timeoutMs);
-    // A script loop holds the main thread for BusyMs; between two loops the host's message loop
-    // runs whatever has been queued for it meanwhile.
-    const std::int64_t deadline = NowUs() + std::int64_t(timeoutMs) * 1000;
-    while (NowUs() < deadline) {
-        const std::int64_t loopEnd = NowUs() + std::int64_t(item.BusyMs) * 1000;
-        while (NowUs() < loopEnd) {
-        }
-        if (auto found = Host.WaitForEvent(event, 0)) return found;
+TRunOptions TBenchRig::EndWait(const TPlanItem& item, DWORD timeoutMs) {
+    TRunOptions wait;
+    wait.TimeoutMs = timeoutMs;
+    if (item.BusyMs > 0) {
+        // A script loop holds the main thread for BusyMs; between two loops the host's message
+        // loop runs whatever has been queued for it meanwhile.
+        wait.TickMs = 0;
+        wait.Tick = [busyMs = item.BusyMs](double) {
+            const std::int64_t loopEnd = NowUs() + std::int64_t(busyMs) * 1000;
+            while (NowUs() < loopEnd) {
+            }
+        };
     }
-    return std::nullopt;
+    return wait;
 }
 
 bool TBenchRig::RunFloor(const TPlanItem& item, TRunResult& result) {
@@ -372,8 +376,7 @@ TBenchRig::TIdle TBenchRig::IdleCpu(double seconds, bool afterExchange) {
     if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) return {};
     if (afterExchange) {
         Host.ClearRecords();
-        Component.Call(L"ПолучитьТекущийВес");
-        Host.WaitForEvent(L"GetCurrentWeightEnd", 5000);
+        RunUntilEvent(Host, Component, L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, {5000});
     }
     const TIdle idle = ClosedCpu(seconds);  // the same pause, now with the port open
     Component.CallProc(L"ЗакрытьПорт");

@@ -12,6 +12,7 @@
 #include "Host.h"
 #include "LineRate.h"
 #include "LinuxCpu.h"
+#include "Script.h"
 #include "ShellStandIn.h"
 #include "Summary.h"
 #include "VirtualScaleClient.h"
@@ -107,8 +108,9 @@ private:
     bool RunComponent(const TPlanItem& item, TRunResult& result, std::vector<std::int64_t>& eventUs);
     bool RunNaive(const TPlanItem& item, TRunResult& result);
     bool RunFloor(const TPlanItem& item, TRunResult& result);
-    // Waits for the operation's end event; with a busy main thread, pumps only between loops.
-    std::optional<THostEvent> AwaitEnd(const TPlanItem& item, const wchar_t* event, DWORD timeoutMs);
+    // How a run waits for the operation's end event; with a busy main thread, it pumps only
+    // between the script's loops.
+    static TRunOptions EndWait(const TPlanItem& item, DWORD timeoutMs);
     TRunResult RunConcurrent(const TPlanItem& item);
     // k scales and components: the rig's own first, the others made on the next ports.
     void EnsureScales(int k);

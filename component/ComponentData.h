@@ -8,8 +8,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include "../scale_data/GoodsListRoutines.h"
-#include "../scale_data/ScaleRecords.h"
+#include "GoodsListRoutines.h"
+#include "ScaleRecords.h"
 #include "Session.h"
 
 struct TComponentData {

@@ -1,5 +1,5 @@
 #include "ComponentHost.h"
-#include "../base/AddInLib.h"
+#include "AddInLib.h"
 
 void TComponentHost::ReportError(const std::string& message) {
     TKeepAlive keep(Component);

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <oaidl.h>
 #include <string>
-#include "../base/Owners.h"
+#include "Owners.h"
 #include "ComponentData.h"
 
 class TComponentHost {

@@ -1,6 +1,6 @@
 #include "GoodsListMethods.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../scale_data/OemText.h"
+#include "ScaleComPort.h"
+#include "OemText.h"
 
 TGoodsListData GoodsListOf(TComponentData& c) {
     return TGoodsListData{

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "ComponentData.h"
-#include "../scale_data/GoodsListRoutines.h"
+#include "GoodsListRoutines.h"
 
 // The component's goods-list fields for one call, with the system's code page and the session's
 // DataLock. Needs an initialised component.

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 #include "Properties.h"
-#include "../base/AddInLib.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
-#include "../scale_data/OemText.h"
-#include "../scale_data/ValueConvert.h"
+#include "AddInLib.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
+#include "OemText.h"
+#include "ValueConvert.h"
 #include "PropertyValues.h"
 #include "ValueLists.h"
 

@@ -2,8 +2,8 @@
 // reference, converted with the user's locale, refused where no conversion should touch them.
 #include "PropertyValues.h"
 #include <cmath>
-#include "../base/AddInLib.h"
-#include "../scale_data/ValueConvert.h"
+#include "AddInLib.h"
+#include "ValueConvert.h"
 #include "VariantConvert.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include "../base/Owners.h"
-#include "../scale_data/ScaleRecords.h"
+#include "Owners.h"
+#include "ScaleRecords.h"
 
 std::optional<int32_t> ToInteger(const VARIANT& value);
 std::optional<std::string> ToText(const VARIANT& value);

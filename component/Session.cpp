@@ -1,5 +1,5 @@
 #include "Session.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
 
 TSession::~TSession() = default;

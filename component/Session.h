@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "../base/Owners.h"
-#include "../scale_data/GoodsList.h"
-#include "../base/HostInterfaces.h"
+#include "Owners.h"
+#include "GoodsList.h"
+#include "HostInterfaces.h"
 
 class TScaleComPort;
 class TProgressTrayIcon;

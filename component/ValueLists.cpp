@@ -1,6 +1,6 @@
 // The host's value lists, reached by late-bound calls on the host's objects.
 #include "ValueLists.h"
-#include "../base/AddInLib.h"
+#include "AddInLib.h"
 #include "VariantConvert.h"
 
 TVariant CreateValueList(const VARIANT& app) {

@@ -5,7 +5,7 @@
 #include <oaidl.h>
 #include <cstdint>
 #include <string>
-#include "../base/Owners.h"
+#include "Owners.h"
 
 TVariant CreateValueList(const VARIANT& app);
 void AddListValue(const VARIANT& list, const std::string& text);

@@ -1,9 +1,9 @@
 #include "VariantConvert.h"
 #include <cmath>
 #include <optional>
-#include "../base/AddInLib.h"
-#include "../base/Owners.h"
-#include "../scale_data/ValueConvert.h"
+#include "AddInLib.h"
+#include "Owners.h"
+#include "ValueConvert.h"
 
 namespace {
 

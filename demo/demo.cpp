@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 #include "Component.h"
-#include "DemoScript.h"
 #include "Host.h"
 #include "Progress.h"
+#include "Script.h"
+#include "Utf8.h"
 #include "Variants.h"
 #include "VirtualScaleClient.h"
 
@@ -21,14 +22,6 @@ constexpr int DemoCom = 1;
 constexpr int DemoScale = 1;
 constexpr int GoodsCount = 200;
 constexpr double ByteSeconds = 11.0 / 9600.0;  // 8 data bits, parity, start and stop bits
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 // Into a file or pipe the UTF-8 bytes go as they are; a console takes UTF-16, which Wine shows
 // in the terminal's own character set.
@@ -72,7 +65,7 @@ std::vector<std::wstring> GoodsLines(int n) {
     return {L"Состав: натуральный продукт №" + std::to_wstring(n), L"Хранить при t от +2 до +6 °C"};
 }
 
-std::string TimingLine(const TOperationResult& r, int bytes) {
+std::string TimingLine(const TRun& r, int bytes) {
     double limit = bytes * ByteSeconds;
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, "%.2f s for %d wire bytes; line-rate limit %.2f s (ratio %.3f)", r.Seconds,
@@ -127,23 +120,21 @@ void ListExtension(TComponent& component) {
     ext->GetNMethods(&methods);
     std::vector<std::string> items;
     for (long i = 0; i < props; ++i) {
-        BSTR name = nullptr;
+        TBstr name;
         BOOL writable = FALSE;
-        ext->GetPropName(i, 1, &name);
+        ext->GetPropName(i, 1, name.Put());
         ext->IsPropWritable(i, &writable);
-        items.push_back(Utf8(BstrText(name)) + (writable ? "" : " (read only)"));
-        SysFreeString(name);
+        items.push_back(Utf8(BstrText(name.Get())) + (writable ? "" : " (read only)"));
     }
     Say(std::to_string(props) + " properties:");
     SayInColumns(items);
     items.clear();
     for (long i = 0; i < methods; ++i) {
-        BSTR name = nullptr;
+        TBstr name;
         long params = 0;
-        ext->GetMethodName(i, 1, &name);
+        ext->GetMethodName(i, 1, name.Put());
         ext->GetNParams(i, &params);
-        items.push_back(Utf8(BstrText(name)) + "(" + std::to_string(params) + ")");
-        SysFreeString(name);
+        items.push_back(Utf8(BstrText(name.Get())) + "(" + std::to_string(params) + ")");
     }
     Say(std::to_string(methods) + " methods (with their number of parameters):");
     SayInColumns(items);
@@ -218,49 +209,50 @@ int wmain() {
             Say("FAIL: the component could not be created from AddIn.Bilanco");
             return 3;
         }
-        TDemoScript script(host, *component);
+        TScript script(host, *component);
         Say("Loaded \"" + Utf8(component->ExtensionName()) + "\", version " +
             Utf8(VariantText(*component->Info().Ptr())));
+        Say("From " + Utf8(host.RegisteredPath()));
         ListExtension(*component);
 
         script.Set(L"НомерВесов", VInt(DemoScale));
         report.Check(script.Call(L"ОткрытьПорт", {VInt(DemoCom)}) == 1, "ОткрытьПорт(1)");
 
-        TOperationResult weight = script.Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, 5000);
-        report.Check(weight.Ok() && script.Int(L"ТекущийВес") == 12345,
+        TRun weight = script.Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, {5000});
+        report.Check(weight.Succeeded() && script.Int(L"ТекущийВес") == 12345,
                      "ПолучитьТекущийВес: ТекущийВес = " + std::to_string(script.Int(L"ТекущийВес")) + ", " +
                          TimingLine(weight, ExchangeBytes(3, false)));
 
-        TOperationResult format = script.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, 5000);
-        report.Check(format.Ok() && script.Text(L"ФорматЭтикетки") == L"B40",
+        TRun format = script.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, {5000});
+        report.Check(format.Succeeded() && script.Text(L"ФорматЭтикетки") == L"B40",
                      "ПолучитьФорматЭтикетки: " + Utf8(script.Text(L"ФорматЭтикетки")));
         script.Set(L"ФорматЭтикетки", VText(L"B4"));
-        TOperationResult setFormat = script.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, 5000);
-        report.Check(setFormat.Ok() && scale.LabelFormat() == TBytes({1, 40}),
+        TRun setFormat = script.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, {5000});
+        report.Check(setFormat.Succeeded() && scale.LabelFormat() == TBytes({1, 40}),
                      "УстановитьФорматЭтикетки: B40 on the scale");
 
-        TOperationResult params = script.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, 5000);
-        report.Check(params.Ok(), "ПолучитьПараметрыЭтикетки");
+        TRun params = script.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, {5000});
+        report.Check(params.Succeeded(), "ПолучитьПараметрыЭтикетки");
         script.Set(L"НомерОтдела", VInt(3));
         script.Set(L"ТипШтриховогоКода", VInt(2));
         script.Set(L"ТекстПодЗнаком", VText(L"РСТ"));
         script.Set(L"Рекламная1", VText(L"Магазин «Ромашка»"));
         script.Set(L"Рекламная2", VText(L"Спасибо за покупку!"));
-        TOperationResult setParams = script.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, 5000);
+        TRun setParams = script.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, {5000});
         TBytes onScale = scale.LabelParams();
-        report.Check(setParams.Ok() && onScale.size() == 106 && onScale[0] == 3 && onScale[2] == 2 &&
+        report.Check(setParams.Succeeded() && onScale.size() == 106 && onScale[0] == 3 && onScale[2] == 2 &&
                          onScale[6] == 0x90 /* Р in code page 866 */,
                      "УстановитьПараметрыЭтикетки: department, bar code and the Cyrillic mark text on the scale, " +
                          TimingLine(setParams, ExchangeBytes(106, false)));
 
-        TOperationResult getKeys = script.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, 5000);
+        TRun getKeys = script.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, {5000});
         LONG key63 = script.Call(L"ПолучитьНомерНаКлавише", {VInt(63)});
-        report.Check(getKeys.Ok() && key63 == 63,
+        report.Check(getKeys.Succeeded() && key63 == 63,
                      "ПолучитьПараметрыКлавиатуры: key 63 holds goods " + std::to_string(key63));
         script.Proc(L"УстановитьНомерНаКлавише", {VInt(1), VInt(150)});
-        TOperationResult setKeys = script.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, 5000);
+        TRun setKeys = script.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, {5000});
         TBytes keysOnScale = scale.KeyTable();
-        report.Check(setKeys.Ok() && keysOnScale.size() == 126 && keysOnScale[0] == 150,
+        report.Check(setKeys.Succeeded() && keysOnScale.size() == 126 && keysOnScale[0] == 150,
                      "УстановитьПараметрыКлавиатуры: key 1 holds goods 150 on the scale");
 
         // The goods list: GoodsCount entries with Cyrillic names and two information lines each.
@@ -275,19 +267,19 @@ int wmain() {
             script.Set(L"СрокГодности", VText(L"15.03.2027"));
             script.Set(L"Наименование1", VText(GoodsName(n)));
             script.Set(L"Наименование2", VText(L"Весовой товар"));
-            script.SetInfoLines(GoodsLines(n));
+            script.SetInfo(GoodsLines(n));
             script.Call(L"ЗаписатьТовар");
         }
         script.Set(L"ОтображатьИконку", VInt(2));  // the bar
         Say("Sending " + std::to_string(GoodsCount) + " goods entries (main record and 2 information lines each)...");
-        TOperationResult send;
+        TRun send;
         {
             TDemoProgress progress("sending", {GoodsCount, true, 2, false});
-            send = script.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}, 600000, std::ref(progress));
+            send = script.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}, {600000, std::ref(progress)});
         }
         int sendBytes = GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true));
-        report.Check(send.Ok() && send.Data == std::to_wstring(GoodsCount),
-                     "ОтправитьТовары(3): event data " + Utf8(send.Data) + ", " + TimingLine(send, sendBytes));
+        report.Check(send.Succeeded() && send.Data() == std::to_wstring(GoodsCount),
+                     "ОтправитьТовары(3): event data " + Utf8(send.Data()) + ", " + TimingLine(send, sendBytes));
         report.Check(scale.GoodsWrittenCount() == GoodsCount,
                      "the scale holds " + std::to_string(scale.GoodsWrittenCount()) + " goods entries");
 
@@ -297,16 +289,16 @@ int wmain() {
 
         script.Proc(L"Очистить");
         Say("Receiving them back (main record, information lines and total weight)...");
-        TOperationResult receive;
+        TRun receive;
         {
             TDemoProgress progress("receiving", {GoodsCount, true, 2, true});
-            receive = script.Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(GoodsCount), VInt(7)}, 600000,
-                                 std::ref(progress));
+            receive = script.Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(GoodsCount), VInt(7)},
+                                 {600000, std::ref(progress)});
         }
         int receiveBytes =
             GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true) + ExchangeBytes(3, true));
-        report.Check(receive.Ok() && receive.Data == std::to_wstring(GoodsCount),
-                     "ПринятьТовары(1, " + std::to_string(GoodsCount) + ", 7): event data " + Utf8(receive.Data) +
+        report.Check(receive.Succeeded() && receive.Data() == std::to_wstring(GoodsCount),
+                     "ПринятьТовары(1, " + std::to_string(GoodsCount) + ", 7): event data " + Utf8(receive.Data()) +
                          ", " + TimingLine(receive, receiveBytes));
 
         // Compare what came back with what was sent and with the scale's own bytes.
@@ -317,7 +309,7 @@ int wmain() {
             bool same = script.Int(L"НомерТовара") == n && script.Int(L"КодТовара") == 200000 + n &&
                         std::abs(script.Number(L"ЦенаТовара") - (n * 1.25 + 0.5)) < 0.005 &&
                         script.Text(L"Наименование1") == GoodsName(n) && script.Text(L"СрокГодности") == L"15.03.27" &&
-                        script.Int(L"ИтоговыйВес") == n + 256 && script.InfoLines() == GoodsLines(n) &&
+                        script.Int(L"ИтоговыйВес") == n + 256 && script.Info() == GoodsLines(n) &&
                         scale.GoodsMain(n).size() == 61;
             if (same) ++matching;
             if (n == 1) {
@@ -329,7 +321,7 @@ int wmain() {
                 shown.push_back("  ЦенаТовара     " + Price(script.Number(L"ЦенаТовара")));
                 shown.push_back("  СрокГодности   " + Utf8(script.Text(L"СрокГодности")));
                 shown.push_back("  ИтоговыйВес    " + std::to_string(script.Int(L"ИтоговыйВес")));
-                const std::vector<std::wstring> lines = script.InfoLines();
+                const std::vector<std::wstring> lines = script.Info();
                 for (size_t i = 0; i < lines.size(); ++i)
                     shown.push_back(std::string(i == 0 ? "  Информация     " : "                 ") + Utf8(lines[i]));
             }

@@ -1,7 +1,7 @@
 // The component's side of a label format, in a unit of its own: the component's records and
 // scalectl's settings each declare KeyCount, so the two headers do not meet in one file.
 #include <string>
-#include "scale_data/ValueConvert.h"
+#include "ValueConvert.h"
 
 // What the component makes of a format text that a script writes: false when it refuses it;
 // otherwise the text it reads back and the information lines the format allows.

@@ -15,11 +15,11 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "scalectl/CsvDialect.h"
-#include "scalectl/CsvRecords.h"
-#include "scalectl/GoodsCsv.h"
-#include "scalectl/ScaleText.h"
-#include "scalectl/ShelfLife.h"
+#include "CsvDialect.h"
+#include "CsvRecords.h"
+#include "GoodsCsv.h"
+#include "ScaleText.h"
+#include "ShelfLife.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <deque>
 #include <memory>
 #include <vector>
-#include "scale_data/ScaleRecords.h"
-#include "scale_link/CommandTable.h"
-#include "scale_link/ExchangeMachine.h"
+#include "ScaleRecords.h"
+#include "CommandTable.h"
+#include "ExchangeMachine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 #include "CodePageTable.h"
-#include "scale_data/OemText.h"
+#include "OemText.h"
 
 namespace {
 

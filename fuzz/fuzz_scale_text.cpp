@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "scalectl/ScaleText.h"
+#include "ScaleText.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "scalectl/ScaleText.h"
-#include "scalectl/Settings.h"
+#include "ScaleText.h"
+#include "Settings.h"
 
 bool ComponentLabelFormat(const std::string& text, std::string& readBack, int& lines);  // ComponentFormat.cpp
 bool ComponentEmptyFormat(std::string& readBack, int& lines);                           // ComponentFormat.cpp

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include "scale_data/ValueConvert.h"
+#include "ValueConvert.h"
 
 namespace {
 

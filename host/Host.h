@@ -58,8 +58,13 @@ public:
     const std::wstring& RegisteredPath() const { return ModulePath; }
 
     // ---- Creation: CLSIDFromProgID("AddIn.Bilanco"), CoCreateInstance (in-process), Init with
-    // a new connection object, GetInfo, ILanguageExtender, RegisterExtensionAs. Null on a
-    // failure; LastCreateResult tells which HRESULT.
+    // a new connection object, GetInfo, ILanguageExtender, RegisterExtensionAs. Null when the
+    // object cannot be had or used: the ProgID, CoCreateInstance, IInitDone, Init or
+    // ILanguageExtender fails (after Init, Done is called first); LastCreateResult tells which
+    // HRESULT. GetInfo and RegisterExtensionAs only report: a component whose answers to them
+    // fail still comes back, holding what they gave (Info, ExtensionName; empty on a failure),
+    // so that a test can look at those answers itself; LastCreateResult is then
+    // RegisterExtensionAs's answer.
     std::unique_ptr<TComponent> CreateComponent();
     HRESULT LastCreateResult() const { return CreateResult; }
 

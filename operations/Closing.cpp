@@ -1,9 +1,9 @@
 // Closing the port while other components' handlers run inside the close's wait: the component
 // is made coherent before the wait (see Operations.h), and ends its operation exactly once.
 #include "Operations.h"
-#include "../component/GoodsListMethods.h"
-#include "../scale_data/GoodsListRoutines.h"
-#include "../scale_link/ScaleComPort.h"
+#include "GoodsListMethods.h"
+#include "GoodsListRoutines.h"
+#include "ScaleComPort.h"
 
 namespace {
 

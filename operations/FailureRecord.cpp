@@ -2,8 +2,8 @@
 // diagnostics interface before ExchangeFailed clears the goods list.
 #include "FailureRecord.h"
 #include <cstring>
-#include "../scale_link/CommandTable.h"
-#include "../scale_link/ScaleComPort.h"
+#include "CommandTable.h"
+#include "ScaleComPort.h"
 #include "Operations.h"
 
 static_assert(uint8_t(TExchangeCause::NoRecord) == bcNoRecord, "the causes are numbered alike");

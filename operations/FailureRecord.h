@@ -2,7 +2,7 @@
 // and (Operations.h) the record of the last failed operation that FailureRecord.cpp keeps.
 #pragma once
 #include <cstdint>
-#include "../base/BilancoDiagnostics.h"
-#include "../scale_link/ExchangeEnd.h"
+#include "BilancoDiagnostics.h"
+#include "ExchangeEnd.h"
 
 TBilancoExchangeEnd ExchangeEndRecord(const TExchangeEnd& end, uint32_t sequence);

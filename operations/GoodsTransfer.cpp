@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 #include "Operations.h"
-#include "../base/HostWindow.h"
-#include "../component/GoodsListMethods.h"
-#include "../scale_link/CommandTable.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
+#include "HostWindow.h"
+#include "GoodsListMethods.h"
+#include "CommandTable.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
 #include "OperationSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <utility>
-#include "../scale_link/ScaleComPort.h"
+#include "ScaleComPort.h"
 #include "Operations.h"
 
 // StartExchange, with a closed port counted as a refusal.

@@ -2,13 +2,13 @@
 // external event; the seven single exchanges; the port and key-table methods.
 #include "Operations.h"
 #include <string>
-#include "../base/AddInLib.h"
-#include "../base/HostWindow.h"
-#include "../component/GoodsListMethods.h"
-#include "../component/Properties.h"
-#include "../scale_link/CommandTable.h"
-#include "../scale_link/ScaleComPort.h"
-#include "../tray/TrayIcon.h"
+#include "AddInLib.h"
+#include "HostWindow.h"
+#include "GoodsListMethods.h"
+#include "Properties.h"
+#include "CommandTable.h"
+#include "ScaleComPort.h"
+#include "TrayIcon.h"
 #include "OperationSupport.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "../base/BilancoDiagnostics.h"
-#include "../component/ComponentData.h"
-#include "../component/ComponentHost.h"
-#include "../scale_link/ExchangeEnd.h"
+#include "BilancoDiagnostics.h"
+#include "ComponentData.h"
+#include "ComponentHost.h"
+#include "ExchangeEnd.h"
 #include "PendingKinds.h"
 
 class TOperations {

@@ -1,6 +1,6 @@
 #include "PendingKinds.h"
 #include <cstddef>
-#include "../scale_link/CommandTable.h"
+#include "CommandTable.h"
 
 namespace {
 

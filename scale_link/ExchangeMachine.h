@@ -33,8 +33,8 @@ public:
     static constexpr uint32_t NoLimit = 0xFFFFFFFF;
 
     TExchangeState State() const { return CurrentState; }
-    // Data-phase count: minus the length of a write phase not yet sent, the bytes still due in a
-    // read phase, 0 otherwise.
+    // Data-phase count: the bytes still due in a read phase, 0 otherwise (never negative: a write
+    // phase hands its whole record to the thread in one action and has nothing left due).
     int32_t Remaining() const { return RemainingBytes; }
 
     // Idle: begins the exchange by sending the address (the port has set mark parity already).

@@ -1,5 +1,5 @@
 #include "ScaleComPort.h"
-#include "../base/MainThreadQueue.h"
+#include "MainThreadQueue.h"
 #include "LineSettings.h"
 #include "ScaleCommThread.h"
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include "../base/Owners.h"
+#include "Owners.h"
 #include "ExchangeEnd.h"
 #include "WireTrace.h"
 

@@ -1,6 +1,6 @@
 #include "ScaleCommThread.h"
 #include <cstring>
-#include "../base/MainThreadQueue.h"
+#include "MainThreadQueue.h"
 #include "LineSettings.h"
 
 namespace {

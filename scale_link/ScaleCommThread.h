@@ -14,7 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include "../base/Owners.h"
+#include "Owners.h"
 #include "ExchangeMachine.h"
 #include "WireTrace.h"
 

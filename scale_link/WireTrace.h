@@ -14,8 +14,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include "../base/BilancoDiagnostics.h"
-#include "../base/Owners.h"
+#include "BilancoDiagnostics.h"
+#include "Owners.h"
 
 class TWireTrace {
 public:

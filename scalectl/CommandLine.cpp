@@ -1,5 +1,5 @@
 #include "CommandLine.h"
-#include "scale_link/CommandTable.h"
+#include "CommandTable.h"
 #include "Texts.h"
 
 namespace {

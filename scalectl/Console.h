@@ -3,9 +3,7 @@
 // page), a redirected stream gets the UTF-8 bytes.
 #pragma once
 #include <string>
-
-std::wstring Wide(const std::string& utf8);
-std::string Utf8(const std::wstring& text);
+#include "Utf8.h"  // Wide and Utf8, the host stand-in's
 
 void WriteOut(const std::string& utf8);
 void WriteErr(const std::string& utf8);

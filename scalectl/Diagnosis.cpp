@@ -1,5 +1,5 @@
 #include "Diagnosis.h"
-#include "scale_link/CommandTable.h"
+#include "CommandTable.h"
 #include "Console.h"
 #include "Texts.h"
 

@@ -97,32 +97,33 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
                                 const std::vector<TVariant>& args, unsigned defaultTimeoutMs,
                                 const std::function<void(double)>& tick) {
     TakeErrors();
-    const auto start = std::chrono::steady_clock::now();
-    if (Call(method, args) != 1) {
+    const double limit = Options.TimeoutSeconds ? *Options.TimeoutSeconds : defaultTimeoutMs / 1000.0;
+    // In a lane the other lanes run while this one waits (each slice only looks); the run waits
+    // for this component's own event, told apart by the connection it comes through.
+    TRunOptions wait;
+    wait.TimeoutMs = static_cast<DWORD>(limit * 1000);
+    wait.TickMs = TLanes::Inside() ? 0 : PumpSliceMs;
+    wait.Tick = [&](double elapsed) {
+        if (Trace) Trace->Drain();
+        if (TLanes::Inside()) TLanes::GiveWay();
+        if (tick) tick(elapsed);
+    };
+    const TRun run = RunUntilEvent(HostRef, *Component, method, event, args, wait);
+    if (!run.Start.Ok())
+        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::CallingFailed, {Utf8(method), HexResult(run.Start.Hr)}));
+    if (!run.Started()) {
         const std::string errors = TakeErrors();
         throw EScaleCtl(
             TExitCode::ScaleFailed,
             Say(TText::ComponentRefused, {Utf8(method), errors.empty() ? "" : Say(TText::InBrackets, {errors})}));
     }
-    const double limit = Options.TimeoutSeconds ? *Options.TimeoutSeconds : defaultTimeoutMs / 1000.0;
-    while (true) {
-        // In a lane the other lanes run while this one waits; its own event is told apart by the
-        // connection it comes through.
-        const THostConnection* from = &Component->Connection();
-        if (TLanes::Inside()) TLanes::GiveWay();
-        if (std::optional<THostEvent> ended = HostRef.WaitForEvent(event, TLanes::Inside() ? 0 : PumpSliceMs, from)) {
-            if (ended->Data == L"-1") ThrowFailure(method, event);
-            if (Trace) Trace->Drain();
-            return ended->Data;
-        }
-        if (Trace) Trace->Drain();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed > limit)
-            throw EScaleCtl(
-                TExitCode::ScaleFailed,
-                Say(TText::DidNotEnd, {Utf8(method), std::to_string(static_cast<unsigned>(limit + 0.5)), Utf8(event)}));
-        if (tick) tick(elapsed);
-    }
+    if (Trace) Trace->Drain();
+    if (!run.Ended())
+        throw EScaleCtl(
+            TExitCode::ScaleFailed,
+            Say(TText::DidNotEnd, {Utf8(method), std::to_string(static_cast<unsigned>(limit + 0.5)), Utf8(event)}));
+    if (run.Data() == L"-1") ThrowFailure(method, event);
+    return run.Data();
 }
 
 TCallResult TScaleSession::Get(const std::wstring& name) {

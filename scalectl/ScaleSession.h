@@ -16,6 +16,7 @@
 #include "Component.h"
 #include "ExitCodes.h"
 #include "Host.h"
+#include "Script.h"
 #include "Variants.h"
 
 class TTraceWriter;

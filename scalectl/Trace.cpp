@@ -1,6 +1,6 @@
 #include "Trace.h"
 #include <algorithm>
-#include "scale_link/CommandTable.h"
+#include "CommandTable.h"
 #include "Console.h"
 #include "Diagnosis.h"
 #include "ExitCodes.h"

@@ -1,5 +1,5 @@
 #include "TransferReport.h"
-#include "scale_link/CommandTable.h"
+#include "CommandTable.h"
 #include "Diagnosis.h"
 #include "Texts.h"
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds build/dist/bilanco-VERSION.zip from what `make ship` built: Bilanco.dll and scalectl.exe
-# without debug information, the English and Russian docs, the sample 1C module, the sample goods
-# file and register.cmd / unregister.cmd. The symbols stay in build/dist/symbols-VERSION/ (one
+# without debug information, the Russian entry file README.ru.txt, the English and Russian docs,
+# the sample 1C module, the sample goods file and register.cmd / unregister.cmd. The docs keep the
+# repository's layout (README.md, scalectl/README.md, docs/ru/, docs/examples/), so that their
+# links between each other hold; a link to what the package does not hold (a developer's file)
+# becomes plain text that names it as a file of the project's sources. The symbols stay in build/dist/symbols-VERSION/ (one
 # .debug file per program, linked from the stripped file by .gnu_debuglink), so that a crash
 # address from a shop can still be read: i686-w64-mingw32-addr2line -e Bilanco.dll.debug ADDR.
 #
@@ -24,7 +27,7 @@ fail() { echo "make dist: $*" >&2; exit 1; }
 
 # Everything the package needs, named when missing.
 missing=()
-for f in "$SHIP/Bilanco.dll" "$SHIP/scalectl/scalectl.exe" README.md scalectl/README.md \
+for f in "$SHIP/Bilanco.dll" "$SHIP/scalectl/scalectl.exe" README.md scalectl/README.md package/README.ru.txt \
          docs/examples/sample-module.txt docs/examples/goods-excel.csv package/register.cmd package/unregister.cmd; do
   [ -s "$f" ] || missing+=("$f")
 done
@@ -33,7 +36,7 @@ ru_docs=(docs/ru/*.md)
 [ ${#missing[@]} -eq 0 ] || fail "missing: ${missing[*]}"
 
 rm -rf "$STAGE" "$SYMBOLS" "$DIST/$NAME.zip"
-mkdir -p "$STAGE/docs/ru" "$STAGE/examples" "$SYMBOLS"
+mkdir -p "$STAGE/docs/ru" "$STAGE/docs/examples" "$STAGE/scalectl" "$SYMBOLS"
 
 # The programs: symbols into a file of their own, the shipped copy stripped and linked to it.
 for program in "$SHIP/Bilanco.dll" "$SHIP/scalectl/scalectl.exe"; do
@@ -60,12 +63,33 @@ text() {
   fi
 }
 
+text package/README.ru.txt "$STAGE/README.ru.txt" UTF-8
 text README.md "$STAGE/README.md" UTF-8
-text scalectl/README.md "$STAGE/scalectl.md" UTF-8
+text scalectl/README.md "$STAGE/scalectl/README.md" UTF-8
 for doc in "${ru_docs[@]}"; do text "$doc" "$STAGE/docs/ru/$(basename "$doc")" UTF-8; done
-cp docs/tray-*.png "$STAGE/docs/"  # the pictures README.md shows
-text docs/examples/sample-module.txt "$STAGE/examples/sample-module.txt" CP1251
-text docs/examples/goods-excel.csv "$STAGE/examples/goods-excel.csv" CP1251
+cp docs/tray-*.png docs/bench.png "$STAGE/docs/"  # the pictures README.md shows
+text docs/examples/sample-module.txt "$STAGE/docs/examples/sample-module.txt" CP1251
+text docs/examples/goods-excel.csv "$STAGE/docs/examples/goods-excel.csv" CP1251
+
+# unlink DOC NOTE: every [text](target) whose target is not in the package becomes
+# "text (NOTE: target)"; web links, anchors and links that resolve inside the stage stay.
+unlink() {
+  STAGE_DIR=$(realpath "$STAGE") DOC_DIR=$(realpath "$(dirname "$1")") NOTE=$2 perl -CSD -i -pe '
+    use Cwd qw(abs_path); use Encode qw(decode_utf8);
+    BEGIN { $note = decode_utf8($ENV{NOTE}) }
+    s{\[([^\]]*)\]\(([^)\s]*)[^)]*\)}{
+      my ($label, $target) = ($1, $2);
+      (my $path = $target) =~ s/#.*//;
+      my $at = $path eq "" ? undef : abs_path("$ENV{DOC_DIR}/$path");
+      (my $named = $path) =~ s{^(\.\./)+}{};  # as the sources name it, from their top
+      ($target =~ m{^(https?|mailto):} || $path eq "" ||
+       (defined $at && -e $at && index($at, "$ENV{STAGE_DIR}/") == 0)) ? $&
+        : $label eq $named || $label eq "`$named`" ? "$label ($note)" : "$label ($note: $named)"
+    }ge' "$1"
+}
+unlink "$STAGE/README.md" "in the project's sources, not in this package"
+unlink "$STAGE/scalectl/README.md" "in the project's sources, not in this package"
+for doc in "$STAGE"/docs/ru/*.md; do unlink "$doc" "в исходниках проекта, не в этом архиве"; done
 text package/register.cmd "$STAGE/register.cmd" CP866
 text package/unregister.cmd "$STAGE/unregister.cmd" CP866
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "../base/Owners.h"
+#include "Owners.h"
 
 enum TProgressStyle : uint8_t { psNumber = 0, psBar = 1, psPie = 2 };
 

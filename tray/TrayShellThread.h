@@ -15,7 +15,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <deque>
-#include "../base/Owners.h"
+#include "Owners.h"
 #include "TrayIcon.h"
 
 struct TTrayRequest {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "scale_link/CommandTable.h"
+#include "CommandTable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 #include <vector>
-#include "scale_link/ExchangeMachine.h"
+#include "ExchangeMachine.h"
 
 enum class TParity : uint8_t { Mark, Space };
 

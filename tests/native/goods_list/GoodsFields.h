@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "scale_data/GoodsListRoutines.h"
+#include "GoodsListRoutines.h"
 
 void TableOemToAnsi(char* text);
 void TableAnsiToOem(char* text);

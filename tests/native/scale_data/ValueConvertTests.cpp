@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include "scale_data/ValueConvert.h"
+#include "ValueConvert.h"
 
 namespace {
 

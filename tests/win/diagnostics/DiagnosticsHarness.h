@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 #include "BilancoDiagnostics.h"
-#include "Component.h"
-#include "Host.h"
-#include "Variants.h"
+#include "ComponentTest.h"
 #include "VirtualScaleClient.h"
 
 constexpr int DiagnosticsCom = 45;
@@ -26,5 +24,4 @@ std::wstring RunOperation(const TComponent& c, const std::wstring& method, const
                           const std::vector<TVariant>& args = {}, DWORD timeoutMs = 10000);
 
 TBilancoFailure LastFailure(IBilancoDiagnostics& d);
-std::string Narrow(const std::wstring& text);
 TBilancoExchangeEnd LastExchange(IBilancoDiagnostics& d);

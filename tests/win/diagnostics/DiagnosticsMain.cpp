@@ -9,16 +9,7 @@ std::unique_ptr<NVirtualScaleClient::TVirtualScale> TheScale;
 NVirtualScaleClient::TVirtualScale& Scale() { return *TheScale; }
 
 std::unique_ptr<TComponent> NewComponent(int scale, bool open) {
-    THost& host = THost::Shared();
-    EXPECT_EQ(host.EnsureRegistered(), S_OK);
-    std::unique_ptr<TComponent> c = host.CreateComponent();
-    EXPECT_TRUE(c) << "creation failed with " << std::hex << host.LastCreateResult();
-    if (!c) return c;
-    EXPECT_EQ(c->Set(L"НомерВесов", VInt(scale)), S_OK);
-    if (open) {
-        EXPECT_EQ(c->Call(L"ОткрытьПорт", {VInt(DiagnosticsCom)}).Int(), 1);
-    }
-    return c;
+    return NewComponentOnPort(scale, open ? DiagnosticsCom : 0);
 }
 
 TComPtr<IBilancoDiagnostics> DiagnosticsOf(const TComponent& c) {
@@ -29,10 +20,10 @@ TComPtr<IBilancoDiagnostics> DiagnosticsOf(const TComponent& c) {
 
 std::wstring RunOperation(const TComponent& c, const std::wstring& method, const std::wstring& event,
                           const std::vector<TVariant>& args, DWORD timeoutMs) {
-    EXPECT_EQ(c.Call(method, args).Int(), 1) << Narrow(method) << " was refused";
-    auto e = THost::Shared().WaitForEvent(event, timeoutMs);
-    EXPECT_TRUE(e) << "no " << Narrow(event);
-    return e ? e->Data : L"(none)";
+    const TRun run = RunUntilEvent(THost::Shared(), c, method, event, args, {timeoutMs});
+    EXPECT_TRUE(run.Started()) << Narrow(method) << " was refused";
+    EXPECT_TRUE(!run.Started() || run.Ended()) << "no " << Narrow(event);
+    return run.End ? run.End->Data : L"(none)";
 }
 
 TBilancoFailure LastFailure(IBilancoDiagnostics& d) {
@@ -42,12 +33,6 @@ TBilancoFailure LastFailure(IBilancoDiagnostics& d) {
     return f;
 }
 
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 128 ? char(c) : '?';
-    return out;
-}
 
 TBilancoExchangeEnd LastExchange(IBilancoDiagnostics& d) {
     TBilancoExchangeEnd e{};

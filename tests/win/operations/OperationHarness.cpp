@@ -45,8 +45,8 @@ void StopScale() {
 // ---- Fixture
 
 void OperationTest::SetUp() {
-    ASSERT_EQ(Host.EnsureRegistered(), S_OK) << "component DLL: " << Narrow(THost::ComponentPath());
-    Host.ClearRecords();
+    ComponentTest::SetUp();
+    if (HasFatalFailure()) return;
     if (Scale().PtyPath().empty()) Scale().Replug();  // a test that pulled the line and failed
     Scale().Reset();
     C = NewComponent();
@@ -56,18 +56,11 @@ void OperationTest::SetUp() {
 void OperationTest::TearDown() {
     Host.Options().OnEvent = nullptr;  // the handler may hold the component
     C.reset();
-    Host.ClearRecords();
+    ComponentTest::TearDown();
 }
 
 std::unique_ptr<TComponent> OperationTest::NewComponent(bool open) {
-    std::unique_ptr<TComponent> c = Host.CreateComponent();
-    EXPECT_TRUE(c) << "creation failed with " << std::hex << Host.LastCreateResult();
-    if (!c) return c;
-    EXPECT_EQ(c->Set(L"НомерВесов", VInt(ScaleNumber)), S_OK);
-    if (open) {
-        EXPECT_EQ(c->Call(L"ОткрытьПорт", {VInt(ScaleCom)}).Int(), 1) << "COM" << ScaleCom;
-    }
-    return c;
+    return NewComponentOnPort(ScaleNumber, open ? ScaleCom : 0);
 }
 
 LONG OperationTest::Call(const std::wstring& method, const std::vector<TVariant>& args) const {
@@ -76,8 +69,12 @@ LONG OperationTest::Call(const std::wstring& method, const std::vector<TVariant>
 
 std::wstring OperationTest::Run(const std::wstring& method, const std::wstring& event,
                                 const std::vector<TVariant>& args, DWORD timeoutMs) {
-    EXPECT_EQ(Call(method, args), 1) << Narrow(method) << " was refused";
-    return Await(event, timeoutMs);
+    const TRun run = RunUntilEvent(Host, *C, method, event, args, {timeoutMs});
+    EXPECT_TRUE(run.Started()) << Narrow(method) << " was refused";
+    EXPECT_TRUE(!run.Started() || run.Ended()) << "no " << Narrow(event) << " within " << timeoutMs << " ms";
+    if (!run.End) return L"(none)";
+    EXPECT_EQ(run.End->Source, L"Ponderant");
+    return run.End->Data;
 }
 
 std::wstring OperationTest::Await(const std::wstring& event, DWORD timeoutMs) {
@@ -86,13 +83,6 @@ std::wstring OperationTest::Await(const std::wstring& event, DWORD timeoutMs) {
     if (!e) return L"(none)";
     EXPECT_EQ(e->Source, L"Ponderant");
     return e->Data;
-}
-
-std::vector<std::wstring> OperationTest::ErrorTexts() const {
-    std::vector<std::wstring> texts;
-    for (const THostError& e : Host.Errors())
-        texts.push_back(e.Description);
-    return texts;
 }
 
 LONG OperationTest::Int(const std::wstring& property) const {
@@ -108,26 +98,14 @@ void OperationTest::Set(const std::wstring& property, const TVariant& value) con
 }
 
 void OperationTest::SetInfo(const std::vector<std::wstring>& lines) const {
-    THostValueList& list = Host.NewValueList();
-    for (const std::wstring& line : lines)
-        list.Add(*VText(line).Ptr());
-    Set(L"Информация", VDispatch(&list));
+    EXPECT_EQ(::SetInfo(Host, *C, lines), S_OK) << "Информация";
 }
 
 std::vector<std::wstring> OperationTest::Info() const {
-    TCallResult r = C->Get(L"Информация");
-    if (!r.Ok() || r.Type() != VT_DISPATCH) return {L"(no list)"};
-    THostValueList* list = Host.FindValueList(r.Value.Ptr()->pdispVal);
-    return list ? list->Texts() : std::vector<std::wstring>{L"(not a host list)"};
+    return InfoOf(Host, *C).value_or(std::vector<std::wstring>{L"(no list)"});
 }
 
-size_t OperationTest::KeptLineCount() const {
-    std::vector<std::wstring> many;
-    for (int i = 1; i <= 14; ++i)
-        many.push_back(L"line " + std::to_wstring(i));
-    SetInfo(many);
-    return Info().size();
-}
+size_t OperationTest::KeptLineCount() const { return ::KeptLineCount(Host, *C).value_or(size_t(-1)); }
 
 std::vector<LONG> OperationTest::Pass() const {
     std::vector<LONG> numbers;
@@ -273,12 +251,4 @@ std::vector<int> Subs(bool main, int lines, bool total) {
         subs.push_back(l);
     if (total) subs.push_back(32);
     return subs;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
 }

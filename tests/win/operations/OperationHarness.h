@@ -7,9 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Component.h"
-#include "Host.h"
-#include "Variants.h"
+#include "ComponentTest.h"
 #include "VirtualScaleClient.h"
 
 using NVirtualScaleClient::TBytes;
@@ -35,9 +33,8 @@ extern const char* const ScaleControlVariable;
 void StartScale();
 void StopScale();
 
-class OperationTest : public testing::Test {
+class OperationTest : public ComponentTest {
 protected:
-    THost& Host = THost::Shared();
     std::unique_ptr<TComponent> C;  // created and on an open port by SetUp
 
     void SetUp() override;
@@ -53,8 +50,6 @@ protected:
                      DWORD timeoutMs = 10000);
     // Waits for the event; the failure message names it when it does not come.
     std::wstring Await(const std::wstring& event, DWORD timeoutMs = 10000);
-    // The descriptions of the error reports received so far.
-    std::vector<std::wstring> ErrorTexts() const;
     // The property as an integer / as text.
     LONG Int(const std::wstring& property) const;
     std::wstring Text(const std::wstring& property) const;
@@ -107,5 +102,3 @@ size_t FailedExchanges(const std::vector<TExchangeRecord>& log);
 std::string GoodsWords(int command, const std::vector<int>& goods, const std::vector<int>& subs);
 // Sub-records per entry: 33 when main, lines 1..lines, then 32 when total.
 std::vector<int> Subs(bool main, int lines, bool total);
-
-std::string Narrow(const std::wstring& text);

@@ -375,7 +375,7 @@ std::map<std::wstring, std::wstring> Snapshot(THost& host, const TComponent& c) 
     for (const wchar_t* name : Names) {
         if (std::wstring(name) == L"Информация") {
             std::wstring joined;
-            for (const std::wstring& line : InfoOf(host, c))
+            for (const std::wstring& line : InfoOf(host, c).value_or(std::vector<std::wstring>{L"(no list)"}))
                 joined += line + L"|";
             values[name] = joined;
         } else {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "CodePageTable.h"
-#include "scale_data/OemText.h"
+#include "OemText.h"
 
 namespace {
 

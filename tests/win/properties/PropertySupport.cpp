@@ -1,49 +1,6 @@
 #include "PropertySupport.h"
 #include <cstdio>
 
-void PropertyTest::SetUp() {
-    ASSERT_EQ(Host.EnsureRegistered(), S_OK) << "component DLL: " << Narrow(THost::ComponentPath());
-    Host.ClearRecords();
-}
-
-void PropertyTest::TearDown() { Host.ClearRecords(); }
-
-std::unique_ptr<TComponent> PropertyTest::Create() {
-    std::unique_ptr<TComponent> c = Host.CreateComponent();
-    EXPECT_TRUE(c) << "creation failed with " << std::hex << Host.LastCreateResult();
-    return c;
-}
-
-std::vector<std::wstring> PropertyTest::ErrorTexts() const {
-    std::vector<std::wstring> texts;
-    for (const THostError& e : Host.Errors())
-        texts.push_back(e.Description);
-    return texts;
-}
-
-HRESULT SetInfo(THost& host, const TComponent& c, const std::vector<std::wstring>& lines) {
-    THostValueList& list = host.NewValueList();
-    for (const std::wstring& line : lines)
-        list.Add(*VText(line).Ptr());
-    return c.Set(L"Информация", VDispatch(&list));
-}
-
-std::vector<std::wstring> InfoOf(THost& host, const TComponent& c) {
-    TCallResult r = c.Get(L"Информация");
-    if (!r.Ok() || r.Type() != VT_DISPATCH) return {L"(no list)"};
-    THostValueList* list = host.FindValueList(r.Value.Ptr()->pdispVal);
-    if (!list) return {L"(not a host list)"};
-    return list->Texts();
-}
-
-size_t KeptLineCount(THost& host, const TComponent& c) {
-    std::vector<std::wstring> many;
-    for (int i = 1; i <= 14; ++i)
-        many.push_back(L"line " + std::to_wstring(i));
-    if (SetInfo(host, c, many) != S_OK) return size_t(-1);
-    return InfoOf(host, c).size();
-}
-
 std::wstring Read(const TComponent& c, const std::wstring& name) {
     TCallResult r = c.Get(name);
     if (!r.Ok()) {
@@ -93,10 +50,3 @@ LONG CallInt(const TComponent& c, const std::wstring& method) {
     return r.Int();
 }
 
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}

@@ -5,28 +5,11 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Component.h"
-#include "Host.h"
-#include "Variants.h"
+#include "ComponentTest.h"
 
-class PropertyTest : public testing::Test {
-protected:
-    THost& Host = THost::Shared();
+class PropertyTest : public ComponentTest {};
 
-    void SetUp() override;
-    void TearDown() override;
-    // A new component, created and connected as the host does it.
-    std::unique_ptr<TComponent> Create();
-    // The descriptions of the error reports received so far.
-    std::vector<std::wstring> ErrorTexts() const;
-};
-
-// Информация written from a new host list holding these texts.
-HRESULT SetInfo(THost& host, const TComponent& c, const std::vector<std::wstring>& lines);
-// The texts of the list a read of Информация gives; {"(no list)"} when the read gives none.
-std::vector<std::wstring> InfoOf(THost& host, const TComponent& c);
-// How many lines the label format lets a write of Информация keep (replaces the lines).
-size_t KeptLineCount(THost& host, const TComponent& c);
+// SetInfo, InfoOf and KeptLineCount are the script layer's (Script.h).
 
 // A property's value as text, or "(failed 0x...)" when the read fails.
 std::wstring Read(const TComponent& c, const std::wstring& name);
@@ -50,5 +33,3 @@ LONG WriteGoods(THost& host, const TComponent& c, const TGoods& goods);
 // Calls ПолучитьТовар with a number (0: the next entry of the pass); answers its value.
 LONG GetGoods(const TComponent& c, LONG number);
 LONG CallInt(const TComponent& c, const std::wstring& method);
-
-std::string Narrow(const std::wstring& text);

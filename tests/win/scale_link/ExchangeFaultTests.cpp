@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include "MainThreadPump.h"
 #include "PortHarness.h"
-#include "scale_data/ScaleRecords.h"
-#include "scale_link/CommandTable.h"
+#include "ScaleRecords.h"
+#include "CommandTable.h"
 
 namespace {
 

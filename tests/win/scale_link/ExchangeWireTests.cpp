@@ -4,7 +4,7 @@
 #include <functional>
 #include "MainThreadPump.h"
 #include "PortHarness.h"
-#include "scale_link/CommandTable.h"
+#include "CommandTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include "scale_link/LineSettings.h"
-#include "scale_link/ScaleComPort.h"
+#include "LineSettings.h"
+#include "ScaleComPort.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "MainThreadPump.h"
-#include "base/MainThreadQueue.h"
+#include "MainThreadQueue.h"
 
 namespace MainThreadPump {
 namespace {

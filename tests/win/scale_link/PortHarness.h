@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "VirtualScaleClient.h"
-#include "scale_link/ScaleComPort.h"
+#include "ScaleComPort.h"
 
 using NVirtualScaleClient::TBytes;
 using NVirtualScaleClient::TFaultAction;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include "MainThreadPump.h"
 #include "PortHarness.h"
-#include "scale_data/ScaleRecords.h"
-#include "scale_link/CommandTable.h"
+#include "ScaleRecords.h"
+#include "CommandTable.h"
 
 namespace {
 

@@ -1,18 +1,4 @@
 #include "SpineSupport.h"
-#include <cstdio>
-
-void SpineTest::SetUp() {
-    ASSERT_EQ(Host.EnsureRegistered(), S_OK) << "component DLL: " << testing::PrintToString(THost::ComponentPath());
-    Host.ClearRecords();
-}
-
-void SpineTest::TearDown() { Host.ClearRecords(); }
-
-std::unique_ptr<TComponent> SpineTest::Create() {
-    std::unique_ptr<TComponent> c = Host.CreateComponent();
-    EXPECT_TRUE(c) << "creation failed with " << HrText(Host.LastCreateResult());
-    return c;
-}
 
 std::optional<std::wstring> ClassesRootText(const std::wstring& key, const wchar_t* valueName) {
     TRegKey k;
@@ -33,8 +19,3 @@ bool ClassesRootKeyExists(const std::wstring& key) {
     return RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, k.Put()) == ERROR_SUCCESS;
 }
 
-std::string HrText(HRESULT hr) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08lX", static_cast<unsigned long>(hr));
-    return buffer;
-}

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include "../../../tray/TrayIconDrawing.h"
+#include "TrayIconDrawing.h"
 #include "TraySupport.h"
 
 namespace {

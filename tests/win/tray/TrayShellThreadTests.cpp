@@ -2,7 +2,7 @@
 // intermediate pictures but never the last one, and showing and hiding keep their order.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include "../../../tray/TrayIconDrawing.h"
+#include "TrayIconDrawing.h"
 #include "TraySupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "../../../tray/TrayIcon.h"
+#include "TrayIcon.h"
 
 struct TShellCall {
     DWORD Message;

@@ -1,8 +1,8 @@
 // The quantity each style shows, computed without drawing.
 #include <gtest/gtest.h>
 #include <climits>
-#include "../../../tray/TrayIconDrawing.h"
-#include "../../../tray/TrayIcon.h"
+#include "TrayIconDrawing.h"
+#include "TrayIcon.h"
 
 namespace {
 

@@ -67,7 +67,3 @@ private:
     VARIANT RefNestedNothing;
     VARIANT RefNestedVariant;
 };
-
-// A readable HRESULT.
-std::string HrText(HRESULT hr);
-std::string Narrow(const std::wstring& text);

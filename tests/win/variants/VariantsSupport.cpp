@@ -51,26 +51,6 @@ private:
 
 }  // namespace
 
-void VariantsTest::SetUp() {
-    ASSERT_EQ(Host.EnsureRegistered(), S_OK) << "component DLL: " << Narrow(THost::ComponentPath());
-    Host.ClearRecords();
-}
-
-void VariantsTest::TearDown() { Host.ClearRecords(); }
-
-std::unique_ptr<TComponent> VariantsTest::Create() {
-    std::unique_ptr<TComponent> c = Host.CreateComponent();
-    EXPECT_TRUE(c) << "creation failed with " << HrText(Host.LastCreateResult());
-    return c;
-}
-
-std::vector<std::wstring> VariantsTest::ErrorTexts() const {
-    std::vector<std::wstring> texts;
-    for (const THostError& e : Host.Errors())
-        texts.push_back(e.Description);
-    return texts;
-}
-
 HRESULT RawCallAsFunc(const TComponent& c, long index, VARIANT* result, const std::vector<const VARIANT*>& args) {
     TBorrowedArgs array(args);
     return c.Ext()->CallAsFunc(index, result, array.Slot());

@@ -6,26 +6,14 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Component.h"
-#include "Host.h"
+#include "ComponentTest.h"
 #include "VariantTable.h"
-#include "Variants.h"
 
 // The component's messages these tests meet.
 extern const wchar_t* const PortNotOpen;
 extern const wchar_t* const BadKeyNumber;
 
-class VariantsTest : public testing::Test {
-protected:
-    THost& Host = THost::Shared();
-
-    void SetUp() override;
-    void TearDown() override;
-    // A new component, created and connected as the host does it.
-    std::unique_ptr<TComponent> Create();
-    // The descriptions of the error reports received since the last ClearRecords.
-    std::vector<std::wstring> ErrorTexts() const;
-};
+class VariantsTest : public ComponentTest {};
 
 // CallAsFunc / CallAsProc with a safe array whose elements are the given variants' own bits (no
 // copy through the variant library, so a type it would refuse arrives as it is). The array is
