@@ -49,9 +49,15 @@ test: win native dist
 	scripts/run-tests.sh
 
 # The demo runs on the DLL that ships, as the suite does.
-demo: tools ship
-	cmake --build $(WIN) --target demo -j $(JOBS)
-	scripts/demo.sh
+# The builds are quiet: their output is shown only when one fails, so the demo's first line is
+# the first thing on the screen.
+demo: deps
+	@echo "make demo: building the component, scalectl, the virtual scale and the demo (output shown only on failure)"
+	@log=$$(mktemp); \
+	if $(MAKE) --no-print-directory tools ship >"$$log" 2>&1 && \
+	   cmake --build $(WIN) --target demo -j $(JOBS) >>"$$log" 2>&1; then rm -f "$$log"; \
+	else cat "$$log"; rm -f "$$log"; echo "make demo: the build failed (its output above)"; exit 1; fi
+	@scripts/demo.sh
 
 bench: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt
 	cmake --build $(WIN) --target Bilanco bench -j $(JOBS)

@@ -181,6 +181,21 @@ std::string Price(double value) {
     return text;
 }
 
+// "1.0.0" from a file's version resource; "?" when it has none.
+std::string FileVersion(const std::wstring& path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return "?";
+    std::vector<unsigned char> data(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
+        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info)
+        return "?";
+    return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+           std::to_string(HIWORD(info->dwFileVersionLS));
+}
+
 }  // namespace
 
 int wmain() {
@@ -210,8 +225,10 @@ int wmain() {
             return 3;
         }
         TScript script(host, *component);
-        Say("Loaded \"" + Utf8(component->ExtensionName()) + "\", version " +
-            Utf8(VariantText(*component->Info().Ptr())));
+        // Info answers the version of the add-in interface the component speaks (2000: 2.0),
+        // not the component's own version, which its file's version resource carries.
+        Say("Loaded \"" + Utf8(component->ExtensionName()) + "\", version " + FileVersion(host.RegisteredPath()) +
+            "; add-in interface version " + Utf8(VariantText(*component->Info().Ptr())) + " (what Info answers)");
         Say("From " + Utf8(host.RegisteredPath()));
         ListExtension(*component);
 

@@ -11,18 +11,22 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Component.h"
 #include "Host.h"
 #include "Variants.h"
 
-// How a run waits for its end event.
+// How a run waits for its end event: {timeout}, {timeout, tick} or {timeout, tick, slice}.
 struct TRunOptions {
-    DWORD TimeoutMs = 10000;  // from the start call
+    TRunOptions(DWORD timeoutMs = 10000, std::function<void(double)> tick = {}, DWORD tickMs = 200)
+        : TimeoutMs(timeoutMs), Tick(std::move(tick)), TickMs(tickMs) {}
+
+    DWORD TimeoutMs;  // from the start call
     // Runs between slices of the wait with the seconds since the start call: a progress line, a
     // trace drained, another fiber's turn. No tick: one wait of the whole time-out.
     std::function<void(double)> Tick;
-    DWORD TickMs = 200;  // a slice of the wait when there is a tick (0: a look, no wait)
+    DWORD TickMs;  // a slice of the wait when there is a tick (0: a look, no wait)
 };
 
 // What one run of an operation came to.

@@ -18,24 +18,8 @@
 #include "ComponentData.h"
 #include "ComponentHost.h"
 #include "ExchangeEnd.h"
+#include "PendingKinds.h"
 #include "TransferWalker.h"
-
-// The operation a script has started and awaits the end event of: at most one at a time.
-enum class TPending : uint8_t {
-    None,
-    GetKeys,
-    SetKeys,
-    GetLabelFormat,
-    SetLabelFormat,
-    GetLabelParams,
-    SetLabelParams,
-    GetCurrentWeight,
-    ReceiveGoods,
-    SendGoods,
-};
-
-// The name of the external event that ends an operation of this kind ("" for None).
-const char* EndEventName(TPending kind);
 
 class TOperations {
 public:

@@ -234,7 +234,7 @@ TReadText ReadText(const std::string& bytes, TTextEncoding encoding) {
             }
         });
         read.Encoding = other > utf8 ? TTextEncoding::Cp1251 : TTextEncoding::Utf8;
-        why = Say(TText::EncodingByLines, {std::to_string(utf8), std::to_string(other)});
+        why = Say(TText::EncodingByWeight, {std::to_string(utf8), std::to_string(other)});
     }
     const bool asked = encoding == TTextEncoding::Cp1251;
     ForEachLine(bytes, from, [&](int number, const std::string& line, const std::string& lineBreak) {

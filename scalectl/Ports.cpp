@@ -158,7 +158,10 @@ void RunPorts(const TCommand&) {
     size_t portWidth = 0, stateWidth = 0;
     for (const auto& [n, info] : ports) {
         std::string says = info.Name;
-        if (!info.Target.empty()) says += (says.empty() ? "" : "; ") + Say(TText::PortLinked, {info.Target});
+        // SERIALCOMM names a port by its driver's device, which is often the DOS device's target
+        // too (\Device\Serial0 under Wine): said once.
+        if (!info.Target.empty() && info.Target != info.Name)
+            says += (says.empty() ? "" : "; ") + Say(TText::PortLinked, {info.Target});
         if (info.WineLink) says += (says.empty() ? "" : "; ") + Say(TText::PortWineLink, {std::to_string(n)});
         rows.push_back({"COM" + std::to_string(n), OpenState(n), says.empty() ? Say(TText::PortNoName) : says});
     }

@@ -334,13 +334,13 @@ const TTextRow TextTable[] = {
     {TText::EncodingUtf16Le, "UTF-16 LE (Excel's Unicode Text)", "UTF-16 LE (Excel: «Текст Юникод»)"},
     {TText::EncodingByMark, "it begins with the UTF-8 mark", "он начинается с метки UTF-8"},
     {TText::EncodingForced, "as --encoding asks", "так задано в --encoding"},
-    {TText::EncodingByLines, "characters beyond ASCII: %1 in lines of UTF-8, %2 in the other lines",
+    {TText::EncodingByWeight, "characters beyond ASCII: %1 in lines of UTF-8, %2 in the other lines",
      "символов вне ASCII: %1 в строках UTF-8, %2 в остальных строках"},
     {TText::TextFaultNotUtf8,
      "bytes %1 (character %2 of the line) are not valid UTF-8, yet the file is read as UTF-8 (%3); in code page "
-     "1251 they would be '%4': this line was saved in another encoding; save the whole file again in one encoding",
+     "1251 they would be '%4': this line was saved in another encoding; retype it (or copy it over from its own file in Excel) so that the whole file is in one encoding",
      "байты %1 (символ %2 строки) — не UTF-8, а файл читается как UTF-8 (%3); в кодировке 1251 это было бы '%4': "
-     "эта строка сохранена в другой кодировке; сохраните весь файл заново в одной кодировке"},
+     "эта строка сохранена в другой кодировке; наберите её заново (или перенесите из её файла через Excel), чтобы весь файл был в одной кодировке"},
     {TText::TextFaultUtf8InCp1251,
      "the line is UTF-8 from character %1 on ('%2'), yet the file is read as code page 1251 (%3): this line was "
      "saved in another encoding; save the whole file again in one encoding",

@@ -219,7 +219,7 @@ enum class TText {
     EncodingUtf16Le,
     EncodingByMark,
     EncodingForced,
-    EncodingByLines,
+    EncodingByWeight,
     TextFaultNotUtf8,
     TextFaultUtf8InCp1251,
     TextFaultUtf16,

@@ -150,16 +150,19 @@ TEST(ScalectlShop, APriceListOf200ReachesFourScalesOnFourPortsWithOneSummary) {
 
 TEST(ScalectlShop, ShopFileInExcelsForm_AStoppedAndASilentScaleEachGetTheirRowAndCommand) {
     // COM55: scale 1 is there, scale 7 is not (the same port, after scale 1); COM56 stops after
-    // taking entry 13's record. Each scale has a goods file of its own, named in the shop file.
+    // taking entry 13's record; another program holds COM50. Each scale has a goods file of its own, named in the shop file.
     auto meat = Launch(55, true);
     auto fish = Launch(56, true);
+    auto store = Launch(50, true);
+    store->Command("hold");  // another program holds COM50
     TempFile("shop-meat.csv", GoodsFile(30, 11));
     TempFile("shop-fish.csv", GoodsFile(30, 12));
     TempFile("shop-none.csv", GoodsFile(30, 13));
     const std::string shop = TempFile("shop-excel.csv", Cp1251("Порт;НомерВесов;Название;ФайлТоваров\r\n"
                                                                "COM55;1;Мясо;scalectl_tests_shop-meat.csv\r\n"
                                                                "55;7;Касса;scalectl_tests_shop-none.csv\r\n"
-                                                               "56;1;Рыба;scalectl_tests_shop-fish.csv\r\n"));
+                                                               "56;1;Рыба;scalectl_tests_shop-fish.csv\r\n"
+                                                               "50;1;Склад;scalectl_tests_shop-none.csv\r\n"));
     fish->Command("fault add next 13 silence end");
 
     const TToolRun run = RunScalectl({"--shop", shop, "goods", "send"}, 120000);
@@ -167,6 +170,12 @@ TEST(ScalectlShop, ShopFileInExcelsForm_AStoppedAndASilentScaleEachGetTheirRowAn
     const std::vector<std::string> done = RowOf(run.Out, "COM55", "1");
     const std::vector<std::string> silent = RowOf(run.Out, "COM55", "7");
     const std::vector<std::string> cut = RowOf(run.Out, "COM56", "1");
+    const std::vector<std::string> held = RowOf(run.Out, "COM50", "1");
+    ASSERT_GE(held.size(), 8u) << run.Out;
+    EXPECT_EQ(std::vector<std::string>(held.begin() + 2, held.begin() + 7),
+              (std::vector<std::string>{"Склад", "failed", "0", "0", "30"}))
+        << run.Out;
+    EXPECT_TRUE(Has(LineWith(run.Out, "COM50  1"), "port held by another program [8]")) << run.Out;
     ASSERT_GE(done.size(), 8u) << run.Out;
     ASSERT_GE(silent.size(), 8u) << run.Out;
     ASSERT_GE(cut.size(), 8u) << run.Out;
@@ -182,7 +191,7 @@ TEST(ScalectlShop, ShopFileInExcelsForm_AStoppedAndASilentScaleEachGetTheirRowAn
     EXPECT_TRUE(Has(LineWith(run.Out, "COM55  7"), "no answer [5]")) << run.Out;
     EXPECT_TRUE(Has(Lines(run.Out).front(), "port   scale  name   result  whole  cut  not sent  time")) << run.Out;
     EXPECT_TRUE(Has(LineWith(run.Out, "COM56  1"), "no answer [5]")) << run.Out;
-    EXPECT_TRUE(Has(run.Out, "scales failed: 2 of 3 (done: 1), in ")) << run.Out;
+    EXPECT_TRUE(Has(run.Out, "scales failed: 3 of 4 (done: 1), in ")) << run.Out;
     // The causes in full, each under its scale's name.
     EXPECT_TRUE(Has(run.Err, "COM55 scale 7 (Касса): no answer from scale 7 on COM55")) << run.Err;
     EXPECT_TRUE(Has(run.Err, "COM56 scale 1 (Рыба): no answer from scale 1 on COM56")) << run.Err;
@@ -196,6 +205,11 @@ TEST(ScalectlShop, ShopFileInExcelsForm_AStoppedAndASilentScaleEachGetTheirRowAn
     EXPECT_EQ(ArgumentsOf(again), (std::vector<std::string>{"--port", "55", "--scale", "7", "goods", "send",
                                                             TempPath("shop-none.csv"), "--from", "1"}))
         << run.Out;
+    // The one whose port would not open gets the command that repeats its send.
+    EXPECT_EQ(ArgumentsOf(LineWith(run.Out, "repeat COM50 scale 1 (Склад): ")),
+              (std::vector<std::string>{"--port", "50", "--scale", "1", "goods", "send", TempPath("shop-none.csv")}))
+        << run.Out;
+    store->Command("release");
     const std::string resume = LineWith(run.Out, "resume COM56 scale 1 (Рыба): ");
     ASSERT_FALSE(resume.empty()) << run.Out;
     const std::vector<std::string> args = ArgumentsOf(resume);

@@ -1,8 +1,8 @@
 // Error reports as the host's error log receives them: every field of the record.
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 #include <functional>
 
-class ErrorReportTest : public SpineTest {};
+class ErrorReportTest : public AddinTest {};
 
 TEST_F(ErrorReportTest, EveryReport_Code1006_Scode1_SourcePonderant_EmptyPropertyName) {
     struct TCase {

@@ -1,5 +1,5 @@
 // Registration as the host does it, and what creation through COM gives.
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::wstring Upper(std::wstring s) {
 
 }  // namespace
 
-using RegistrationTest = SpineTest;
+using RegistrationTest = AddinTest;
 
 TEST_F(RegistrationTest, RegisterServer_WritesClassAndProgIdKeys_UnregisterRemovesThem) {
     ASSERT_EQ(Host.RegisterComponent(), S_OK);

@@ -8,7 +8,7 @@
 // create below it fails, as it does for a user without rights.
 #include <windows.h>
 #include "Owners.h"
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 
 namespace {
 
@@ -64,12 +64,12 @@ public:
     }
 };
 
-class RegistrationFallbackTest : public SpineTest {
+class RegistrationFallbackTest : public AddinTest {
 protected:
     TRegKey Machine, User;
 
     void SetUp() override {
-        SpineTest::SetUp();
+        AddinTest::SetUp();
         Clean();
         Machine = CreateScratch("Machine");
         User = CreateScratch("User");
@@ -81,7 +81,7 @@ protected:
         Clean();
         // The process's own registration, for the tests that follow.
         EXPECT_EQ(Host.RegisterComponent(), S_OK);
-        SpineTest::TearDown();
+        AddinTest::TearDown();
     }
     void Clean() {
         for (const char* root : {"Machine", "User", "Other"}) {

@@ -1,7 +1,7 @@
 // The host is made before any test, on the thread that runs them: it is the host's main thread.
 #include <gtest/gtest.h>
 #include "Host.h"
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 #include "UnixPort.h"
 
 bool SilentPortLinked = false;

@@ -1,4 +1,4 @@
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 
 std::optional<std::wstring> ClassesRootText(const std::wstring& key, const wchar_t* valueName) {
     TRegKey k;

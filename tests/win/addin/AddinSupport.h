@@ -1,4 +1,5 @@
-// What every spine test shares: the process's host (registered once) and a fresh component.
+// What every test of the component shell shares: the process's host (registered once) and a
+// fresh component.
 #pragma once
 #include <gtest/gtest.h>
 #include <memory>
@@ -6,11 +7,11 @@
 #include <string>
 #include "ComponentTest.h"
 
-// This program's own COM number: a line with no scale behind it (see SpineMain.cpp).
+// This program's own COM number: a line with no scale behind it (see AddinMain.cpp).
 constexpr int SilentPort = 199;
 extern bool SilentPortLinked;
 
-class SpineTest : public ComponentTest {};
+class AddinTest : public ComponentTest {};
 
 // A registry text value under HKEY_CLASSES_ROOT, or nothing when the key or value is missing.
 std::optional<std::wstring> ClassesRootText(const std::wstring& key, const wchar_t* valueName = nullptr);

@@ -1,6 +1,6 @@
 // The host stand-in's own behaviour, which the other tests rely on: event delivery, the error
 // log's record, and the host objects' late-bound names.
-#include "SpineSupport.h"
+#include "ComponentTest.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ HRESULT Invoke(IDispatch* object, DISPID id, WORD flags, std::vector<TVariant> a
 
 }  // namespace
 
-class HostStandInTest : public SpineTest {
+class HostStandInTest : public ComponentTest {
 protected:
     void SetUp() override {
-        SpineTest::SetUp();
+        ComponentTest::SetUp();
         C = Create();
         ASSERT_TRUE(C);
     }

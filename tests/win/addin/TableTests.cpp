@@ -1,5 +1,5 @@
 // The property and method tables as the host sees them: names, indices, attributes, defaults.
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 
 namespace {
 
@@ -83,16 +83,16 @@ HRESULT Find(ILanguageExtender* ext, bool property, const std::wstring& name, lo
 
 }  // namespace
 
-class TableTest : public SpineTest {
+class TableTest : public AddinTest {
 protected:
     void SetUp() override {
-        SpineTest::SetUp();
+        AddinTest::SetUp();
         C = Create();
         ASSERT_TRUE(C);
     }
     void TearDown() override {
         C.reset();
-        SpineTest::TearDown();
+        AddinTest::TearDown();
     }
     std::unique_ptr<TComponent> C;
 };

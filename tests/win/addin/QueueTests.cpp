@@ -2,7 +2,7 @@
 // message on the main frame: the component's replacement procedure runs the queued call from
 // the host's own message loop. A port with no scale behind it (a pseudo-terminal master whose
 // other side nobody holds) makes every exchange fail, which is a queued call like any other.
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 
 namespace {
 
@@ -10,10 +10,10 @@ constexpr DWORD EventTimeout = 10000;
 
 }  // namespace
 
-class QueueTest : public SpineTest {
+class QueueTest : public AddinTest {
 protected:
     void SetUp() override {
-        SpineTest::SetUp();
+        AddinTest::SetUp();
         ASSERT_TRUE(SilentPortLinked) << "COM" << SilentPort << " could not be pointed at /dev/ptmx";
         C = Create();
         ASSERT_TRUE(C);
@@ -22,7 +22,7 @@ protected:
     void TearDown() override {
         if (C) C->CallProc(L"ЗакрытьПорт");
         C.reset();
-        SpineTest::TearDown();
+        AddinTest::TearDown();
     }
     std::unique_ptr<TComponent> C;
 };

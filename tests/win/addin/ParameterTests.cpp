@@ -1,6 +1,6 @@
 // How method parameters arrive: the key-table methods show the integers the component got,
 // without a scale (they work with the port closed).
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 
 namespace {
 
@@ -9,10 +9,10 @@ const wchar_t* const GetKey = L"ПолучитьНомерНаКлавише";
 
 }  // namespace
 
-class ParameterTest : public SpineTest {
+class ParameterTest : public AddinTest {
 protected:
     void SetUp() override {
-        SpineTest::SetUp();
+        AddinTest::SetUp();
         C = Create();
         ASSERT_TRUE(C);
     }

@@ -1,6 +1,6 @@
 // The component's replacement window procedure on the host's main frame: installed once per
 // process, and every message passed on to the host's own procedure unchanged.
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ WNDPROC FrameProcNow(HWND frame) { return reinterpret_cast<WNDPROC>(GetWindowLon
 
 }  // namespace
 
-using WindowProcTest = SpineTest;
+using WindowProcTest = AddinTest;
 
 TEST_F(WindowProcTest, SecondComponent_LeavesTheFirstReplacementInPlace_ForTheProcess) {
     auto first = Create();

@@ -1,5 +1,5 @@
 // Every reference the component takes from the host is given back, counted on the host side.
-#include "SpineSupport.h"
+#include "AddinSupport.h"
 
 namespace {
 
@@ -7,7 +7,7 @@ const std::wstring ValueListExpression = L"СоздатьОбъект(\"Спис
 
 }  // namespace
 
-using ReferenceTest = SpineTest;
+using ReferenceTest = AddinTest;
 
 TEST_F(ReferenceTest, Done_ReleasesEveryConnectionReference) {
     auto c = Create();

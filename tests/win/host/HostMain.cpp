@@ -1,0 +1,16 @@
+// The host is made before any test, on the thread that runs them: it is the host's main thread.
+#include <gtest/gtest.h>
+#include "Host.h"
+#include "ScriptSupport.h"
+#include "UnixPort.h"
+
+bool SilentLineLinked = false;
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Before any window or message exists: under Wine 8, starting a Linux program while the
+    // thread had messages waiting left every later posted message unretrievable.
+    SilentLineLinked = LinkComPort(SilentLine, "/dev/ptmx");
+    THost::Shared();
+    return RUN_ALL_TESTS();
+}
