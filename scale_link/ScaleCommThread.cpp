@@ -5,6 +5,9 @@
 
 namespace {
 constexpr uint32_t LargestRecord = 126;
+// A chain's progress reaches the main thread at most this often (ms): each post costs the hop
+// between two exchanges two calls to the system, and an icon needs no more.
+constexpr uint32_t ProgressInterval = 50;
 }  // namespace
 
 TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState)
@@ -125,6 +128,14 @@ void TScaleCommThread::RunOneExchange() {
     SwitchParity(MARKPARITY);
     Perform(start, nullptr);
     StartSignalled = false;
+    if (QueryAfterAddress) {
+        // Of a chain's exchange: the driver's line errors since the last one ended, asked for
+        // while the scale answers the address (they show in this exchange's end), so the hop
+        // between the two carries one driver call less.
+        QueryAfterAddress = false;
+        uint32_t queued = 0;
+        QueryLine(queued);
+    }
     while (Machine.State() != TExchangeState::Idle) ReadDue();
 }
 
@@ -250,12 +261,13 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         PurgeComm(Handle.Get(), PURGE_TXABORT | PURGE_TXCLEAR);
     }
     if (action.Outcome == TExchangeOutcome::Running) return;
-    // The line errors of the whole exchange, gathered by the driver until now: one query.
-    uint32_t queued = 0;
-    if (!Machine.LastEnd().SystemError) QueryLine(queued);
     if (Links.Trace.On())
         Links.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
+    // A chain goes on at once; its line errors are asked for once the next address byte is out.
     if (action.Outcome == TExchangeOutcome::Complete && ContinueChain()) return;
+    // The line errors gathered by the driver until now, before the handler reads the end.
+    uint32_t queued = 0;
+    if (!Machine.LastEnd().SystemError) QueryLine(queued);
     ChainRunning = false;
     RunHandler(action.Outcome == TExchangeOutcome::Complete);
 }
@@ -274,8 +286,13 @@ bool TScaleCommThread::ContinueChain() {
         uint8_t* record = nullptr;
         bool progressed = false;
         goesOn = Chain->Next(next, record, progressed);
-        // Posted under the lock, so that a Detach (which takes it) is never followed by a post.
-        if (progressed) Links.ChainProgressed();
+        // Posted under the lock, so that a Detach (which takes it) is never followed by a post;
+        // at most one per ProgressInterval (the chain's end shows the last state anyway).
+        const uint32_t now = GetTickCount();
+        if (progressed && now - LastProgressPost >= ProgressInterval) {
+            Links.ChainProgressed();
+            LastProgressPost = now;
+        }
         if (!goesOn) return false;
         Links.ChainStepEnded(Machine.LastEnd());
         Request = next;
@@ -287,6 +304,7 @@ bool TScaleCommThread::ContinueChain() {
         return true;
     }
     ChainGoesOn = true;
+    QueryAfterAddress = true;
     return true;
 }
 

@@ -115,6 +115,8 @@ private:
     TExchangeChain* Chain = nullptr;     // the chain under way, under Links.DataLock
     std::atomic<bool> ChainRunning{false};  // from TryBegin of a chain until it has ended
     bool ChainGoesOn = false;            // this thread: the chain has set up its next exchange
+    bool QueryAfterAddress = false;      // this thread: the line's errors are still to be asked
+    uint32_t LastProgressPost = 0;       // this thread: when the chain's progress was last posted
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
