@@ -10,8 +10,13 @@ HRESULT TBilanco::GetLastExchange(TBilancoExchangeEnd* end) {
     return ComFirewall([&]() -> HRESULT {
         if (!end) return E_POINTER;
         if (end->Size != sizeof(*end)) return E_INVALIDARG;
-        *end = Data.Session ? ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded)
-                            : ExchangeEndRecord(TExchangeEnd(), 0);
+        if (!Data.Session) {
+            *end = ExchangeEndRecord(TExchangeEnd(), 0);
+            return S_OK;
+        }
+        // A transfer's thread notes each of its exchanges under the data lock as it ends.
+        TLock lock(*Data.Session->DataLock);
+        *end = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
         return S_OK;
     });
 }

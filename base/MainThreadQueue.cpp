@@ -9,8 +9,10 @@ namespace {
 
 struct TQueuedCall {
     const std::function<void()>* Call;
-    HANDLE Done;  // the worker's own event, signalled when the call has run
+    HANDLE Done;  // the worker's own event, signalled when the call has run; null for a post
     std::exception_ptr Error;
+    const void* Owner = nullptr;  // a posted call's, for Forget
+    std::function<void()> Posted;  // a posted call's own copy (the queue owns a post)
 };
 
 HWND ApplicationWindow = nullptr;
@@ -112,6 +114,36 @@ bool Synchronize(const std::function<void()>& call, HANDLE done) {
     return true;
 }
 
+bool Post(const void* owner, std::function<void()> call) {
+    TQueuedCall* queued = nullptr;
+    try {
+        queued = new TQueuedCall{nullptr, nullptr, nullptr, owner, std::move(call)};
+    } catch (...) {
+        return false;
+    }
+    queued->Call = &queued->Posted;
+    {
+        TLock lock(QueueLock());
+        PendingCalls().push_back(queued);
+    }
+    PostMessageA(ApplicationWindow, WM_NULL, 0, 0);
+    SetEvent(QueueSignal);
+    return true;
+}
+
+void Forget(const void* owner) {
+    TLock lock(QueueLock());
+    std::deque<TQueuedCall*>& calls = PendingCalls();
+    for (auto it = calls.begin(); it != calls.end();) {
+        if ((*it)->Done == nullptr && (*it)->Owner == owner) {
+            delete *it;
+            it = calls.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool CheckSynchronize() {
     bool ran = false;
     for (;;) {
@@ -125,12 +157,19 @@ bool CheckSynchronize() {
             next = PendingCalls().front();
             PendingCalls().pop_front();
         }
+        ran = true;
+        if (!next->Done) {  // a post: nobody waits, and the queue owns it
+            try {
+                (*next->Call)();
+            } catch (...) {}
+            delete next;
+            continue;
+        }
         try {
             (*next->Call)();
         } catch (...) {
             next->Error = std::current_exception();
         }
-        ran = true;
         SetEvent(next->Done);  // the waiting thread owns `next`; it is gone after this
     }
 }

@@ -6,7 +6,10 @@
 //   thread has run the call. An exception thrown by the call is handed back and rethrown here.
 //   The worker brings the event it waits on, made before it started: a call never waits on
 //   an event that could not be made, and never stays queued after Synchronize has returned.
-// - Ready, CheckSynchronize and WaitServingQueue run on the main thread only. Ready comes before
+// - Post runs on a worker thread too, but returns at once: the queue owns the call until the
+//   main thread has run it or Forget has dropped it. Posted and synchronised calls run in the
+//   order queued.
+// - Ready, CheckSynchronize, WaitServingQueue and Forget run on the main thread only. Ready comes before
 //   any worker starts: it makes the queue's own signal.
 // - The application window is process-wide; Init sets it to the host's main frame window, or to
 //   the queue's own message-only window when the host gives none. The queue's window procedure
@@ -40,6 +43,14 @@ bool Ready();
 // nothing run, when done is null. Can block indefinitely if the main thread never serves the
 // queue.
 bool Synchronize(const std::function<void()>& call, HANDLE done);
+
+// Worker thread: queue call to run on the main thread, without waiting for it. owner tags it
+// for Forget; whatever call touches must stay alive until it has run or been forgotten. An
+// exception it throws is dropped. False when the call could not be queued.
+bool Post(const void* owner, std::function<void()> call);
+
+// Main thread: drops every posted call of owner that has not run yet.
+void Forget(const void* owner);
 
 // Main thread: run every queued call in the order queued, release each waiting thread after
 // its call. Returns true if any call ran. Does nothing with an empty queue.

@@ -66,6 +66,7 @@ bool IsPlainComponent(const TRunResult& r) {
 double OwnPercent(const TRunResult& r) { return r.Own.Share() * 100; }
 double CpuMs(const TRunResult& r) { return r.CpuUsPerExchange() / 1000; }
 double ServerMs(const TRunResult& r) { return r.ServerUsPerExchange() / 1000; }
+double StartMs(const TRunResult& r) { return r.StartUs < 0 ? -1 : double(r.StartUs) / 1000; }
 
 }  // namespace
 
@@ -80,10 +81,11 @@ std::string FloorComparison(const std::vector<TRunResult>& runs) {
         "the same virtual scale. above = the component's own % minus the floor's, in points (goal: <= 0.2 at N = 100\n"
         "and 1,000, parts 1, icon on). Steps: own time per exchange in us, component/floor: cmd = address ack ->\n"
         "command byte, hdr = command ack -> goods header, rec = header ack -> record (sends), hop = end byte -> next\n"
-        "address. CPU = ms per exchange, this process + the wineserver. Medians over the rows (n).\n";
-    const char* header = "  %-36s %-4s %2s %6s %6s %6s %6s %6s  %-11s %-11s %-11s %-13s %-13s %-13s\n";
+        "address; start = the script's call (the floor's start) to the first address byte, ms. CPU = ms per exchange,\n"
+        "this process + the wineserver. Medians over the rows (n).\n";
+    const char* header = "  %-38s %-4s %2s %6s %6s %6s %6s %6s  %-11s %-11s %-11s %-11s %-11s %-13s %-13s\n";
     out += Format(header, "row", "dll", "n", "ratio", "floor", "own %", "floor", "above", "cmd us", "hdr us", "rec us",
-                  "hop us", "CPU ms", "floor CPU");
+                  "hop us", "start ms", "CPU ms", "floor CPU");
     for (const TGroup& c : components) {
         const TPlanItem& item = c.Item();
         TPlanItem floorItem = item;
@@ -108,7 +110,9 @@ std::string FloorComparison(const std::vector<TRunResult>& runs) {
                       Format("%.4f", Median(*floor, [](const TRunResult& r) { return r.Ratio(); })).c_str(),
                       Format("%.2f", own).c_str(), Format("%.2f", floorOwn).c_str(),
                       Format("%+.2f", own - floorOwn).c_str(), steps(stepCommand).c_str(), steps(stepHeader).c_str(),
-                      steps(stepRecord).c_str(), steps(stepHop).c_str(), cpu(c).c_str(), cpu(*floor).c_str());
+                      steps(stepRecord).c_str(), steps(stepHop).c_str(),
+                      Format("%.1f/%.1f", Median(c, StartMs), Median(*floor, StartMs)).c_str(), cpu(c).c_str(),
+                      cpu(*floor).c_str());
     }
     return out + "\n";
 }

@@ -67,6 +67,7 @@ TRunResult TBenchRig::RunConcurrent(const TPlanItem& item) {
                 throw std::runtime_error("ОткрытьПорт answered 0 on COM" + std::to_string(ComPort + i));
             component.Set(L"ОтображатьИконку", VInt(item.Icon));
         }
+        Host.Pump(200);  // each virtual scale done looking at who opened its port (see Runs.cpp)
         const bool send = shape.Operation == TOperation::Send;
         const wchar_t* method = send ? L"ОтправитьТовары" : L"ПринятьТовары";
         const wchar_t* event = send ? L"SendGoodsEnd" : L"ReceiveGoodsEnd";

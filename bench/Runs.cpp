@@ -19,6 +19,11 @@ constexpr std::uint32_t ScaleWeight = 12345;
 constexpr int PairingRoundTrips = 8;
 constexpr std::size_t WireLogLimit = 200000;  // the virtual scale keeps the newest this many events
 
+// A run starts this long after its port was opened: the virtual scale looks through every
+// process's open files each time its port is opened (to report a second program on it), and
+// on a busy machine that holds its line for some 30-50 ms, which no real scale does.
+constexpr DWORD SettleMs = 200;
+
 const wchar_t* MethodOf(TOperation operation) {
     switch (operation) {
     case TOperation::Send: return L"ОтправитьТовары";
@@ -176,6 +181,13 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
         if (before.Valid && after.Valid && after.HostAtUs > before.HostAtUs)
             result.ClockDriftPpm = (after.OffsetUs - before.OffsetUs) / (after.HostAtUs - before.HostAtUs) * 1e6;
 
+        // The script's call (or the client's start) to the first address byte on the wire.
+        if (result.WireComplete && !exchanges.empty() && before.Valid && result.StartHostUs > 0) {
+            const double startInScale =
+                double(result.StartHostUs) + OffsetAt(before, after, double(result.StartHostUs));
+            result.StartUs = std::int64_t(double(exchanges.front().AddressUs) - startInScale);
+        }
+
         // The event of each operation against the end byte of the exchange that ended it: the
         // last ones of the run line up whatever the wire log has dropped at its start.
         if (!eventUs.empty() && !exchanges.empty() && before.Valid) {
@@ -223,6 +235,7 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         return false;
     }
     result.OpenSeconds = double(NowUs() - openStart) / 1e6;
+    Host.Pump(SettleMs);
 
     if (shape.Operation != TOperation::Weight) Component.Set(L"ОтображатьИконку", VInt(item.Icon));
     TakeShellCalls(3000);  // the shell is done with what came before
@@ -231,6 +244,7 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     const DWORD timeoutMs = DWORD(shape.LimitSeconds() * 3000) + 60000;
     const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
     const std::int64_t start = NowUs();
+    result.StartHostUs = start;
     bool ok = true;
     if (shape.Operation == TOperation::Weight) {
         for (int i = 0; i < shape.Count && ok; ++i) {
@@ -295,8 +309,10 @@ bool TBenchRig::RunFloor(const TPlanItem& item, TRunResult& result) {
     const std::int64_t openStart = NowUs();
     TFloorPort port(ComPort);
     result.OpenSeconds = double(NowUs() - openStart) / 1e6;
+    Sleep(SettleMs);
     const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
     const std::int64_t start = NowUs();
+    result.StartHostUs = start;
     const bool ok = RunFloorTransfer(port, ScaleNumber, shape, result.Problem);
     result.WallSeconds = double(NowUs() - start) / 1e6;
     result.CpuUs = ProcessCpuUs() - cpuStart;
@@ -310,10 +326,12 @@ bool TBenchRig::RunNaive(const TPlanItem& item, TRunResult& result) {
     const std::int64_t openStart = NowUs();
     TNaivePort port(ComPort);
     result.OpenSeconds = double(NowUs() - openStart) / 1e6;
+    Sleep(SettleMs);
     std::uint8_t record[61] = {};
     std::uint8_t weight[3] = {};
     const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
     const std::int64_t start = NowUs();
+    result.StartHostUs = start;
     bool ok = true;
     for (int i = 0; i < shape.Count && ok; ++i) {
         switch (shape.Operation) {

@@ -54,6 +54,8 @@ struct TRunResult {
     TStepSplit Steps;                  // the own time by the step of the exchange
     std::string Dll;                   // which component DLL ran it, when two are compared ("" otherwise)
     double Load = -1;                  // the machine's 1-minute load average as the run began
+    std::int64_t StartHostUs = 0;      // the host's clock as the script's call (or the client) started
+    std::int64_t StartUs = -1;         // that call to the first address byte on the wire, -1: not known
 
     double LimitSeconds() const { return Item.Shape.LimitSeconds(); }
     double Ratio() const { return WallSeconds > 0 ? LimitSeconds() / WallSeconds : 0; }

@@ -153,6 +153,8 @@ const std::vector<TColumn>& Columns() {
          [](TRunResult& r, const std::string& t) { r.Shell.TotalMs = Real(t) * double(r.Shell.Calls); }},
         {"shell_max_ms", [](const TRunResult& r) { return Format("%.3f", r.Shell.MaxMs); },
          [](TRunResult& r, const std::string& t) { r.Shell.MaxMs = Real(t); }},
+        {"start_us", [](const TRunResult& r) { return std::to_string(r.StartUs); },
+         [](TRunResult& r, const std::string& t) { r.StartUs = Int(t); }},
         {"load", [](const TRunResult& r) { return Format("%.2f", r.Load); },
          [](TRunResult& r, const std::string& t) { r.Load = Real(t); }},
         {"problem", [](const TRunResult& r) { return Plain(r.Problem); },

@@ -24,13 +24,17 @@ void ClearCurrentGoods(TComponentData& data) {
     ClearCurrentGoods(list);
 }
 
+// Browsing takes the data lock for the whole call: a receive's thread adds entries (and lines,
+// and moves the cursor) under it.
 int32_t SelectGoods(TComponentData& data) {
     TGoodsListData list = GoodsListOf(data);
+    TLock lock(*data.Session->DataLock);
     return SelectGoods(list);
 }
 
 int32_t GetGoods(TComponentData& data, int32_t number) {
     TGoodsListData list = GoodsListOf(data);
+    TLock lock(*data.Session->DataLock);
     return GetGoods(list, number);
 }
 

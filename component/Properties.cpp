@@ -83,7 +83,7 @@ constexpr bool Buffer = true;  // an exchange buffer: read and written under the
 // conversion, written by scripts or read only, exchange buffer.
 const TPropertyRow PropertyTable[] = {
     {"НомерПорта", FIELD(Session->Port->PortNumber), C::Integer, R, false},
-    {"НомерВесов", FIELD(ScaleNumber), C::ScaleNumber, W, false},
+    {"НомерВесов", FIELD(ScaleNumber), C::ScaleNumber, W, Buffer},  // a transfer's thread reads it
     {"НомерТовара", FIELD(CurrentGoods.Number), C::GoodsNumber, W, false},
     {"ВидТовара", FIELD(CurrentGoods.Kind), C::Integer, W, false},
     {"ГрупповойКод", FIELD(CurrentGoods.GroupCode), C::Integer, W, false},
@@ -207,7 +207,10 @@ int TProperties::Set(long index, VARIANT* value) {
             }
             return 0;
         case C::ScaleNumber:
-            if (const auto n = ToInteger(*value)) WriteInteger(field, row.Width, ScaleNumberFrom(*n));
+            if (const auto n = ToInteger(*value)) {
+                TBufferLock lock(d, row.ExchangeBuffer);
+                WriteInteger(field, row.Width, ScaleNumberFrom(*n));
+            }
             return 0;
         case C::GoodsNumber:
             if (const auto n = ToInteger(*value)) {

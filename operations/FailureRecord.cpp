@@ -37,27 +37,30 @@ void TOperations::RecordFailure() {
     // An exchange that failed while the port was open ended this operation; with the port
     // closed, the close cut the chain between two exchanges.
     failure.PortClosed = Data.Session->Port->Active ? 0 : 1;
-    failure.Exchange = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
     const bool receive = Pending == TPending::ReceiveGoods;
     const bool send = Pending == TPending::SendGoods;
     failure.Operation = receive ? boReceive : send ? boSend : boSingle;
-    if ((receive || send) && Data.Session) {
-        // With the port closed, the exchange the last handler started never ran: it counts as the
+    // Under the lock the exchange thread notes its chain's steps under.
+    TLock lock(*Data.Session->DataLock);
+    failure.Exchange = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
+    if (receive || send) {
+        // With the port closed, the exchange the walk set up last never ran: it counts as the
         // failed one all the same.
-        const uint8_t current = PartOfSubCode(Step.SubCode);
-        failure.SubCode = Step.SubCode;
-        failure.GoodsNumber = Step.GoodsNumber;
+        const TExchangeRequest& step = Walker.Current();
+        const uint8_t current = PartOfSubCode(step.SubCode);
+        failure.SubCode = step.SubCode;
+        failure.GoodsNumber = step.GoodsNumber;
         // The parts of the stopped entry that ended; the failed exchange's part did not.
-        failure.EntryParts = uint8_t(RequestedParts & ~RemainingParts & ~current);
+        failure.EntryParts = uint8_t(Walker.Requested() & ~Walker.Remaining() & ~current);
         if (receive) {
-            // The stopped entry is the list's last; GoodsLeft still counts it.
+            // The stopped entry is the list's last; the entries left still count it.
             const uint32_t held = uint32_t(Data.Session->GoodsList->size());
             failure.EntryIndex = held > 0 ? held - 1 : 0;
             failure.EntriesDone = failure.EntryIndex;
-            failure.EntriesTotal = failure.EntryIndex + GoodsLeft;
+            failure.EntriesTotal = failure.EntryIndex + Walker.Left();
         } else {
-            failure.EntryIndex = uint32_t(TransferPosition);
-            failure.EntriesDone = uint32_t(TransferPosition);
+            failure.EntryIndex = uint32_t(Walker.Position());
+            failure.EntriesDone = uint32_t(Walker.Position());
             failure.EntriesTotal = uint32_t(Data.Session->GoodsList->size());
         }
     }

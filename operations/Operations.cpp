@@ -16,40 +16,30 @@ namespace {
 const char* const PortNotOpen = " Не открыт порт.";
 const char* const BadKeyNumber = " Недопустимый номер клавиши весов.";
 
-// Every kind of operation: the event that ends it and, for a single exchange, its command.
-struct TPendingRow {
-    TPending Kind;
-    const char* EndEvent;
-    uint8_t Command;  // the single exchange's; a transfer's exchanges have commands of their own
+// ОткрытьПорт on a device that refuses a line setting: " Порт COMn не принял настройку: <what>."
+const char* const SettingRefusedStart = " Порт ";
+const char* const SettingRefusedMiddle = " не принял настройку: ";
+struct TRefusedSettingText {
+    TPortSetting Setting;
+    const char* Text;
 };
-constexpr TPendingRow PendingTable[] = {
-    {TPending::None, "", 0},
-    {TPending::GetKeys, "GetKeysEnd", cmdGetKeys},
-    {TPending::SetKeys, "SetKeysEnd", cmdSetKeys},
-    {TPending::GetLabelFormat, "GetLabelFormatEnd", cmdGetLabelFormat},
-    {TPending::SetLabelFormat, "SetLabelFormatEnd", cmdSetLabelFormat},
-    {TPending::GetLabelParams, "GetLabelParamsEnd", cmdGetLabelParams},
-    {TPending::SetLabelParams, "SetLabelParamsEnd", cmdSetLabelParams},
-    {TPending::GetCurrentWeight, "GetCurrentWeightEnd", cmdGetWeight},
-    {TPending::ReceiveGoods, "ReceiveGoodsEnd", 0},
-    {TPending::SendGoods, "SendGoodsEnd", 0},
+const TRefusedSettingText RefusedSettingTexts[] = {
+    {TPortSetting::ReadState, "чтение текущих настроек порта"},
+    {TPortSetting::QueueSizes, "буферы приёма и передачи по 8192 байта"},
+    {TPortSetting::LineState, "9600 бод, 8 бит данных, 1 стоповый бит"},
+    {TPortSetting::SpaceParity, "чётность «пробел» (space)"},
+    {TPortSetting::MarkParity, "чётность «маркер» (mark)"},
+    {TPortSetting::Timeouts, "тайм-ауты чтения и записи"},
 };
 
-// The table stands in the order of the kinds, so a kind is its row's index.
-constexpr bool TableInKindOrder() {
-    for (size_t i = 0; i < sizeof(PendingTable) / sizeof(PendingTable[0]); ++i)
-        if (size_t(PendingTable[i].Kind) != i) return false;
-    return true;
+std::string SettingRefused(TPortSetting setting, int32_t portNumber) {
+    for (const TRefusedSettingText& row : RefusedSettingTexts)
+        if (row.Setting == setting)
+            return SettingRefusedStart + ("COM" + std::to_string(portNumber)) + SettingRefusedMiddle + row.Text + ".";
+    return std::string();
 }
-static_assert(TableInKindOrder(), "PendingTable: one row per kind, in the enum's order");
-static_assert(sizeof(PendingTable) / sizeof(PendingTable[0]) == size_t(TPending::SendGoods) + 1,
-              "PendingTable: a row for every kind");
-
-const TPendingRow& RowOf(TPending kind) { return PendingTable[size_t(kind)]; }
 
 }  // namespace
-
-const char* EndEventName(TPending kind) { return RowOf(kind).EndEvent; }
 
 void TOperations::Reset() {
     Step = TExchangeRequest{};
@@ -92,7 +82,8 @@ void TOperations::SingleExchangeDone() {
     FinishOperation("0");
 }
 
-bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete) {
+bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete, TExchangeChain* chain,
+                            std::function<void()> onProgress) {
     // Stopped by a close: a reopened port (or a later one) never carries its exchanges on.
     if (OperationStopped) return false;
     Step.ScaleNumber = Data.ScaleNumber;
@@ -105,7 +96,7 @@ bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete) {
     };
     std::function<void()> complete = [ended, onComplete = std::move(onComplete)] { ended(onComplete); };
     std::function<void()> failed = [this, ended] { ended([this] { ExchangeFailed(); }); };
-    if (!TryStartExchange(*Data.Session->Port, {Step, record, std::move(complete), std::move(failed)})) return false;
+    if (!TryStartExchange(*Data.Session->Port, {Step, record, chain, std::move(complete), std::move(failed), std::move(onProgress)})) return false;
     ExchangeUnderWay = true;
     return true;
 }
@@ -115,7 +106,7 @@ int32_t TOperations::StartSingle(TPending kind, void* record) {
     if (!CheckPortOpen()) return 0;
     Pending = kind;
     OperationBegun();
-    Step.Command = RowOf(kind).Command;
+    Step.Command = SingleCommand(kind);
     Step.SubCode = 0;
     HostWindow::SaveLater();
     if (StartStep(static_cast<uint8_t*>(record), [this] { SingleExchangeDone(); })) return 1;
@@ -132,6 +123,11 @@ int32_t TOperations::OpenPort(int32_t portNumber) {
     try {
         Data.Session->Port->SetActive(true);
         return 1;
+    } catch (const EScaleComPort& error) {
+        // A device that is missing or held says nothing (the script sees 0); one that opened but
+        // refused a setting is named, since the cable and the scale are not to blame.
+        if (error.Refused != TPortSetting::None) Host.ReportError(SettingRefused(error.Refused, Data.Session->Port->PortNumber));
+        return 0;
     } catch (...) {
         return 0;
     }

@@ -4,7 +4,10 @@
 //
 // Main thread only: the methods, and every exchange's handler (the port runs those through the
 // main-thread call queue). An operation's step runs on the component's data; the port copies
-// the step's request as each exchange starts.
+// the step's request as each exchange starts. The one exception: a goods transfer's exchanges
+// follow each other on the exchange thread, which walks the transfer (TransferWalker.h) under
+// the data lock; the main thread hears of its progress and of its one end, and counts the
+// whole chain as one exchange under way.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -15,23 +18,8 @@
 #include "ComponentData.h"
 #include "ComponentHost.h"
 #include "ExchangeEnd.h"
-
-// The operation a script has started and awaits the end event of: at most one at a time.
-enum class TPending : uint8_t {
-    None,
-    GetKeys,
-    SetKeys,
-    GetLabelFormat,
-    SetLabelFormat,
-    GetLabelParams,
-    SetLabelParams,
-    GetCurrentWeight,
-    ReceiveGoods,
-    SendGoods,
-};
-
-// The name of the external event that ends an operation of this kind ("" for None).
-const char* EndEventName(TPending kind);
+#include "PendingKinds.h"
+#include "TransferWalker.h"
 
 class TOperations {
 public:
@@ -96,12 +84,15 @@ private:
     // Starts the single exchange of this kind (its command from the table in Operations.cpp),
     // with its record.
     int32_t StartSingle(TPending kind, void* record);
-    // Starts Step with record as its buffer; every step's failure ends the operation.
-    bool StartStep(uint8_t* record, std::function<void()> onComplete);
-    bool ReceiveStep();
-    void ReceiveStepDone();
-    bool SendStep();
-    void SendStepDone();
+    // Starts Step with record as its buffer; every step's failure ends the operation. chain:
+    // the transfer's walk, which the exchange thread goes on with, its progress shown by
+    // onProgress; null for a single exchange.
+    bool StartStep(uint8_t* record, std::function<void()> onComplete, TExchangeChain* chain = nullptr,
+                   std::function<void()> onProgress = nullptr);
+    // Starts the transfer the walker has begun, its first exchange with record as the buffer.
+    bool StartTransfer(uint8_t* record);
+    // The transfer's chain is complete (main thread).
+    void TransferDone();
     void ShowProgress(int32_t min, int32_t max);
     int32_t AbandonStart();
     // Keeps why the pending operation failed (FailureRecord.cpp), before ExchangeFailed clears
@@ -114,14 +105,8 @@ private:
     TPending Pending = TPending::None;
     // The exchange the operation under way runs now (or ran last): its own record of its step.
     TExchangeRequest Step;
-    uint8_t RequestedParts = 0;
-    uint8_t RemainingParts = 0;
-    uint16_t GoodsLeft = 0;
-    uint8_t InfoLineNumber = 0;
-    // A transfer's own copies, so that browsing or a label-format change during a transfer
-    // cannot move the entry it works on or the number of lines it requests.
-    int32_t TransferPosition = 0;
-    uint8_t TransferLineCount = 0;
+    // The goods transfer's walk: its steps run on the exchange thread (see above).
+    TTransferWalker Walker{Data};
     // True while FinishOperation's end event is with the host: a close from inside the event
     // handler must not end the operation a second time.
     bool InsideEndEvent = false;
@@ -135,8 +120,8 @@ private:
     uint32_t OperationNumber = 0;
     // The pending operation was pending when a close began: it starts no further exchange.
     bool OperationStopped = false;
-    // The operation's last exchange has been started and its handler has not run yet: the
-    // exchange thread may still write into its record.
+    // The operation's last exchange (a transfer: its chain) has been started and its handler
+    // has not run yet: the exchange thread may still write into its record.
     bool ExchangeUnderWay = false;
     // Closes under way (a close's wait may run a nested one).
     int CloseDepth = 0;

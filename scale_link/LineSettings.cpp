@@ -29,17 +29,23 @@ uint32_t DcbFlagsWord(const DCB& dcb) {
 
 COMMTIMEOUTS ScaleTimeouts() {
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = 500;
+    timeouts.ReadIntervalTimeout = ReadGap;
     timeouts.ReadTotalTimeoutMultiplier = 0;
-    timeouts.ReadTotalTimeoutConstant = 1500;
+    timeouts.ReadTotalTimeoutConstant = ReadSlice;
     timeouts.WriteTotalTimeoutMultiplier = 4;
     timeouts.WriteTotalTimeoutConstant = 250;
     return timeouts;
 }
 
-void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity) {
+bool SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity) {
     // Reading the state back first (GetCommState) would cost a second round of driver calls
     // on every switch, two switches per exchange, for settings that cannot have changed.
+    // Nor is a parity the device already has written again: Wine refuses that on a pty
+    // (ERROR_INVALID_PARAMETER), and it changes nothing anyway.
+    if (lineState.Parity == parity) return true;
+    const uint8_t before = lineState.Parity;
     lineState.Parity = parity;
-    SetCommState(device, &lineState);
+    if (SetCommState(device, &lineState)) return true;
+    lineState.Parity = before;  // the device may have taken part of it; it is written in full next time
+    return false;
 }

@@ -18,10 +18,17 @@ uint32_t DcbFlagsWord(const DCB& dcb);
 
 constexpr uint32_t ScaleDcbFlags = 0x1011;
 
-// Reads never wait in practice (only queued bytes are asked for); a write of n bytes may take
-// 4 * n + 250 ms.
+// A read of n bytes blocks until they have come, or one slice has passed, or, once a byte has
+// come, a gap without the next: the exchange thread reads slice after slice until the silence
+// limit, and counts the silence from the return of the read that brought the last byte (at most
+// a gap after it). Slices, not one read of the whole limit: a vanished device makes Wine spin
+// inside a read until it ends. A write of n bytes may take 4 * n + 250 ms.
+constexpr uint32_t ReadSlice = 100;  // ms
+constexpr uint32_t ReadGap = 20;     // ms; a byte takes 1.15 ms at 9600 baud
 COMMTIMEOUTS ScaleTimeouts();
 
 // Sets the device's line settings to lineState with its parity replaced (lineState keeps the new
-// parity). lineState must be what was last written to the device: nothing is read back.
-void SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity);
+// parity). lineState must be what was last written to the device: nothing is read back, and a
+// parity it already has is not written. False, with the system's error left in GetLastError,
+// when the device refuses it.
+bool SetDeviceParity(HANDLE device, DCB& lineState, uint8_t parity);

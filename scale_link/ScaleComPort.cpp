@@ -24,39 +24,96 @@ void TScaleComPort::SetActive(bool value) {
 
 std::string TScaleComPort::DevicePath() const { return ScaleDevicePath(PortNumber); }
 
+namespace {
+
+struct TSettingName {
+    TPortSetting Setting;
+    const char* Name;
+};
+const TSettingName SettingNames[] = {
+    {TPortSetting::ReadState, "the reading of its settings"},
+    {TPortSetting::QueueSizes, "the queue sizes"},
+    {TPortSetting::LineState, "9600 baud, 8 data bits, 1 stop bit"},
+    {TPortSetting::SpaceParity, "space parity"},
+    {TPortSetting::MarkParity, "mark parity"},
+    {TPortSetting::Timeouts, "the time-outs"},
+};
+
+const char* SettingName(TPortSetting setting) {
+    for (const TSettingName& row : SettingNames)
+        if (row.Setting == setting) return row.Name;
+    return "a setting";
+}
+
+}  // namespace
+
+bool TScaleComPort::DeviceHeldByLeftThread(const std::string& path) {
+    bool held = false;
+    for (auto it = LeftThreads.begin(); it != LeftThreads.end();) {
+        if (!it->HoldsDevice->load()) {
+            it = LeftThreads.erase(it);
+            continue;
+        }
+        if (it->Path == path) held = true;
+        ++it;
+    }
+    return held;
+}
+
 void TScaleComPort::Open() {
     const std::string path = DevicePath();
+    RefusedSetting = TPortSetting::None;
     // The thread's handlers need the main thread's queue; without its signal no thread may run.
     if (!MainThreadQueue::Ready()) throw EScaleComPort("Cannot open port '" + path + "'");
-    TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OVERLAPPED, nullptr));
+    if (DeviceHeldByLeftThread(path)) {
+        OpenError = ERROR_ACCESS_DENIED;  // what Windows answers for a device that is held
+        throw EScaleComPort("Cannot open port '" + path + "'");
+    }
+    // Without overlapped I/O: the exchange thread's reads block until their bytes have come,
+    // which wakes it sooner than a pending overlapped read does.
+    TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!device) {
         OpenError = GetLastError();  // kept for diagnostics: no such port, or held by another program
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
     OpenError = 0;
+    auto refuse = [&](TPortSetting setting) {
+        OpenError = GetLastError();
+        RefusedSetting = setting;
+        throw EScaleComPort("Port '" + path + "' refused " + SettingName(setting), setting);
+    };
 
     DCB dcb{};
     dcb.DCBlength = sizeof(dcb);
-    GetCommState(device.Get(), &dcb);
+    if (!GetCommState(device.Get(), &dcb)) refuse(TPortSetting::ReadState);
     ApplyScaleLineSettings(dcb, XonLimit, XoffLimit);
-    SetupComm(device.Get(), InQueueSize, OutQueueSize);  // before SetCommState
-    SetCommState(device.Get(), &dcb);
+    if (!SetupComm(device.Get(), InQueueSize, OutQueueSize)) refuse(TPortSetting::QueueSizes);  // before SetCommState
+    // The line without parity first, then each parity an exchange switches to, so that a
+    // refusal names the setting the device would not take. The line rests on space parity.
+    dcb.Parity = NOPARITY;
+    if (!SetCommState(device.Get(), &dcb)) refuse(TPortSetting::LineState);
+    if (!SetDeviceParity(device.Get(), dcb, MARKPARITY)) refuse(TPortSetting::MarkParity);
+    if (!SetDeviceParity(device.Get(), dcb, SPACEPARITY)) refuse(TPortSetting::SpaceParity);
     COMMTIMEOUTS timeouts = ScaleTimeouts();
-    SetCommTimeouts(device.Get(), &timeouts);
-    SetCommMask(device.Get(), EV_RXCHAR);
+    if (!SetCommTimeouts(device.Get(), &timeouts)) refuse(TPortSetting::Timeouts);
 
     TCommThreadLinks links{*DataLock, Trace,
-                           [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); }};
+                           [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); },
+                           [this](const TExchangeEnd& end) {
+                               LastExchange = end;
+                               ++ExchangesEnded;
+                           },
+                           [this] { PostProgress(); }};
     auto thread = std::make_unique<TScaleCommThread>(std::move(links), device.Release(), dcb);
     if (!thread->Ready()) {  // closes the device
         OpenError = GetLastError();
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
     Thread = std::move(thread);
+    ThreadPath = path;
     Thread->Resume();
     Active = true;
-    Sleep(100);
+    // No pause here: the thread's events exist before it runs, so a start may follow at once.
 }
 
 void TScaleComPort::Close() {
@@ -64,34 +121,55 @@ void TScaleComPort::Close() {
     // thread, which still reads its fields until the exchange under way has ended.
     std::shared_ptr<TScaleComPort> keep = weak_from_this().lock();
     std::unique_ptr<TScaleCommThread> thread = std::move(Thread);
+    const std::string path = ThreadPath;
     Active = false;
     if (!thread) return;
+    std::shared_ptr<std::atomic<bool>> holdsDevice = thread->HoldsDevice();
     thread->Stop();
     if (thread->RunningHandler()) {
         // Closed from inside this port's own handler: the thread waits for that handler, so it
-        // cannot end now. It ends as soon as the handler returns and then deletes itself.
+        // cannot end now. It ends as soon as the handler returns and then deletes itself. Its
+        // device is released already (Stop).
         thread->Detach();
         thread.release();
+        MainThreadQueue::Forget(this);
         return;
     }
     // Serving the call queue while waiting: an exchange under way ends first and its handler
-    // runs here, inside the close. From here on only the locals are touched.
-    if (!thread->WaitServingQueue()) {
+    // (or a chain's progress) runs here, inside the close. From here on only the locals are
+    // touched, and this port only as the key of its progress posts.
+    const bool ended = thread->WaitServingQueue();
+    if (!ended) thread->Detach();  // from here on it posts nothing
+    MainThreadQueue::Forget(this);
+    if (!ended) {
         // Not known to have ended: freeing the thread (or the port it reads) could pull them
-        // from under it. Leave both to themselves.
-        thread->Detach();
+        // from under it. Leave both to themselves; its device stays refused to Open until the
+        // thread has let go of it.
         thread.release();
-        if (keep) new std::shared_ptr<TScaleComPort>(std::move(keep));
+        if (!keep) return;  // a port owned otherwise may be gone by now
+        LeftThreads.push_back({path, std::move(holdsDevice)});
+        new std::shared_ptr<TScaleComPort>(std::move(keep));
     }
 }
 
 bool TScaleComPort::StartExchange(TScaleExchange exchange) {
     if (!Active || !Thread) throw EScaleComPort("Port not open");
-    if (!Thread->TryBegin(exchange.Request, exchange.Record)) return false;
+    if (!Thread->TryBegin(exchange.Request, exchange.Record, exchange.Chain)) return false;
     // Their turn comes through the call queue, which this main-thread call is not serving now.
     OnComplete = std::move(exchange.OnComplete);
     OnFailure = std::move(exchange.OnFailure);
+    OnProgress = std::move(exchange.OnProgress);
     return true;
+}
+
+void TScaleComPort::PostProgress() {
+    if (ProgressPosted.exchange(true)) return;  // one is queued: it reads the newest progress
+    const bool posted = MainThreadQueue::Post(this, [this] {
+        ProgressPosted = false;
+        THandler handler = OnProgress;  // a copy: the handler may rebind it
+        if (handler) handler();
+    });
+    if (!posted) ProgressPosted = false;
 }
 
 const uint8_t* TScaleComPort::RecordPosition() const {
@@ -100,8 +178,11 @@ const uint8_t* TScaleComPort::RecordPosition() const {
 }
 
 void TScaleComPort::ExchangeEnded(bool complete, const TExchangeEnd& end) {
-    LastExchange = end;
-    ++ExchangesEnded;
+    {
+        TLock lock(*DataLock);
+        LastExchange = end;
+        ++ExchangesEnded;
+    }
     // A copy: the handler may rebind the handlers (or close the port, or destroy it) while it runs.
     THandler handler = complete ? OnComplete : OnFailure;
     if (handler) handler();
@@ -110,4 +191,5 @@ void TScaleComPort::ExchangeEnded(bool complete, const TExchangeEnd& end) {
 void TScaleComPort::DropHandlers() {
     OnComplete = nullptr;
     OnFailure = nullptr;
+    OnProgress = nullptr;
 }

@@ -5,6 +5,9 @@
 
 namespace {
 constexpr uint32_t LargestRecord = 126;
+// A chain's progress reaches the main thread at most this often (ms): each post costs the hop
+// between two exchanges two calls to the system, and an icon needs no more.
+constexpr uint32_t ProgressInterval = 50;
 }  // namespace
 
 TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState)
@@ -14,12 +17,9 @@ TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const 
       // Made before the thread runs, so StartExchange and Close can signal them at once.
       StopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       StartEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      WaitEvent(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
-      ReadEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      WriteEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       HandlerDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
     // A thread without every event would end at once or wait on nothing: make none at all.
-    for (const TUniqueHandle* event : {&StopEvent, &StartEvent, &WaitEvent, &ReadEvent, &WriteEvent, &HandlerDone})
+    for (const TUniqueHandle* event : {&StopEvent, &StartEvent, &HandlerDone})
         if (!event->Get()) return;
     Thread.Reset(CreateThread(nullptr, 0, &TScaleCommThread::ThreadProc, this, CREATE_SUSPENDED, nullptr));
 }
@@ -31,7 +31,12 @@ void TScaleCommThread::Resume() { ResumeThread(Thread.Get()); }
 void TScaleCommThread::Stop() {
     Stopping = true;
     SetEvent(StopEvent.Get());
-    if (InHandler) Handle.Reset();  // the thread waits for the handler and touches no I/O
+    if (InHandler) ReleaseDevice();  // the thread waits for the handler and touches no I/O
+}
+
+void TScaleCommThread::ReleaseDevice() {
+    Handle.Reset();
+    DeviceHeld->store(false);
 }
 
 void TScaleCommThread::Detach() {
@@ -41,28 +46,28 @@ void TScaleCommThread::Detach() {
     {
         TLock lock(Links.DataLock);
         Data = nullptr;
+        Chain = nullptr;
+        Detached = true;
     }
-    Detached = true;
 }
 
 bool TScaleCommThread::WaitServingQueue() {
     return MainThreadQueue::WaitServingQueue(Thread.Get(), INFINITE) == WAIT_OBJECT_0;
 }
 
-bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record) {
+bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record, TExchangeChain* chain) {
     if (State != 0) return false;
-    // A start signalled but not taken yet counts as busy too: State is still 0 then.
-    if (StartSignalled) return false;
+    // A start signalled but not taken yet counts as busy too: State is still 0 then. So does
+    // a chain between two of its exchanges.
+    if (StartSignalled || ChainRunning) return false;
     Request = request;
     Request.HasData = record != nullptr;
     {
         TLock lock(Links.DataLock);
         Data = record;
+        Chain = chain;
     }
-    // Both queues in one trip to the driver. The line's other settings are the ones Open wrote
-    // and nothing else changes them, so only the parity is written back.
-    PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
-    SetDeviceParity(Handle.Get(), LineState, MARKPARITY);
+    ChainRunning = chain != nullptr;
     StartSignalled = true;
     // A thread that is not asleep sees the flag before it sleeps (it looks again after saying
     // it sleeps): no trip to the kernel then.
@@ -80,11 +85,13 @@ DWORD WINAPI TScaleCommThread::ThreadProc(void* self) {
 void TScaleCommThread::Execute() {
     State = 0;
     for (;;) {
-        if (Stopping) break;  // a stop wins over a start found beside it
-        if (StartSignalled) {
+        // A start that TryBegin accepted runs even if a stop follows at once: its handler was
+        // promised. Only a thread let go of drops it (it may touch nothing of its owner's).
+        if (StartSignalled && !Detached) {
             RunExchange();
             continue;
         }
+        if (Stopping) break;
         // Going to sleep: a signal left from a start already taken must not wake it at once.
         ResetEvent(StartEvent.Get());
         Sleeping = true;
@@ -95,106 +102,125 @@ void TScaleCommThread::Execute() {
         HANDLE events[2] = {StopEvent.Get(), StartEvent.Get()};
         const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
         Sleeping = false;
-        if (woken == WAIT_OBJECT_0) break;  // first in the list: a stop wins over a start
-        if (woken == WAIT_OBJECT_0 + 1) {
-            // Taken when it was signalled, as before: a stop that comes after it ends the thread
-            // only once this exchange has ended.
-            RunExchange();
-            continue;
-        }
         if (woken == WAIT_FAILED) break;  // it would fail again at once: end rather than spin
     }
-    Handle.Reset();
+    ReleaseDevice();
 }
 
+// One exchange, and the ones its chain sets up after it.
 void TScaleCommThread::RunExchange() {
+    do {
+        ChainGoesOn = false;
+        RunOneExchange();
+    } while (ChainGoesOn);
+}
+
+void TScaleCommThread::RunOneExchange() {
     const TExchangeRequest request = Request;
-    HasEarlyByte = false;
-    SendParity = MARKPARITY;  // TryBegin has set it
+    // Both queues in one trip to the driver: what the last exchange left behind is dropped. The
+    // line's other settings are the ones Open wrote and nothing else changes them, so only the
+    // parity is written back.
+    PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
     if (Links.Trace.On())
         Links.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
-    Perform(Machine.Start(request, GetTickCount()), nullptr);
+    const TExchangeAction start = Machine.Start(request, GetTickCount());
+    ParityRefused = false;
+    SwitchParity(MARKPARITY);
+    Perform(start, nullptr);
     StartSignalled = false;
-
-    while (Machine.State() != TExchangeState::Idle) {
-        switch (WaitForInput()) {
-        case TWake::Bytes: {
-            uint32_t wanted = Machine.BytesWanted(Available);
-            if (wanted > sizeof(Received)) wanted = sizeof(Received);
-            const uint32_t got = ReadBytes(Received, wanted);
-            Perform(Machine.Receive(Received, got, GetTickCount()), Received);
-            break;
-        }
-        case TWake::Quiet: Perform(Machine.Quiet(GetTickCount()), nullptr); break;
-        case TWake::LineDown:
-            WaitOutSilence();
-            Perform(Machine.Quiet(GetTickCount()), nullptr);
-            break;
-        }
+    if (QueryAfterAddress) {
+        // Of a chain's exchange: the driver's line errors since the last one ended, asked for
+        // while the scale answers the address (they show in this exchange's end), so the hop
+        // between the two carries one driver call less.
+        QueryAfterAddress = false;
+        uint32_t queued = 0;
+        QueryLine(queued);
     }
+    while (Machine.State() != TExchangeState::Idle) ReadDue();
 }
 
-// Waits for the next receive event, at most until the silence limit. The wait is a pending
-// one-byte read: it completes the moment a byte arrives, with no polling. (A WaitCommEvent
-// loop costs about 2 ms per byte under Wine, which polls the line for it, and Wine keeps
-// memory for every such wait.) The byte it brings is handed to the next ReadBytes first, so
-// the state machine sees the bytes in order, as if they had all stayed queued.
-TScaleCommThread::TWake TScaleCommThread::WaitForInput() {
-    if (!QueryInput()) return TWake::LineDown;
-    if (Available > 0) return TWake::Bytes;
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = WaitEvent.Get();
-    ResetEvent(WaitEvent.Get());
+// One blocking read of what the exchange is due next (a handshake byte, or the rest of the
+// record with the end byte behind it), then the machine's step. A read ends when its bytes have
+// come or after one slice (ReadSlice); the silence counts from its return, so it is at most a
+// slice late in a record cut short, and on time otherwise (the slices follow each other).
+void TScaleCommThread::ReadDue() {
+    uint32_t queued = 0;
+    if (LineDown && !QueryLine(queued)) {
+        // Still gone: no read (it would spin), the rest of the silence waited out.
+        WaitOutSilence();
+        Perform(Machine.Quiet(GetTickCount()), nullptr);
+        return;
+    }
+    const uint32_t wanted = Machine.BytesWanted(sizeof(Received));
+    const uint32_t begun = GetTickCount();
     DWORD got = 0;
-    bool timedOut = false;
-    if (!ReadFile(Handle.Get(), &EarlyByte, 1, &got, &overlapped)) {
-        if (GetLastError() != ERROR_IO_PENDING) {  // the device refuses reads
-            Machine.NoteDeviceVanished(GetLastError());
-            return TWake::LineDown;
-        }
-        if (WaitForSingleObject(WaitEvent.Get(), Machine.WaitLimit(GetTickCount())) != WAIT_OBJECT_0) {
-            CancelIo(Handle.Get());
-            timedOut = true;
-        }
-        // A cancelled read completes too; a byte that came just before the cancel is kept.
-        GetOverlappedResult(Handle.Get(), &overlapped, &got, TRUE);
+    const bool read = ReadFile(Handle.Get(), Received, wanted, &got, nullptr) != FALSE;
+    const uint32_t now = GetTickCount();
+    if (!read) {
+        got = 0;
+        Machine.NoteDeviceVanished(GetLastError());  // the device refuses reads
     }
-    if (got == 1) {
-        HasEarlyByte = true;
-        // A handshake step takes this one byte; whatever came behind it stays queued for the
-        // next wait, which counts the queue first. Only the read phase needs the count now.
-        if (Machine.State() != TExchangeState::ReceivingData) {
-            Available = 1;
-            return TWake::Bytes;
-        }
-        if (!QueryInput()) return TWake::LineDown;
-        Available += 1;
-        return TWake::Bytes;
+    if (got > wanted) got = wanted;
+    if (got > 0) {
+        if (Links.Trace.On()) Links.Trace.RecordReceived(Received, got);
+        Perform(Machine.Receive(Received, got, now), Received);
+        return;
     }
-    // A read that ended empty before the limit (a driver's own time-out): don't spin on it.
-    if (!timedOut) Sleep(1);
-    return TWake::Quiet;
+    const uint32_t left = Machine.WaitLimit(now);
+    if (left > 0) {
+        if (!read || !QueryLine(queued)) {
+            // A vanished device (adapter pulled, pty closed) answers every read at once (Wine
+            // spins inside the read until its slice ends): block for the rest of the silence
+            // instead, so the exchange fails on time without spinning.
+            WaitOutSilence();
+        } else if (queued > 0) {
+            return;  // came as the read gave up: the next read takes it
+        } else if (left < ReadSlice) {
+            // The last part of the limit, shorter than a slice: waited out, then one look.
+            WaitOutSilence();
+            if (QueryLine(queued) && queued > 0) return;
+        } else if (now - begun < ReadSlice / 2) {
+            Sleep(1);  // a driver that ends reads early is not spun on
+        }
+    }
+    Perform(Machine.Quiet(GetTickCount()), nullptr);
 }
 
-// Refreshes Available from the driver's input queue; false when the device does not answer.
-// Line errors (framing, overrun, parity) are cleared; they are noted for diagnostics only.
-bool TScaleCommThread::QueryInput() {
+// Asks the driver how the line is, and how many bytes it holds: false when the device does not
+// answer. Line errors (framing, overrun, parity) are cleared; they are noted for diagnostics only.
+bool TScaleCommThread::QueryLine(uint32_t& queued) {
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(Handle.Get(), &errors, &status)) {
+    LineDown = !ClearCommError(Handle.Get(), &errors, &status);
+    if (LineDown) {
         Machine.NoteDeviceVanished(GetLastError());
         return false;
     }
     Machine.NoteLineErrors(errors & (CE_FRAME | CE_RXPARITY | CE_OVERRUN | CE_RXOVER));
-    Available = status.cbInQue;
+    queued = status.cbInQue;
     return true;
 }
 
-// The device is gone (adapter pulled, pty closed): every wait would fail at once. Block for the
-// rest of the silence instead, so the exchange fails on time without spinning.
+// Until the silence limit has passed by the clock the machine is given (a sleep may end a
+// tick early).
 void TScaleCommThread::WaitOutSilence() {
-    const uint32_t left = Machine.WaitLimit(GetTickCount());
-    if (left > 0 && left != TExchangeMachine::NoLimit) Sleep(left);
+    for (;;) {
+        const uint32_t left = Machine.WaitLimit(GetTickCount());
+        if (left == 0 || left == TExchangeMachine::NoLimit) return;
+        Sleep(left);
+    }
+}
+
+// A device that refuses a parity switch would get the next bytes with the wrong parity: they
+// are not sent, and the exchange ends by silence as after a failed write.
+void TScaleCommThread::SwitchParity(uint8_t parity) {
+    if (ParityRefused) return;
+    if (SetDeviceParity(Handle.Get(), LineState, parity)) {
+        SendParity = parity;
+        return;
+    }
+    ParityRefused = true;
+    Machine.NoteWriteFailed(GetLastError());
 }
 
 void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* received) {
@@ -209,12 +235,9 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     }
     // On its own handle and settings: a close under way has already taken this thread from its
     // owner.
-    if (action.SpaceParity) {
-        SetDeviceParity(Handle.Get(), LineState, SPACEPARITY);
-        SendParity = SPACEPARITY;
-    }
+    if (action.SpaceParity) SwitchParity(SPACEPARITY);
     if (action.SendCount > 0) {
-        WriteBytes(action.Send, action.SendCount);
+        if (!ParityRefused) WriteBytes(action.Send, action.SendCount);
         Machine.Sent(GetTickCount());
     }
     if (action.SendRecord > 0) {
@@ -230,7 +253,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
                 taken = true;
             }
         }
-        if (taken) WriteBytes(record, length);  // a detached thread has no record: it sends nothing
+        if (taken && !ParityRefused) WriteBytes(record, length);  // a detached thread has no record
         Machine.Sent(GetTickCount());
     }
     if (action.Purge) {
@@ -240,7 +263,49 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     if (action.Outcome == TExchangeOutcome::Running) return;
     if (Links.Trace.On())
         Links.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
+    // A chain goes on at once; its line errors are asked for once the next address byte is out.
+    if (action.Outcome == TExchangeOutcome::Complete && ContinueChain()) return;
+    // The line errors gathered by the driver until now, before the handler reads the end.
+    uint32_t queued = 0;
+    if (!Machine.LastEnd().SystemError) QueryLine(queued);
+    ChainRunning = false;
     RunHandler(action.Outcome == TExchangeOutcome::Complete);
+}
+
+// A chain's exchange has completed: the chain sets up the next one, under the data lock, and
+// this thread runs it at once. False when there is no chain (or it is complete): the handler
+// runs. A stopped thread asks the chain all the same (what the exchange brought is kept, and the
+// step it would run next is the one that counts as cut), but runs neither that step nor a
+// handler: the close ends the operation.
+bool TScaleCommThread::ContinueChain() {
+    bool goesOn = false;
+    {
+        TLock lock(Links.DataLock);
+        if (!Chain) return false;
+        TExchangeRequest next = Request;
+        uint8_t* record = nullptr;
+        bool progressed = false;
+        goesOn = Chain->Next(next, record, progressed);
+        // Posted under the lock, so that a Detach (which takes it) is never followed by a post;
+        // at most one per ProgressInterval (the chain's end shows the last state anyway).
+        const uint32_t now = GetTickCount();
+        if (progressed && now - LastProgressPost >= ProgressInterval) {
+            Links.ChainProgressed();
+            LastProgressPost = now;
+        }
+        if (!goesOn) return false;
+        Links.ChainStepEnded(Machine.LastEnd());
+        Request = next;
+        Request.HasData = record != nullptr;
+        Data = record;
+    }
+    if (Stopping) {
+        ChainRunning = false;
+        return true;
+    }
+    ChainGoesOn = true;
+    QueryAfterAddress = true;
+    return true;
 }
 
 void TScaleCommThread::RunHandler(bool complete) {
@@ -249,7 +314,7 @@ void TScaleCommThread::RunHandler(bool complete) {
             [this, complete] {
                 if (Detached) return;  // its owner has let go of it (see Detach)
                 // A stopping owner no longer holds this thread: its device goes before the script runs.
-                if (Stopping) Handle.Reset();
+                if (Stopping) ReleaseDevice();
                 struct TFlag {
                     bool& Value;
                     ~TFlag() { Value = false; }
@@ -264,48 +329,13 @@ void TScaleCommThread::RunHandler(bool complete) {
     }
 }
 
-// Asks only for bytes already queued. The driver may still answer ERROR_IO_PENDING (Wine always
-// does; so do some USB adapters): the read is completed, or it would yield nothing.
-uint32_t TScaleCommThread::ReadBytes(uint8_t* buffer, uint32_t count) {
-    if (count > Available) count = Available;
-    if (count == 0) return 0;
-    uint8_t* const start = buffer;
-    uint32_t early = 0;
-    if (HasEarlyByte) {  // the byte the wait's read took comes first
-        buffer[0] = EarlyByte;
-        HasEarlyByte = false;
-        early = 1;
-        --Available;
-        if (--count == 0) {
-            if (Links.Trace.On()) Links.Trace.RecordReceived(start, early);
-            return early;
-        }
-        ++buffer;
-    }
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = ReadEvent.Get();
-    DWORD got = 0;
-    if (!ReadFile(Handle.Get(), buffer, count, &got, &overlapped)) {
-        got = 0;
-        if (GetLastError() == ERROR_IO_PENDING) GetOverlappedResult(Handle.Get(), &overlapped, &got, TRUE);
-    }
-    if (got > count) got = count;
-    Available -= got;
-    if (Links.Trace.On()) Links.Trace.RecordReceived(start, got + early);
-    return got + early;
-}
-
 // Waits for its own completion; the write time-outs set at open bound it.
 // A failed write changes nothing here (the exchange then ends by silence); it is noted for
 // diagnostics.
 void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
     if (Links.Trace.On()) Links.Trace.RecordSent(buffer, count, SendParity);
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = WriteEvent.Get();
     DWORD put = 0;
-    bool written = WriteFile(Handle.Get(), buffer, count, &put, &overlapped) != FALSE;
-    if (!written && GetLastError() == ERROR_IO_PENDING)
-        written = GetOverlappedResult(Handle.Get(), &overlapped, &put, TRUE) != FALSE;
+    const bool written = WriteFile(Handle.Get(), buffer, count, &put, nullptr) != FALSE;
     if (!written)
         Machine.NoteWriteFailed(GetLastError());
     else if (put < count)

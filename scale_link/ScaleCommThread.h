@@ -1,5 +1,7 @@
 // TScaleCommThread: the exchange thread of one open port. It owns the device handle and does
-// all overlapped I/O on it; the decisions of an exchange come from TExchangeMachine.
+// all I/O on it, blocking, on a handle opened without overlapped I/O: a read asks for the bytes
+// the exchange is due next and wakes when they have come or the silence limit has passed. The
+// decisions of an exchange come from TExchangeMachine.
 //
 // Threading contract:
 // - Created, begun, stopped and waited for only by its owner (the port) on the main thread. Its
@@ -7,6 +9,10 @@
 // - TryBegin hands over the request and record while this thread is idle; this thread reads
 //   them only after the start event. Received bytes are copied into the record, and write
 //   records taken from it, under the owner's data lock.
+// - Only this thread makes driver calls on the handle once it runs (the purges and parity
+//   switches too): on a handle without overlapped I/O another thread's call would wait behind
+//   a read. No read outlasts one slice (ReadSlice), and an exchange the silence limit, so a
+//   stop is taken within it (Windows XP cannot cancel another thread's blocking read).
 // - The owner's end of an exchange (TCommThreadLinks::Ended) runs on the main thread through
 //   MainThreadQueue::Synchronize; this thread blocks meanwhile, already idle.
 #pragma once
@@ -14,7 +20,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include "Owners.h"
+#include "ExchangeChain.h"
 #include "ExchangeMachine.h"
 #include "WireTrace.h"
 
@@ -26,6 +34,10 @@ struct TCommThreadLinks {
     // Main thread: an exchange has ended, complete or not, as end says. It may begin the next
     // exchange or stop the thread; the thread waits until it has returned.
     std::function<void(bool complete, const TExchangeEnd& end)> Ended;
+    // This thread, under DataLock: an exchange of a chain completed and the chain goes on.
+    std::function<void(const TExchangeEnd& end)> ChainStepEnded;
+    // This thread, under DataLock: the chain has progressed (the owner posts it, never waits).
+    std::function<void()> ChainProgressed;
 };
 
 class TScaleCommThread {
@@ -43,10 +55,15 @@ public:
     void Resume();
     bool Ready() const { return Thread.Get() != nullptr; }
 
-    // Main thread: begins one exchange with record as its buffer, unless one is under way or
-    // signalled and not yet taken (false: nothing changed). Drops both queues and sets mark
-    // parity for the address byte first.
-    bool TryBegin(const TExchangeRequest& request, uint8_t* record);
+    // Main thread: begins one exchange with record as its buffer, unless one is under way, or
+    // signalled and not yet taken, or a chain runs (false: nothing changed). The thread drops
+    // both queues and sets mark parity for the address byte first. chain: not null for the
+    // first exchange of a chain, whose next exchanges this thread then runs by itself until the
+    // chain is complete, an exchange fails, or the thread is stopped.
+    bool TryBegin(const TExchangeRequest& request, uint8_t* record, TExchangeChain* chain = nullptr);
+    // True until the device is released (the thread's end, or a stop inside its handler); the
+    // owner may keep it past the thread's life.
+    std::shared_ptr<std::atomic<bool>> HoldsDevice() const { return DeviceHeld; }
     // Main thread, under the data lock: the record position of the current exchange.
     const uint8_t* RecordPosition() const { return Data; }
 
@@ -57,7 +74,8 @@ public:
     void Stop();
     // Called on the main thread when the owner lets go of a thread that has not ended (closed
     // from inside its own handler, or a wait for it that failed): it deletes itself when it ends,
-    // and from now on runs no handler and neither reads nor writes the record it was given.
+    // and from now on runs no handler, asks no chain and neither reads nor writes the record it
+    // was given.
     void Detach();
     // True on the main thread while a handler of this thread runs.
     bool RunningHandler() const { return InHandler; }
@@ -66,21 +84,21 @@ public:
     bool WaitServingQueue();
 
 private:
-    enum class TWake { Bytes, Quiet, LineDown };
-
     static DWORD WINAPI ThreadProc(void* self);
     void Execute();
     void RunExchange();
-    TWake WaitForInput();
-    bool QueryInput();
+    void RunOneExchange();
+    void ReadDue();
+    bool QueryLine(uint32_t& queued);
     void WaitOutSilence();
+    void SwitchParity(uint8_t parity);
     void Perform(const TExchangeAction& action, const uint8_t* received);
     void RunHandler(bool complete);
-    uint32_t ReadBytes(uint8_t* buffer, uint32_t count);
+    bool ContinueChain();
     void WriteBytes(const uint8_t* buffer, uint32_t count);
+    void ReleaseDevice();
 
     const TCommThreadLinks Links;
-    uint32_t Available = 0;
     std::atomic<uint8_t> State{0};
     // True from TryBegin's signal until the thread has taken it (State is still 0 then). The
     // thread looks at it before it sleeps, so the start event is set only for a sleeping thread.
@@ -94,20 +112,21 @@ private:
     TUniqueHandle StartEvent;
     TExchangeRequest Request;  // written by TryBegin while idle, read by the exchange
     uint8_t* Data = nullptr;   // the record position, under Links.DataLock
+    TExchangeChain* Chain = nullptr;     // the chain under way, under Links.DataLock
+    std::atomic<bool> ChainRunning{false};  // from TryBegin of a chain until it has ended
+    bool ChainGoesOn = false;            // this thread: the chain has set up its next exchange
+    bool QueryAfterAddress = false;      // this thread: the line's errors are still to be asked
+    uint32_t LastProgressPost = 0;       // this thread: when the chain's progress was last posted
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
-    // The wait for input: a one-byte read with an event of its own, always completed (or
-    // cancelled and completed) before WaitForInput returns.
-    TUniqueHandle WaitEvent;
-    uint8_t EarlyByte = 0;      // the byte that read brought
-    bool HasEarlyByte = false;  // ... not yet handed to ReadBytes
-    // Reads and writes each have an OVERLAPPED and event of their own.
-    TUniqueHandle ReadEvent;
-    TUniqueHandle WriteEvent;
     TUniqueHandle HandlerDone;  // signalled by the main thread when a handler call has run
-    uint8_t Received[8192];     // one receive event's bytes (the driver's input queue size)
+    // One read's bytes: the rest of the longest record and the end byte behind it.
+    uint8_t Received[128];
     bool InHandler = false;     // main thread only
+    bool ParityRefused = false;  // this exchange: a parity switch failed, nothing more is sent
+    bool LineDown = false;       // the driver's last answer about the line was a failure
+    std::shared_ptr<std::atomic<bool>> DeviceHeld = std::make_shared<std::atomic<bool>>(true);
     // The parity this exchange has set for the bytes it sends, for the wire trace (Wine's
     // GetCommState on a pty does not give it back).
     uint8_t SendParity = MARKPARITY;

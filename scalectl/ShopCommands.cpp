@@ -194,6 +194,14 @@ std::string Prefixed(const std::string& label, const std::string& message) {
 
 std::string Count(unsigned n) { return std::to_string(n); }
 
+// Whether the entry a send stopped at may be on the scale in part: some part of it had ended, or
+// its record had gone out. A scale that fell silent before the record (at its address, the
+// command or the goods header) holds nothing of it, and the entry counts as not sent.
+bool MayHoldPart(const TBilancoFailure& stop) {
+    return stop.EntryParts != 0 || stop.Exchange.Step >= bsData || stop.Exchange.Cause == bcWriteFailed ||
+           stop.Exchange.Cause == bcDeviceVanished;
+}
+
 }  // namespace
 
 int RunShop(const TCommand& command) {
@@ -326,7 +334,7 @@ int RunShop(const TCommand& command) {
         row.push_back(Say(done ? TText::ShopResultDone : TText::ShopResultFailed));
         if (action == TAction::GoodsSend) {
             const unsigned whole = done ? job->Moved : job->Watch.Stopped ? job->Watch.Stopped->EntryIndex : 0;
-            const unsigned cut = !done && job->Watch.Stopped ? 1 : 0;
+            const unsigned cut = !done && job->Watch.Stopped && MayHoldPart(*job->Watch.Stopped) ? 1 : 0;
             row.insert(row.end(), {Count(whole), Count(cut), Count(job->Planned - whole - cut)});
         }
         if (action == TAction::GoodsReceive) {

@@ -1,4 +1,5 @@
 #include "ControlCommands.h"
+#include "GoodsFields.h"
 
 #include <unistd.h>
 
@@ -18,7 +19,7 @@ using TWords = std::vector<std::string>;
 
 const char HelpText[] =
     "ping reset quit help | get/set number|weight|keys|format|params|timing | get pty|pid|openers|second-openers | "
-    "get goods G main|total|line L | set goods G main|total|line L HEX | goods-written clear-goods | "
+    "get goods G main|total|line L|fields|line L text | set goods G main|total|line L HEX | goods-written clear-goods | "
     "stats reset-stats | log clear-log | wirelog on|off|get|clear | turnaround reset-turnaround | "
     "fault add|list|clear | unplug [MS] | replug | hold | release";
 
@@ -96,11 +97,20 @@ std::string HandleGet(TControlTarget& target, const TWords& words) {
     TScaleState& state = target.Engine().State();
     const std::string what = words.size() > 1 ? words[1] : "";
     if (what == "goods") {
+        // "get goods G fields": the main record in words, its names decoded.
+        std::uint32_t number = 0;
+        if (words.size() >= 4 && words[3] == "fields") {
+            if (words.size() != 4 || !ParseNumber(words[2], 65535, number)) return Err("usage: get goods G fields");
+            return Ok(GoodsFieldsText(state.Goods(static_cast<std::uint16_t>(number)).Main));
+        }
         TGoodsTarget goods;
         std::string error;
         if (!ParseGoodsTarget(words, 2, goods, error)) return Err(error);
-        if (goods.Next != words.size()) return Err("unexpected words");
+        // "get goods G line L text": the line decoded.
+        const bool text = goods.Line > 0 && goods.Next + 1 == words.size() && words[goods.Next] == "text";
+        if (goods.Next != words.size() && !text) return Err("unexpected words");
         const TGoodsEntry& entry = state.Goods(goods.Number);
+        if (text) return Ok(InfoLineText(entry.Lines[goods.Line - 1]));
         if (goods.Main) return Ok(ToHex(entry.Main));
         if (goods.Total) return Ok(ToHex(entry.Total));
         return Ok(ToHex(entry.Lines[goods.Line - 1]));

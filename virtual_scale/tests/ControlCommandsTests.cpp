@@ -55,6 +55,18 @@ const std::string Hex126 = std::string(252, '1');
 const std::string Hex106 = std::string(212, '2');
 
 const std::vector<TScript> Scripts = {
+    {"GoodsFieldsDecoded",
+     {{"set goods 17 main 0203E90300E20400FA000A000091EBE0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000", "OK"},
+      {"get goods 17 fields",
+       "OK kind=2 group=3 code=1001 price=12.50 tare=250 shelf_life=10 name1=\"Сыр\" name2=\"\""},
+      {"set goods 18 main 0000010000FFFFFF00001A0C1F41225C422020202020202020202020202020202020202020F0F1FC000000000000000000000000000000000000000000", "OK"},
+      {"get goods 18 fields",
+       "OK kind=0 group=0 code=1 price=167772.15 tare=0 shelf_life=31.12.2026 name1=\"A\\\"\\\\B                    \" "
+       "name2=\"Ёё№\""},
+      {"get goods 18 main", "OK 0000010000FFFFFF00001A0C1F41225C422020202020202020202020202020202020202020F0F1FC000000000000000000000000000000000000000000"},
+      {"set goods 17 line 1 616200000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000", "OK"},
+      {"get goods 17 line 1 text", "OK \"ab\""},
+      {"get goods 17 fields x", "ERR*"}}},
     {"PingAndHelp", {{"ping", "OK pong"}, {"help", "OK ping*"}, {"  ping  ", "OK pong"}}},
     {"UnknownAndEmpty", {{"", "ERR empty line"}, {"frobnicate", "ERR unknown command*"}, {"ping 1", "ERR*"}}},
     {"ScaleNumber",

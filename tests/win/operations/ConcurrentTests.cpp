@@ -2,7 +2,7 @@
 // goods of its own: transfers at once; a scale faulted or pulled mid-transfer; and one
 // component closed, reopened, ended, let go of, started again, written to or given goods-list
 // calls from inside another component's event, while it runs, while its ЗакрытьПорт waits and
-// while its Done waits. Every operation ends with exactly one event; no exchange of a stopped
+// while its Done waits, and while its own end event is with the script. Every operation ends with exactly one event; no exchange of a stopped
 // operation reaches any scale afterwards; every component's icon is its own and none is left.
 #include <windows.h>
 #include <shellapi.h>
@@ -237,7 +237,9 @@ TEST_F(ConcurrentTest, TransfersAtOnce_WithAFaultOrAPulledLineOnOne_EndOnceEach_
 
 namespace {
 
-enum class TState { Running, Closing, Ending };  // the target, when the other's event comes
+// The target, when the other's event comes: running; inside its ЗакрытьПорт's wait; inside its
+// Done's wait; inside its own end event, whose handler waits in a message loop (a dialog).
+enum class TState { Running, Closing, Ending, InEndEvent };
 enum class TAct { Close, OpenOther, OpenSame, Done, Release, StartWeight, StartReceive, Properties, GoodsList };
 
 const char* Label(TState s) {
@@ -245,6 +247,7 @@ const char* Label(TState s) {
     case TState::Running: return "while it runs";
     case TState::Closing: return "while its ЗакрытьПорт waits";
     case TState::Ending: return "while its Done waits";
+    case TState::InEndEvent: return "while its own end event is with the script";
     }
     return "?";
 }
@@ -267,7 +270,7 @@ const char* Label(TAct a) {
 }  // namespace
 
 TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_AndRunsNothingOnAfterItsClose) {
-    const TState states[] = {TState::Running, TState::Closing, TState::Ending};
+    const TState states[] = {TState::Running, TState::Closing, TState::Ending, TState::InEndEvent};
     const TAct acts[] = {TAct::Close,        TAct::OpenOther,    TAct::OpenSame,   TAct::Done,     TAct::Release,
                          TAct::StartWeight, TAct::StartReceive, TAct::Properties, TAct::GoodsList};
     const TJob jobs[] = {TJob::Receive, TJob::Send};
@@ -294,12 +297,20 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                 a.Scale->AddFault(TFaultAction::Delay(TFaultStep::End, HoldMs), 3);
 
                 struct {
+                    bool Modal = false;  // A's own handler's message loop
                     int Calls = 0;
                     LONG Answer = LONG_MIN;
                     std::vector<LONG> ListAnswers;
                     std::vector<HRESULT> Writes;
                 } seen;
                 Host.Options().OnEvent = [&](const THostEvent& e) {
+                    if (state == TState::InEndEvent && e.Connection == a.Connection && !seen.Modal) {
+                        // A's script shows a dialog: B's end comes in its message loop.
+                        seen.Modal = true;
+                        EXPECT_EQ(b.C->Call(L"ПолучитьТекущийВес").Int(), 1);
+                        Host.WaitUntil([&] { return seen.Calls > 0; }, 5000);
+                        return;
+                    }
                     if (e.Connection != b.Connection || seen.Calls++ > 0) return;
                     switch (act) {
                     case TAct::Close: a.C->CallProc(L"ЗакрытьПорт"); break;
@@ -334,7 +345,9 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                 ASSERT_EQ(Start(c, TJob::Receive), 1);
                 Host.Pump(100);  // A is inside its held exchange now
                 ASSERT_TRUE(EventsOf(a).empty()) << "A should still run";
-                ASSERT_EQ(b.C->Call(L"ПолучитьТекущийВес").Int(), 1);
+                if (state != TState::InEndEvent) {
+                    ASSERT_EQ(b.C->Call(L"ПолучитьТекущийВес").Int(), 1);
+                }
                 // No pumping in between: B's end can only arrive inside A's wait, or, while A
                 // runs, from the message loop.
                 if (state == TState::Closing) {
@@ -343,7 +356,7 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                 if (state == TState::Ending) {
                     EXPECT_EQ(a.C->Done(), S_OK);
                 }
-                if (state != TState::Running) {
+                if (state == TState::Closing || state == TState::Ending) {
                     EXPECT_EQ(seen.Calls, 1) << "B's event came inside A's wait";
                     EXPECT_EQ(EventsOf(a).size(), 1u) << "A's end is sent by the time its close returns";
                 }
@@ -360,8 +373,13 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                 EXPECT_EQ(ofB[0].Data, L"0");
                 ASSERT_EQ(ofA.size(), 1u) << "A ends exactly once";
                 EXPECT_EQ(ofA[0].Name, EventOf(job));
-                const bool stopped = state != TState::Running || act == TAct::Close || act == TAct::Done ||
-                                     act == TAct::Release;
+                // Inside its own end event, A's transfer has already ended well.
+                const bool stopped = state == TState::Closing || state == TState::Ending ||
+                                     (state == TState::Running &&
+                                      (act == TAct::Close || act == TAct::Done || act == TAct::Release));
+                if (state == TState::InEndEvent) {
+                    EXPECT_EQ(seen.Calls, 1) << "B's event came inside A's end event";
+                }
                 EXPECT_EQ(ofA[0].Data, stopped ? L"-1" : std::to_wstring(Goods));
                 for (const THostEvent& e : Host.Events())
                     EXPECT_FALSE(e.Name.empty()) << "an event without a name";
@@ -371,10 +389,13 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                 case TAct::OpenOther:
                 case TAct::OpenSame:
                     // Open: it stays on its device. Closing: the old thread may hold its device.
-                    EXPECT_EQ(seen.Answer, state == TState::Running ? 1 : 0);
+                    EXPECT_EQ(seen.Answer, state == TState::Running || state == TState::InEndEvent ? 1 : 0);
                     break;
                 case TAct::StartWeight:
-                case TAct::StartReceive: EXPECT_EQ(seen.Answer, 0) << "A's operation is pending"; break;
+                case TAct::StartReceive:
+                    // Inside its end event A still counts as busy.
+                    EXPECT_EQ(seen.Answer, 0) << "A's operation is pending";
+                    break;
                 case TAct::Properties:
                     for (HRESULT hr : seen.Writes)
                         EXPECT_EQ(hr, S_OK);
@@ -382,7 +403,9 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                 case TAct::GoodsList:
                     // ЗаписатьТовар is refused while the transfer runs; the list is browsed as it is.
                     ASSERT_EQ(seen.ListAnswers.size(), 4u);
-                    EXPECT_EQ(seen.ListAnswers[0], 0);
+                    if (state != TState::InEndEvent) {
+                        EXPECT_EQ(seen.ListAnswers[0], 0);
+                    }
                     break;
                 default: break;
                 }
@@ -393,11 +416,15 @@ TEST_F(ConcurrentTest, AComponentCalledFromAnothersEvent_EndsItsOperationOnce_An
                 Host.Pump(300);
                 EXPECT_EQ(GoodsExchanges(*a.Scale), onA) << "exchanges after A's end";
                 EXPECT_EQ(GoodsExchanges(free), 0u) << "A's transfer went on on another port";
-                if (!stopped) ExpectExact(a, job);
+                // Inside its end event the list is the script's again: Очистить empties it.
+                const bool keptList =
+                    (act != TAct::GoodsList || state != TState::InEndEvent) && act != TAct::Done && act != TAct::Release;
+                if (!stopped && keptList) ExpectExact(a, job);
 
                 // Where A is left, and that it still works (or is gone).
                 const bool gone = state == TState::Ending || act == TAct::Done || act == TAct::Release;
-                const bool open = !gone && state == TState::Running && act != TAct::Close;
+                const bool open =
+                    !gone && (state == TState::Running || state == TState::InEndEvent) && act != TAct::Close;
                 a.Scale->ClearFaults();
                 if (!gone) {
                     const LONG started = a.C->Call(L"ПолучитьТекущийВес").Int();

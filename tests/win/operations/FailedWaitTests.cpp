@@ -33,18 +33,10 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-class FailedWaitTest : public OperationTest {};
-
-TEST_F(FailedWaitTest, ACloseWhoseWaitFails_LeavesTheThreadAndPortAlive_AndThePortWorksAgain) {
-    constexpr int Goods = 40;
-    Set(L"ФорматЭтикетки", VText(L"B9"));
-    Scale().SetWeight(4321);
-    Scale().SetInstant(false);  // at line timing, so that the receive is still under way
-    ASSERT_EQ(Call(L"ПринятьТовары", {VInt(1), VInt(Goods), VInt(7)}), 1);
-    Host.Pump(400);
-    ASSERT_TRUE(Host.EventCalls().empty()) << "the receive should still run";
-
-    {
+class FailedWaitTest : public OperationTest {
+protected:
+    // ЗакрытьПорт with every main-thread wait of the component failing; it must not hang.
+    void CloseWithFailingWait() {
         TImportSeam seam(Host.ComponentModule(), "KERNEL32.dll", "WaitForMultipleObjects",
                          reinterpret_cast<void*>(&FailingWaitForMultipleObjects));
         ASSERT_TRUE(seam.Installed()) << "WaitForMultipleObjects is not imported by the component";
@@ -58,6 +50,18 @@ TEST_F(FailedWaitTest, ACloseWhoseWaitFails_LeavesTheThreadAndPortAlive_AndThePo
         EXPECT_LT(MsSince(start), 3000.0) << "the close does not hang on a wait that failed";
         EXPECT_GE(FailedWaits.load(), 1) << "the close waited";
     }
+};
+
+TEST_F(FailedWaitTest, ACloseWhoseWaitFails_LeavesTheThreadAndPortAlive_AndThePortWorksAgain) {
+    constexpr int Goods = 40;
+    Set(L"ФорматЭтикетки", VText(L"B9"));
+    Scale().SetWeight(4321);
+    Scale().SetInstant(false);  // at line timing, so that the receive is still under way
+    ASSERT_EQ(Call(L"ПринятьТовары", {VInt(1), VInt(Goods), VInt(7)}), 1);
+    Host.Pump(400);
+    ASSERT_TRUE(Host.EventCalls().empty()) << "the receive should still run";
+
+    CloseWithFailingWait();
     ASSERT_EQ(Host.EventCalls().size(), 1u) << "the close ends the operation";
     EXPECT_EQ(Host.EventCalls()[0].Name, L"ReceiveGoodsEnd");
     EXPECT_EQ(Host.EventCalls()[0].Data, L"-1") << "far from its end";
@@ -72,4 +76,36 @@ TEST_F(FailedWaitTest, ACloseWhoseWaitFails_LeavesTheThreadAndPortAlive_AndThePo
     EXPECT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1);
     EXPECT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0");
     EXPECT_EQ(Int(L"ТекущийВес"), 4321);
+}
+
+// The thread a failed close left behind still holds the device until its exchange has run out:
+// a reopen meanwhile answers 0, as Windows answers for a held port (Wine would let the two share
+// the line), and opens nothing. Once that thread has let go, the port opens and works.
+TEST_F(FailedWaitTest, AReopenWhileTheLeftThreadHoldsTheDeviceAnswers0_AndOpensOnceItLetsGo) {
+    Scale().SetWeight(2468);
+    Scale().SetInstant(false);
+    // The first exchange's end byte never comes: the thread waits out the silence limit.
+    Scale().AddFault(TFaultAction::Silence(TFaultStep::End));
+    ASSERT_EQ(Call(L"ПринятьТовары", {VInt(1), VInt(5), VInt(1)}), 1);
+    Host.Pump(200);
+    ASSERT_TRUE(Host.EventCalls().empty()) << "the receive should still run";
+    CloseWithFailingWait();
+    ASSERT_EQ(Host.EventCalls().size(), 1u) << "the close ends the operation";
+    EXPECT_EQ(Host.EventCalls()[0].Data, L"-1");
+
+    // Open descriptors of the pty's slave in every process (Wine's server holds some too).
+    const int held = Scale().SlaveOpeners();
+    ASSERT_GE(held, 1) << "the left thread still holds the device";
+    EXPECT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 0);
+    EXPECT_EQ(Scale().SlaveOpeners(), held) << "the device was not opened a second time";
+    EXPECT_EQ(Int(L"НомерПорта"), ScaleCom);
+    EXPECT_TRUE(Host.Errors().empty()) << "a held port is not reported, as with another program";
+    EXPECT_EQ(Call(L"ПолучитьТекущийВес"), 0) << "the port stays closed";
+
+    EXPECT_TRUE(Host.WaitUntil([&] { return Scale().SlaveOpeners() == 0; }, 10000)) << "the device is let go";
+    Scale().SetInstant(true);
+    EXPECT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1);
+    EXPECT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0");
+    EXPECT_EQ(Int(L"ТекущийВес"), 2468);
+    EXPECT_EQ(Host.EventCalls().size(), 2u) << "no event of the old operation came";
 }

@@ -270,3 +270,35 @@ TEST_F(TransferTest, AThousandFullEntries_ThereAndBack_AreByteIdentical) {
     std::printf("[ figures  ] %d entries x 14 exchanges received in %.1f s, x 13 sent in %.1f s\n", Count,
                 receiveSeconds, sendSeconds);
 }
+
+// A host whose main thread is busy (a script loop, a modal dialog) does not hold the wire up:
+// the transfer's exchanges follow each other on the exchange thread, and only the end event
+// waits for the main thread. Here the main thread does not serve its messages at all while the
+// whole transfer runs.
+TEST_F(TransferTest, ATransfersWireRunsWhileTheMainThreadIsBusy_OnlyItsEndWaits) {
+    const std::vector<int> goods = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    SeedScale(goods);
+    Set(L"ФорматЭтикетки", VText(L"B4"));  // two lines: three exchanges an entry with parts 3
+    const struct {
+        const char* Label;
+        const wchar_t* Method;
+        std::vector<TVariant> Args;
+        const wchar_t* Event;
+        int Command;
+    } steps[] = {
+        {"receive", L"ПринятьТовары", {VInt(1), VInt(10), VInt(3)}, L"ReceiveGoodsEnd", 6},
+        {"send the list received", L"ОтправитьТовары", {VInt(3)}, L"SendGoodsEnd", 5},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Label);
+        Host.ClearRecords();
+        Scale().ClearExchangeLog();
+        ASSERT_EQ(Call(step.Method, step.Args), 1);
+        Sleep(3000);  // the script is busy: nothing of the component runs on this thread
+        const auto log = Scale().ExchangeLog();
+        EXPECT_EQ(LogWords(log), GoodsWords(step.Command, goods, {33, 1, 2})) << "the whole wire ran meanwhile";
+        EXPECT_EQ(FailedExchanges(log), 0u);
+        EXPECT_TRUE(Host.EventCalls().empty()) << "the end event waits for the main thread";
+        EXPECT_EQ(Await(step.Event), L"10");
+    }
+}

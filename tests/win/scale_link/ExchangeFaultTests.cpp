@@ -107,9 +107,8 @@ TEST(ExchangeFaults, WrongByteAtEachStepFailsAtOnce) {
 }
 
 // An acknowledgement with the bytes behind it in one burst. The exchange takes the
-// acknowledgement alone and the rest at the next receive event. Wine raises that event at
-// once for bytes already queued (real Windows waits for a new byte), so under Wine the
-// exchange completes.
+// acknowledgement alone and the rest with its next read, which finds them queued: the exchange
+// completes.
 TEST(ExchangeFaults, AcknowledgementBurstCompletesUnderWine) {
     const struct {
         const char* Label;

@@ -50,11 +50,13 @@ TEST(LineSettings, DcbGetsTheScalesLineAndKeepsTheRest) {
     EXPECT_EQ(dcb.wReserved1, 0xA5A5);
 }
 
-TEST(LineSettings, TimeoutsBoundWritesAndNeverHoldReads) {
+// A read waits one slice at most, whatever it asks for, and a short gap after a byte that no
+// other follows; writes are bounded as before.
+TEST(LineSettings, TimeoutsBoundReadsToASliceAndWrites) {
     const COMMTIMEOUTS t = ScaleTimeouts();
-    EXPECT_EQ(t.ReadIntervalTimeout, 500u);
+    EXPECT_EQ(t.ReadIntervalTimeout, 20u);
     EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 0u);
-    EXPECT_EQ(t.ReadTotalTimeoutConstant, 1500u);
+    EXPECT_EQ(t.ReadTotalTimeoutConstant, 100u);
     EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 4u);
     EXPECT_EQ(t.WriteTotalTimeoutConstant, 250u);
 }

@@ -183,7 +183,7 @@ TEST(ScalectlShop, ShopFileInExcelsForm_AStoppedAndASilentScaleEachGetTheirRowAn
               (std::vector<std::string>{"Мясо", "done", "30", "0", "0"}))
         << run.Out;
     EXPECT_EQ(std::vector<std::string>(silent.begin() + 2, silent.begin() + 7),
-              (std::vector<std::string>{"Касса", "failed", "0", "1", "29"}))
+              (std::vector<std::string>{"Касса", "failed", "0", "0", "30"}))
         << run.Out;
     EXPECT_EQ(std::vector<std::string>(cut.begin() + 2, cut.begin() + 7),
               (std::vector<std::string>{"Рыба", "failed", "12", "1", "17"}))
