@@ -7,7 +7,8 @@
 //   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only TEXT]
 //             [--rounds R] [--old-dll PATH [--new-dll PATH]]
 //   (--icon: the style of the rows with the icon on; --only: the rows whose label holds the text,
-//   as "line component send p1 100 icon off"; given more than once, the rows that hold any;
+//   as "line component send p1 100 icon off", or that end with it when it ends in '$'; given more
+//   than once, the rows that hold any;
 //   --rounds: every chosen row R times, the tables giving medians; --old-dll: every chosen row
 //   against that DLL and the usual one (or --new-dll), alternating, each in a child process, into
 //   bench-dlls.txt; the children get --child-rows I --child-out FILE or --child-idle)
@@ -190,8 +191,16 @@ std::string RowText(const TRunResult& r) {
 
 bool Chosen(const TOptions& options, const std::string& label) {
     if (options.Only.empty()) return true;
-    for (const std::string& text : options.Only)
-        if (label.find(text) != std::string::npos) return true;
+    for (const std::string& text : options.Only) {
+        // A text ending in '$' must end the label: "receive p1 100$" is not "receive p1 1000".
+        if (!text.empty() && text.back() == '$') {
+            const std::string tail = text.substr(0, text.size() - 1);
+            if (label.size() >= tail.size() && label.compare(label.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        } else if (label.find(text) != std::string::npos) {
+            return true;
+        }
+    }
     return false;
 }
 
