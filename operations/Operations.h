@@ -47,7 +47,7 @@ public:
     // A goods transfer runs on the goods list (not yet inside its own ending event).
     bool TransferPending() const;
 
-    // ---- Closing (Closing.cpp). A close of the port (ЗакрытьПорт, and Done's) waits for the
+    // ---- Closing. A close of the port (ЗакрытьПорт, and Done's) waits for the
     // exchange thread and serves the call queue meanwhile: other components' handlers, and the
     // script in them, run inside that wait and may call this component again. Before the wait
     // the component says "closing": the operation pending then starts no further exchange, a

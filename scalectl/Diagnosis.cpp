@@ -152,10 +152,20 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
     return d;
 }
 
-TDiagnosis DiagnoseOpen(DWORD systemError, int port) {
+TDiagnosis DiagnoseOpen(DWORD systemError, int port, const std::string& componentReport) {
     const std::string portText = std::to_string(port);
     TDiagnosis d;
     d.Code = TExitCode::PortNotOpen;
+    if (!componentReport.empty()) {
+        std::string setting = componentReport;
+        // The component's " Порт COMn не принял настройку: <what>." keeps only the <what>.
+        const std::string marker = "настройку: ";
+        const size_t at = setting.find(marker);
+        if (at != std::string::npos) setting = setting.substr(at + marker.size());
+        while (!setting.empty() && setting.back() == '.') setting.pop_back();
+        d.Message = Say(TText::OpenSettingRefused, {portText, setting, systemError ? SystemText(systemError) : "?"});
+        return d;
+    }
     switch (systemError) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:

@@ -87,7 +87,10 @@ void TScaleSession::OpenPort() {
     if (Call(L"ОткрытьПорт", {VInt(Options.Port)}) != 1) {
         DWORD error = 0;
         if (Diag) Diag->GetOpenError(&error);
-        const TDiagnosis d = DiagnoseOpen(error, Options.Port);
+        // The component reports only a device that opened but refused a line setting: that
+        // report names the setting, which the system error alone does not.
+        const std::string report = TakeErrors();
+        const TDiagnosis d = DiagnoseOpen(error, Options.Port, report);
         throw EScaleCtl(d.Code, d.Message);
     }
     PortOpen = true;

@@ -106,6 +106,11 @@ const TTextRow TextTable[] = {
      "не удалось открыть COM%1: его занимает другая программа (терминал, другая программа для весов, "
      "сама 1С:Предприятие); закройте её и повторите"},
     {TText::OpenOther, "COM%1 could not be opened (%2)", "не удалось открыть COM%1 (%2)"},
+    {TText::OpenSettingRefused,
+     "COM%1 opened but did not take a line setting: %2 (%3); the adapter or its driver does not support it: "
+     "check that COM%1 is the scale's serial port, or try another adapter or driver",
+     "COM%1 открылся, но не принял настройку линии: %2 (%3); адаптер или его драйвер её не поддерживает: "
+     "проверьте, что COM%1 — последовательный порт весов, или попробуйте другой адаптер или драйвер"},
 
     {TText::LoadNotFound,
      "Bilanco.dll not found beside scalectl.exe or in a folder above it (or set BILANCO_DLL to "

@@ -58,6 +58,7 @@ enum class TText {
     OpenMissing,
     OpenBusy,
     OpenOther,
+    OpenSettingRefused,
     // Loading the component.
     LoadNotFound,
     LoadEnvMissing,

@@ -13,8 +13,10 @@ if [ ! -f "$BILANCO_DLL" ]; then
   echo "run-tests: $BILANCO_DLL is not built (make ship)" >&2
   exit 1
 fi
-# Which compiler built it, from the build folder's cache: the thread model is its last word.
-dll_compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$(dirname "$BILANCO_DLL")/CMakeCache.txt" 2>/dev/null)
+# Which compiler built it, as CMake recorded it in the build folder: the thread model is the
+# compiler's last word (i686-w64-mingw32-g++-win32).
+dll_compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$(dirname "$BILANCO_DLL")"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>/dev/null | head -1)
+dll_compiler=${dll_compiler##*/}
 dll_text="$BILANCO_DLL, built by ${dll_compiler:-an unknown compiler}${dll_compiler:+ (${dll_compiler##*-} thread model)}, $(date -r "$BILANCO_DLL" '+%Y-%m-%d %H:%M:%S')"
 echo "== component under test: $dll_text"
 trap bilanco_stop EXIT

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "ToolRun.h"
+#include "UnixPort.h"
 #include "VirtualScaleClient.h"
 
 using namespace NVirtualScaleClient;
@@ -293,6 +294,20 @@ TEST(Scalectl, PortThatDoesNotExist_Exits4) {
     const TToolRun run = RunScalectl({"--port", "29", "weight"});
     EXPECT_EQ(run.ExitCode, 4) << run.Err;
     EXPECT_NE(run.Err.find("COM29 could not be opened"), std::string::npos) << run.Err;
+    EXPECT_TRUE(run.Out.empty());
+}
+
+// A COM name that leads to something other than a serial device (here /dev/null) opens, but the
+// first line setting is refused: the tool names that setting, not a missing port or the cable.
+TEST(Scalectl, PortThatRefusesALineSetting_Exits4AndNamesTheSetting) {
+    constexpr int NotASerialPort = 173;
+    ASSERT_TRUE(LinkComPort(NotASerialPort, "/dev/null"));
+    const TToolRun run = RunScalectl({"--port", Port(NotASerialPort), "weight"});
+    EXPECT_EQ(run.ExitCode, 4) << run.Err;
+    EXPECT_NE(run.Err.find("COM173 opened but did not take a line setting: чтение текущих настроек порта"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find("could not be opened"), std::string::npos) << run.Err;
     EXPECT_TRUE(run.Out.empty());
 }
 
