@@ -13,29 +13,6 @@ using namespace NVirtualScaleClient;
 
 namespace {
 
-std::unique_ptr<TVirtualScale> Scale(int com) {
-    TLaunchOptions options;
-    options.ComPort = com;
-    options.ScaleNumber = 1;
-    options.Instant = true;
-    return std::make_unique<TVirtualScale>(options);
-}
-
-std::wstring Wide(const std::string& utf8) {
-    std::wstring out(utf8.size(), L'\0');
-    out.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], int(out.size()))));
-    return out;
-}
-
-// UTF-8 text in a Windows code page (1251 as Excel's "CSV" saves it, 866 as the scale holds it).
-std::string InCodePage(const std::string& utf8, UINT codePage) {
-    const std::wstring wide = Wide(utf8);
-    std::string out(wide.size() * 2 + 1, '\0');
-    out.resize(size_t(
-        WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), &out[0], int(out.size()), nullptr, nullptr)));
-    return out;
-}
-
 // A text field of the scale: code page 866, padded with zeros.
 TBytes Oem(const std::string& utf8, size_t width) {
     const std::string bytes = InCodePage(utf8, 866);
@@ -97,7 +74,7 @@ size_t GoodsWrites(TVirtualScale& scale) {
 }  // namespace
 
 TEST(ScalectlExcel, ReceiveForExcel_EditSavedAsCsvOrCsvUtf8_SendLeavesWhatTheFileSays) {
-    auto scale = Scale(32);
+    auto scale = LaunchScale(32, true);
     scale->SetGoodsMain(1, MainRecord(200001, 12345, "Колбаса \"Докторская\"", "Весовая; 1 кг"));
     scale->SetGoodsMain(2, MainRecord(7, 50, "Сыр", "Ёлка 2° №1"));
 
@@ -138,7 +115,7 @@ TEST(ScalectlExcel, ReceiveForExcel_EditSavedAsCsvOrCsvUtf8_SendLeavesWhatTheFil
 }
 
 TEST(ScalectlExcel, SendTakesEveryFormOfTheFile_AndRefusesBadOnesBeforeSending) {
-    auto scale = Scale(33);
+    auto scale = LaunchScale(33, true);
     const std::string en = "number,kind,group,code,price,tare,shelf_life,name1,name2";
     const std::string ru = "Номер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2";
     struct TCase {
@@ -208,7 +185,7 @@ TEST(ScalectlExcel, SendTakesEveryFormOfTheFile_AndRefusesBadOnesBeforeSending) 
 }
 
 TEST(ScalectlExcel, SettingsFileSavedAsAnsi_IsReadAsCodePage1251) {
-    auto scale = Scale(34);
+    auto scale = LaunchScale(34, true);
     const std::string settings = "advert1=Магазин \"Ромашка\" №1\r\nempty_name1=Ёлка\r\n";
     const TToolRun set =
         RunScalectl({"--port", "34", "label", "set", "--file", TempFile("ansi.txt", InCodePage(settings, 1251))});

@@ -16,28 +16,6 @@ namespace {
 
 constexpr int Com = 35;
 
-std::unique_ptr<TVirtualScale> Scale() {
-    TLaunchOptions options;
-    options.ComPort = Com;
-    options.ScaleNumber = 1;
-    options.Instant = true;
-    return std::make_unique<TVirtualScale>(options);
-}
-
-std::wstring Wide(const std::string& utf8) {
-    std::wstring out(utf8.size(), L'\0');
-    out.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], int(out.size()))));
-    return out;
-}
-
-std::string InCodePage(const std::string& utf8, UINT codePage) {
-    const std::wstring wide = Wide(utf8);
-    std::string out(wide.size() * 2 + 1, '\0');
-    out.resize(size_t(
-        WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), &out[0], int(out.size()), nullptr, nullptr)));
-    return out;
-}
-
 // Excel's "Unicode Text": UTF-16 LE with its byte-order mark.
 std::string UnicodeText(const std::string& utf8) {
     const std::wstring wide = Wide(utf8);
@@ -66,7 +44,7 @@ const std::string Header = "number;kind;group;code;price;tare;shelf_life;name1;n
 // Exit 6 (bad goods file), and not one byte on the line: the port is not even opened. Read as
 // code page 1251, "Тапки" in UTF-8 would be "РўР°РїРєРё", every character of which the scale holds.
 TEST(ScalectlFileEncoding, MixedGoodsFileIsRefusedBeforeAnythingIsSent) {
-    auto scale = Scale();
+    auto scale = LaunchScale(Com, true);
     struct TCase {
         const char* Label;
         std::string Bytes;
@@ -98,7 +76,7 @@ TEST(ScalectlFileEncoding, MixedGoodsFileIsRefusedBeforeAnythingIsSent) {
 
 // Exit 2 (bad settings), nothing sent: the settings file takes the same path.
 TEST(ScalectlFileEncoding, MixedSettingsFileIsRefusedBeforeAnythingIsSent) {
-    auto scale = Scale();
+    auto scale = LaunchScale(Com, true);
     const TBytes before = scale->LabelParams();
     const std::string file = TempFile(
         "mixed-label.txt", "advert1=Тапки\r\n" + InCodePage("advert2=Сыр\r\n", 1251) + "empty_name1=Тапки\r\n");
@@ -114,7 +92,7 @@ TEST(ScalectlFileEncoding, MixedSettingsFileIsRefusedBeforeAnythingIsSent) {
 
 // The encoding and the separator a file was read with are said on every send, taken or refused.
 TEST(ScalectlFileEncoding, TheFormAFileWasReadInIsAlwaysSaid_AndExcelsTextSavesAreSent) {
-    auto scale = Scale();
+    auto scale = LaunchScale(Com, true);
     const std::string tabs =
         "Номер\tВид\tГруппа\tКод\tЦена\tТара\tСрокГодности\tНаименование1\tНаименование2\r\n"
         "1\t0\t4\t11\t\"1\xC2\xA0"
@@ -151,7 +129,7 @@ TEST(ScalectlFileEncoding, TheFormAFileWasReadInIsAlwaysSaid_AndExcelsTextSavesA
 
 // Past the 50 problems listed, the count of the rest.
 TEST(ScalectlFileEncoding, ALongListOfProblemsSaysHowManyMoreThereAre) {
-    auto scale = Scale();
+    auto scale = LaunchScale(Com, true);
     std::string text = Header;
     for (int i = 1; i <= 62; ++i)
         text += std::to_string(i) + ";x;0;1;1;0;0;a;b\r\n";

@@ -15,14 +15,6 @@ namespace {
 
 constexpr int Com = 27;
 
-std::unique_ptr<TVirtualScale> Scale() {
-    TLaunchOptions options;
-    options.ComPort = Com;
-    options.ScaleNumber = 1;
-    options.Instant = true;
-    return std::make_unique<TVirtualScale>(options);
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A goods file of `count` good rows.
@@ -93,7 +85,7 @@ TEST(ScalectlRussian, RefusalsCausesAndCountsInRussian) {
     EXPECT_TRUE(Has(refused.Err, "scalectl: в файле товаров есть неверные строки; ничего не отправлено\n"))
         << refused.Err;
 
-    auto scale = Scale();
+    auto scale = LaunchScale(Com, true);
     const TToolRun silent = RunScalectl({"--lang", "ru", "--port", std::to_string(Com), "--scale", "7", "weight"});
     EXPECT_EQ(silent.ExitCode, 5);
     // The silence is measured: "за 802 мс".

@@ -14,14 +14,6 @@ using namespace NVirtualScaleClient;
 
 namespace {
 
-std::unique_ptr<TVirtualScale> LaunchScale(int com, bool instant = false) {
-    TLaunchOptions options;
-    options.ComPort = com;
-    options.ScaleNumber = 1;
-    options.Instant = instant;
-    return std::make_unique<TVirtualScale>(options);
-}
-
 std::string Port(int com) { return std::to_string(com); }
 
 // Text in the scale's code page 866, cut or padded with zeros to `width` bytes.

@@ -7,14 +7,6 @@
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], n);
-    return out;
-}
-
 // One argument as the C runtime splits it back: quoted when needed, backslashes before a
 // quote doubled.
 std::wstring Quoted(const std::wstring& arg) {
@@ -129,3 +121,20 @@ std::string FileBytes(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::unique_ptr<NVirtualScaleClient::TVirtualScale> LaunchScale(int com, bool instant) {
+    NVirtualScaleClient::TLaunchOptions options;
+    options.ComPort = com;
+    options.ScaleNumber = 1;
+    options.Instant = instant;
+    return std::make_unique<NVirtualScaleClient::TVirtualScale>(options);
+}
+
+std::string InCodePage(const std::string& utf8, UINT codePage) {
+    const std::wstring wide = Wide(utf8);
+    if (wide.empty()) return std::string();
+    const int n = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}

@@ -1,8 +1,12 @@
 // Runs scalectl.exe as a child process, its output captured through pipes, as a technician's
 // shell or script would run it.
 #pragma once
+#include <windows.h>
+#include <memory>
 #include <string>
 #include <vector>
+#include "Utf8.h"
+#include "VirtualScaleClient.h"
 
 struct TToolRun {
     int ExitCode = -1;  // -1: did not end in time (then killed)
@@ -22,3 +26,8 @@ std::string TempPath(const std::string& name);
 // The bytes of a file ("" when it cannot be read); whether a file exists.
 std::string FileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+
+// A virtual scale number 1 on COM`com`: instant, or with a real line's byte timing.
+std::unique_ptr<NVirtualScaleClient::TVirtualScale> LaunchScale(int com, bool instant = false);
+// UTF-8 text in a Windows code page (1251 as Excel's "CSV" saves it, 866 as the scale holds it).
+std::string InCodePage(const std::string& utf8, UINT codePage);
