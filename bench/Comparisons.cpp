@@ -10,15 +10,6 @@ namespace NBench {
 
 namespace {
 
-std::string Format(const char* format, ...) {
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 struct TGroup {
     std::string Label;
     std::string Dll;

@@ -8,16 +8,16 @@
 
 namespace NBench {
 
-namespace {
-
 std::string Format(const char* format, ...) {
-    char buffer[512];
+    char buffer[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     return buffer;
 }
+
+namespace {
 
 std::string Ms(std::int64_t us) { return Format("%.2f", us / 1000.0); }
 

@@ -10,6 +10,9 @@
 
 namespace NBench {
 
+// printf into a string, for the report's cells and the CSV (at most 1023 characters).
+std::string Format(const char* format, ...);
+
 struct TExtras {
     std::string Machine;  // what the figures were taken on
     std::string Taken;    // date and time

@@ -11,15 +11,6 @@ namespace NBench {
 
 namespace {
 
-std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 long long Int(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 double Real(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
