@@ -144,6 +144,7 @@ void TScaleCommThread::RunOneExchange() {
 // come or after one slice (ReadSlice); the silence counts from its return, so it is at most a
 // slice late in a record cut short, and on time otherwise (the slices follow each other).
 void TScaleCommThread::ReadDue() {
+    if (ProgressDue) PostDueProgress();
     uint32_t queued = 0;
     if (LineDown && !QueryLine(queued)) {
         // Still gone: no read (it would spin), the rest of the silence waited out.
@@ -269,6 +270,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     uint32_t queued = 0;
     if (!Machine.LastEnd().SystemError) QueryLine(queued);
     ChainRunning = false;
+    ProgressDue = false;  // a failed exchange's chain ends: its end shows the last state
     RunHandler(action.Outcome == TExchangeOutcome::Complete);
 }
 
@@ -286,14 +288,18 @@ bool TScaleCommThread::ContinueChain() {
         uint8_t* record = nullptr;
         bool progressed = false;
         goesOn = Chain->Next(next, record, progressed);
-        // Posted under the lock, so that a Detach (which takes it) is never followed by a post;
-        // at most one per ProgressInterval (the chain's end shows the last state anyway).
-        const uint32_t now = GetTickCount();
-        if (progressed && now - LastProgressPost >= ProgressInterval) {
-            Links.ChainProgressed();
-            LastProgressPost = now;
+        // At most one post per ProgressInterval (the chain's end shows the last state anyway).
+        // Not here, between two exchanges: measured under Wine, a post and the main thread it
+        // wakes add about 0.2 ms to the hop, which doubles it. It goes out once the next
+        // exchange waits on its record (PostDueProgress).
+        if (progressed && GetTickCount() - LastProgressPost >= ProgressInterval) ProgressDue = true;
+        if (!goesOn) {
+            // The last entry's progress goes out before the end (under the lock, so that a
+            // Detach, which takes it, is never followed by a post): no exchange follows.
+            if (ProgressDue) Links.ChainProgressed();
+            ProgressDue = false;
+            return false;
         }
-        if (!goesOn) return false;
         Links.ChainStepEnded(Machine.LastEnd());
         Request = next;
         Request.HasData = record != nullptr;
@@ -301,11 +307,27 @@ bool TScaleCommThread::ContinueChain() {
     }
     if (Stopping) {
         ChainRunning = false;
+        ProgressDue = false;
         return true;
     }
     ChainGoesOn = true;
     QueryAfterAddress = true;
     return true;
+}
+
+// A chain's progress, posted while the exchange waits for its record to come (a receive) or for
+// the end byte after it went out (a send): the line is busy for the record's 70 ms then, so the
+// post and what it wakes on the main thread delay no byte. Until then it stays due; a chain that
+// ends first drops it (the end's handler shows the last state).
+void TScaleCommThread::PostDueProgress() {
+    const TExchangeState state = Machine.State();
+    if (state != TExchangeState::ReceivingData && state != TExchangeState::AwaitEnd) return;
+    ProgressDue = false;
+    // Under the lock, so that a Detach (which takes it) is never followed by a post.
+    TLock lock(Links.DataLock);
+    if (!Chain) return;
+    Links.ChainProgressed();
+    LastProgressPost = GetTickCount();
 }
 
 void TScaleCommThread::RunHandler(bool complete) {

@@ -95,6 +95,7 @@ private:
     void Perform(const TExchangeAction& action, const uint8_t* received);
     void RunHandler(bool complete);
     bool ContinueChain();
+    void PostDueProgress();
     void WriteBytes(const uint8_t* buffer, uint32_t count);
     void ReleaseDevice();
 
@@ -117,6 +118,7 @@ private:
     bool ChainGoesOn = false;            // this thread: the chain has set up its next exchange
     bool QueryAfterAddress = false;      // this thread: the line's errors are still to be asked
     uint32_t LastProgressPost = 0;       // this thread: when the chain's progress was last posted
+    bool ProgressDue = false;            // this thread: progress to post once the exchange waits on its data
 
     TExchangeMachine Machine;
     TUniqueHandle Thread;
