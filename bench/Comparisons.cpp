@@ -59,6 +59,35 @@ double CpuMs(const TRunResult& r) { return r.CpuUsPerExchange() / 1000; }
 double ServerMs(const TRunResult& r) { return r.ServerUsPerExchange() / 1000; }
 double StartMs(const TRunResult& r) { return r.StartUs < 0 ? -1 : double(r.StartUs) / 1000; }
 
+// The hop on the clients' own clocks, where --host-split took it: what of it is the client's work
+// (the end byte's read returned -> the address byte's write begins) and what the line's (the
+// rest of the wire's hop: the read's wake-up and the write's way to the scale).
+std::string HostHopLines(const std::vector<TRunResult>& runs, const std::vector<TGroup>& components,
+                         const std::vector<TGroup>& floors) {
+    const bool any = std::any_of(runs.begin(), runs.end(), [](const TRunResult& r) { return r.HostHop.Count > 0; });
+    if (!any) return "";
+    std::string out =
+        "The hop on the client's own clock (--host-split; us, medians, component/floor), from the end byte's read\n"
+        "returned: purged = to both queues purged, address = to the address byte's write about to begin; line = the\n"
+        "wire's hop minus address (the read's wake-up and the write's way to the scale).\n";
+    for (const TGroup& c : components) {
+        TPlanItem floorItem = c.Item();
+        floorItem.Client = TClient::Floor;
+        const std::string floorLabel = RowLabel(floorItem);
+        const TGroup* floor = nullptr;
+        for (const TGroup& f : floors)
+            if (f.Label == floorLabel) floor = &f;
+        if (!floor) continue;
+        auto purged = [](const TRunResult& r) { return r.HostHop.PurgedUs; };
+        auto address = [](const TRunResult& r) { return r.HostHop.AddressUs; };
+        auto line = [](const TRunResult& r) { return r.Steps.Us[stepHop] - r.HostHop.AddressUs; };
+        out += Format("  %-38s %-4s purged %4.0f/%-4.0f address %4.0f/%-4.0f line %4.0f/%-4.0f\n", c.Label.c_str(),
+                      DllText(c.Dll).c_str(), Median(c, purged), Median(*floor, purged), Median(c, address),
+                      Median(*floor, address), Median(c, line), Median(*floor, line));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string FloorComparison(const std::vector<TRunResult>& runs) {
@@ -105,7 +134,7 @@ std::string FloorComparison(const std::vector<TRunResult>& runs) {
                       Format("%.1f/%.1f", Median(c, StartMs), Median(*floor, StartMs)).c_str(), cpu(c).c_str(),
                       cpu(*floor).c_str());
     }
-    return out + "\n";
+    return out + HostHopLines(runs, components, floors) + "\n";
 }
 
 std::string BusyMainThread(const std::vector<TRunResult>& runs) {

@@ -1,6 +1,7 @@
 #include "FloorClient.h"
 #include <stdexcept>
 #include "CommandTable.h"
+#include "Meters.h"
 
 namespace NBench {
 
@@ -59,8 +60,12 @@ bool TFloorPort::Read(std::uint8_t* bytes, DWORD count) {
 
 bool TFloorPort::Exchange(std::uint8_t scale, std::uint8_t command, int goods, std::uint8_t sub, int length,
                           bool write) {
+    if (MarksOn) Marks.push_back(NowUs());
     if (!PurgeComm(Handle.Get(), PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT)) return false;
-    if (!SetParity(MARKPARITY) || !Write(&scale, 1) || !Read(Buffer, 1) || Buffer[0] != ackAddress) return false;
+    if (MarksOn) Marks.push_back(NowUs());
+    if (!SetParity(MARKPARITY)) return false;
+    if (MarksOn) Marks.push_back(NowUs());
+    if (!Write(&scale, 1) || !Read(Buffer, 1) || Buffer[0] != ackAddress) return false;
     if (!SetParity(SPACEPARITY) || !Write(&command, 1) || !Read(Buffer, 1) || Buffer[0] != ackCommand) return false;
     if (CommandHasHeader(command)) {
         const std::uint8_t header[3] = {std::uint8_t(goods & 0xFF), std::uint8_t(goods >> 8), sub};

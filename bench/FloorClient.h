@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "LineRate.h"
 #include "Owners.h"
 
@@ -29,6 +30,11 @@ public:
     // record, information lines, total), one after another. Answers false at the first that
     // fails and names it in `problem`.
     bool Transfer(std::uint8_t scale, const TShape& shape, std::string& problem);
+
+    // With marks on, each exchange notes three times (NowUs): its start, the queues purged, the
+    // address byte's write about to begin (see HostHop.h).
+    bool MarksOn = false;
+    std::vector<std::int64_t> Marks;
 
 private:
     bool Exchange(std::uint8_t scale, std::uint8_t command, int goods, std::uint8_t sub, int length, bool write);

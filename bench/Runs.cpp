@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <exception>
 #include "FloorClient.h"
+#include "BilancoDiagnostics.h"
+#include "Owners.h"
 #include "Meters.h"
 #include "NaivePort.h"
 #include "Script.h"
@@ -23,6 +25,9 @@ constexpr std::size_t WireLogLimit = 200000;  // the virtual scale keeps the new
 // process's open files each time its port is opened (to report a second program on it), and
 // on a busy machine that holds its line for some 30-50 ms, which no real scale does.
 constexpr DWORD SettleMs = 200;
+// The component's wire trace under --host-split: about 70 events an exchange; a longer run loses
+// the newest, and its hops are timed over what was kept.
+constexpr DWORD TraceCapacity = 1u << 20;
 
 const wchar_t* MethodOf(TOperation operation) {
     switch (operation) {
@@ -238,6 +243,11 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     Host.Pump(SettleMs);
 
     if (shape.Operation != TOperation::Weight) Component.Set(L"ОтображатьИконку", VInt(item.Icon));
+    TComPtr<IBilancoDiagnostics> diagnostics;
+    if (HostSplit && Component.Ext()) {
+        Component.Ext()->QueryInterface(IID_IBilancoDiagnostics, reinterpret_cast<void**>(diagnostics.Put()));
+        if (diagnostics) diagnostics->SetTrace(TRUE, TraceCapacity);
+    }
     TakeShellCalls(3000);  // the shell is done with what came before
     ResetShellCalls();
     SetShellDelay(DWORD(item.ShellDelayMs));
@@ -271,6 +281,15 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     result.CpuUs = ProcessCpuUs() - cpuStart;
     if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;
     if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
+    if (diagnostics) {
+        std::vector<TBilancoTraceEvent> events(TraceCapacity);
+        DWORD taken = 0;
+        if (diagnostics->TakeTrace(events.data(), DWORD(events.size()), &taken) == S_OK) {
+            events.resize(taken);
+            result.HostHop = HostHopFromTrace(events);
+        }
+        diagnostics->SetTrace(FALSE, 0);
+    }
     Component.CallProc(L"ЗакрытьПорт");
     // The hide may still be with a slow shell: it belongs to this run all the same.
     result.Shell = TakeShellCalls(DWORD(item.ShellDelayMs) * 4 + 3000);
@@ -313,7 +332,10 @@ bool TBenchRig::RunFloor(const TPlanItem& item, TRunResult& result) {
     const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
     const std::int64_t start = NowUs();
     result.StartHostUs = start;
+    port.MarksOn = HostSplit;
+    if (HostSplit) port.Marks.reserve(std::size_t(shape.Exchanges()) * 3);
     const bool ok = RunFloorTransfer(port, ScaleNumber, shape, result.Problem);
+    if (HostSplit) result.HostHop = HostHopFromMarks(port.Marks);
     result.WallSeconds = double(NowUs() - start) / 1e6;
     result.CpuUs = ProcessCpuUs() - cpuStart;
     if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;

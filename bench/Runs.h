@@ -10,6 +10,7 @@
 #include <vector>
 #include "Component.h"
 #include "Host.h"
+#include "HostHop.h"
 #include "LineRate.h"
 #include "LinuxCpu.h"
 #include "Script.h"
@@ -52,6 +53,7 @@ struct TRunResult {
     TShellCallStats Shell;             // the component's icon calls during the run
     double WireSeconds = 0;            // the first address byte to the scale's last byte (wire log)
     TStepSplit Steps;                  // the own time by the step of the exchange
+    THostHop HostHop;                  // the hop on the client's clock (--host-split; Count 0 otherwise)
     std::string Dll;                   // which component DLL ran it, when two are compared ("" otherwise)
     double Load = -1;                  // the machine's 1-minute load average as the run began
     std::int64_t StartHostUs = 0;      // the host's clock as the script's call (or the client) started
@@ -104,6 +106,8 @@ public:
     // goods numbers go; answers the seconds it took, -1 on failure.
     double ReceiveList(int count);
     int Refused = 0;  // ЗаписатьТовар calls that answered 0, over every fill
+    // Component and floor rows time the host's side of each hop (the component's wire trace is on).
+    bool HostSplit = false;
 
 private:
     TClockOffset PairClocks();

@@ -5,10 +5,11 @@
 // fails, never on a figure.
 //
 //   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only TEXT]
-//             [--rounds R] [--old-dll PATH [--new-dll PATH]]
+//             [--rounds R] [--old-dll PATH [--new-dll PATH]] [--host-split]
 //   (--icon: the style of the rows with the icon on; --only: the rows whose label holds the text,
 //   as "line component send p1 100 icon off", or that end with it when it ends in '$'; given more
 //   than once, the rows that hold any;
+//   --host-split: the host's side of each hop timed on the client's clock (the component's trace on);
 //   --rounds: every chosen row R times, the tables giving medians; --old-dll: every chosen row
 //   against that DLL and the usual one (or --new-dll), alternating, each in a child process, into
 //   bench-dlls.txt; the children get --child-rows I --child-out FILE or --child-idle)
@@ -43,6 +44,7 @@ struct TOptions {
     int ComPort = 31;
     int Icon = -1;  // ОтображатьИконку of the rows with the icon on; -1: the default (2)
     int Rounds = 1;
+    bool HostSplit = false;  // time the host's side of each hop (HostHop.h)
     std::string OldDll, NewDll;        // two DLLs compared (Unix or Windows paths, as BILANCO_DLL takes them)
     std::vector<std::wstring> Passed;  // what a child run gets: the matrix, --icon, --com
     // A child of a two-DLL run: the plan rows to run, or the idle figures, into ChildOut.
@@ -108,7 +110,10 @@ bool ParseOptions(int argc, wchar_t** argv, TOptions& options) {
             options.ChildIdle = true;
         else if (arg == L"--child-out")
             options.ChildOut = WindowsPath(next());
-        else if (arg == L"--publish")
+        else if (arg == L"--host-split") {
+            options.HostSplit = true;
+            options.Passed.push_back(arg);
+        } else if (arg == L"--publish")
             options.Publish = true;
         else if (arg == L"--replot")
             options.Replot = true;
@@ -315,7 +320,7 @@ int wmain(int argc, wchar_t** argv) {
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only "
-            "TEXT] [--rounds R] [--old-dll PATH [--new-dll PATH]]");
+            "TEXT] [--rounds R] [--old-dll PATH [--new-dll PATH]] [--host-split]");
         return 2;
     }
     if (options.Replot) return Replot(options);
@@ -345,6 +350,7 @@ int wmain(int argc, wchar_t** argv) {
         if (!InstallShellStandIn(host.ComponentModule()))
             Say("bench: the component's Shell_NotifyIconA could not be stood in for; no shell figures");
         TBenchRig rig(scale, host, *component, options.ComPort);
+        rig.HostSplit = options.HostSplit;
         const std::wstring dll = host.RegisteredPath();
         extras.Matrix += "; component: " + std::string(dll.begin(), dll.end());
         if (options.ChildIdle) {

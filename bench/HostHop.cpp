@@ -1,0 +1,64 @@
+#include "HostHop.h"
+#include <algorithm>
+
+namespace NBench {
+
+namespace {
+
+double Median(std::vector<std::int64_t> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    return double(values[values.size() / 2]);
+}
+
+THostHop Summed(const std::vector<std::int64_t>& purged, const std::vector<std::int64_t>& address) {
+    THostHop hop;
+    hop.Count = int(address.size());
+    hop.PurgedUs = Median(purged);
+    hop.AddressUs = Median(address);
+    return hop;
+}
+
+}  // namespace
+
+THostHop HostHopFromTrace(const std::vector<TBilancoTraceEvent>& events) {
+    std::vector<std::int64_t> purged, address;
+    // -1: not seen since the sequence last broke off.
+    std::int64_t read = -1, ended = -1, begun = -1;
+    for (const TBilancoTraceEvent& event : events) {
+        const std::int64_t at = std::int64_t(event.TimeUs);
+        switch (event.Kind) {
+        case btReceived:
+            read = at;
+            ended = begun = -1;
+            break;
+        case btExchangeEnds:
+            ended = read >= 0 ? at : -1;
+            break;
+        case btExchangeBegins:
+            begun = ended >= 0 ? at : -1;
+            break;
+        case btSent:
+            if (begun >= 0 && event.Parity == bpMark) {
+                purged.push_back(begun - read);
+                address.push_back(at - read);
+            }
+            read = ended = begun = -1;
+            break;
+        default:  // lost events break the sequence too
+            read = ended = begun = -1;
+        }
+    }
+    return Summed(purged, address);
+}
+
+THostHop HostHopFromMarks(const std::vector<std::int64_t>& marks) {
+    std::vector<std::int64_t> purged, address;
+    for (std::size_t i = 3; i + 2 < marks.size(); i += 3) {
+        purged.push_back(marks[i + 1] - marks[i]);
+        address.push_back(marks[i + 2] - marks[i]);
+    }
+    return Summed(purged, address);
+}
+
+}  // namespace NBench
