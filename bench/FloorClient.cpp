@@ -117,6 +117,8 @@ struct TFloorJob {
     TFloorPort* Port;
     std::uint8_t Scale;
     const TShape* Shape;
+    HANDLE Done;     // set by the thread when the transfer is over
+    HANDLE Release;  // set by the caller once it has counted the thread's CPU
     std::string Problem;
     bool Ok = false;
 };
@@ -124,18 +126,31 @@ struct TFloorJob {
 DWORD WINAPI FloorThread(void* p) {
     TFloorJob& job = *static_cast<TFloorJob*>(p);
     job.Ok = job.Port->Transfer(job.Scale, *job.Shape, job.Problem);
+    SetEvent(job.Done);
+    WaitForSingleObject(job.Release, INFINITE);
     return 0;
 }
 
 }  // namespace
 
-bool RunFloorTransfer(TFloorPort& port, std::uint8_t scale, const TShape& shape, std::string& problem) {
-    TFloorJob job{&port, scale, &shape, {}, false};
+bool RunFloorTransfer(TFloorPort& port, std::uint8_t scale, const TShape& shape, std::string& problem,
+                      const std::function<void()>& atEnd) {
+    TUniqueHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    TUniqueHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!done || !release) {
+        problem = "the floor client's events could not be made";
+        return false;
+    }
+    TFloorJob job{&port, scale, &shape, done.Get(), release.Get(), {}, false};
     TUniqueHandle thread(CreateThread(nullptr, 0, FloorThread, &job, 0, nullptr));
     if (!thread) {
         problem = "the floor client's thread could not be made";
         return false;
     }
+    HANDLE ends[2] = {done.Get(), thread.Get()};
+    WaitForMultipleObjects(2, ends, FALSE, INFINITE);
+    if (atEnd) atEnd();
+    SetEvent(release.Get());
     if (WaitForSingleObject(thread.Get(), INFINITE) != WAIT_OBJECT_0) {
         problem = "the floor client's thread could not be waited for";
         return false;

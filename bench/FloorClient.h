@@ -13,6 +13,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "LineRate.h"
@@ -48,6 +49,9 @@ private:
 };
 
 // Runs port.Transfer on a thread of its own and waits for that thread; answers its answer.
-bool RunFloorTransfer(TFloorPort& port, std::uint8_t scale, const TShape& shape, std::string& problem);
+// atEnd runs on the calling thread once the transfer is over but while its thread still exists:
+// Linux counts a thread's CPU only while it lives.
+bool RunFloorTransfer(TFloorPort& port, std::uint8_t scale, const TShape& shape, std::string& problem,
+                      const std::function<void()>& atEnd = {});
 
 }  // namespace NBench

@@ -334,12 +334,13 @@ bool TBenchRig::RunFloor(const TPlanItem& item, TRunResult& result) {
     result.StartHostUs = start;
     port.MarksOn = HostSplit;
     if (HostSplit) port.Marks.reserve(std::size_t(shape.Exchanges()) * 3);
-    const bool ok = RunFloorTransfer(port, ScaleNumber, shape, result.Problem);
+    const bool ok = RunFloorTransfer(port, ScaleNumber, shape, result.Problem, [&] {
+        result.WallSeconds = double(NowUs() - start) / 1e6;
+        result.CpuUs = ProcessCpuUs() - cpuStart;
+        if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;
+        if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
+    });
     if (HostSplit) result.HostHop = HostHopFromMarks(port.Marks);
-    result.WallSeconds = double(NowUs() - start) / 1e6;
-    result.CpuUs = ProcessCpuUs() - cpuStart;
-    if (linuxStart >= 0) result.LinuxCpuUs = LinuxCpu.ProcessUs() - linuxStart;
-    if (serverStart >= 0) result.ServerCpuUs = LinuxCpu.ServerUs() - serverStart;
     return ok;
 }
 
