@@ -227,8 +227,15 @@ std::string GoalsSummary(const std::vector<TRunResult>& runs) {
         }
         if (!send) {
             const double cpu = Median(c, CpuMs) + Median(c, ServerMs);
-            say(c.Dll, "CPU per receive exchange <= 3 ms (process + wineserver): " + c.Label, cpu <= 3,
-                Format("%.2f ms (%.2f + %.2f)", cpu, Median(c, CpuMs), Median(c, ServerMs)));
+            std::string figures = Format("%.2f ms (%.2f + %.2f)", cpu, Median(c, CpuMs), Median(c, ServerMs));
+            // The icon's calls are a transfer's, not an exchange's: over few exchanges they weigh
+            // more, and the same transfer without the icon shows by how much.
+            TPlanItem offItem = item;
+            offItem.Icon = 0;
+            for (const TGroup& off : Groups(runs, IsPlainComponent))
+                if (off.Label == RowLabel(offItem) && off.Dll == c.Dll)
+                    figures += Format("; icon off %.2f ms", Median(off, CpuMs) + Median(off, ServerMs));
+            say(c.Dll, "CPU per receive exchange <= 3 ms (process + wineserver): " + c.Label, cpu <= 3, figures);
         }
     }
     const std::vector<TGroup> free = Groups(runs, IsPlainComponent);

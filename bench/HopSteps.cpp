@@ -148,15 +148,19 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
         steps.push_back({name, s, s, 1, 1});
     };
 
-    same("queue check after the end byte (ClearCommError)", Time(rounds, [&] {
-             DWORD errors = 0;
-             COMSTAT status{};
-             ClearCommError(h, &errors, &status);
-         }));
+    add("queue check after the end byte (ClearCommError; now after the next address byte)",
+        Time(rounds,
+             [&] {
+                 DWORD errors = 0;
+                 COMSTAT status{};
+                 ClearCommError(h, &errors, &status);
+             }),
+        Time(rounds, [] {}), 1, 0);
     TUniqueHandle queueSignal(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     add("queue signal for a main thread waiting on it (SetEvent; now after the post)",
         Time(rounds, [&] { SetEvent(queueSignal.Get()); }), Time(rounds, [] {}), 1, 0);
-    same("hand-over to the main thread (PostMessage to a sleeping message loop)", TimeHandOverToMainThread(rounds));
+    add("hand-over to the main thread (PostMessage to a sleeping loop; now none in a chain)",
+        TimeHandOverToMainThread(rounds), Time(rounds, [] {}), 1, 0);
     TUniqueHandle startEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     TUniqueHandle stopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     std::atomic<bool> startSignalled{false};
@@ -205,7 +209,8 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
              }),
         2, 0);
     ResetEvent(startEvent.Get());
-    same("hand-back to the exchange thread (SetEvent to a thread asleep on it)", TimeThreadWake(rounds));
+    add("hand-back to the exchange thread (SetEvent to its wait; now none in a chain)",
+        TimeThreadWake(rounds), Time(rounds, [] {}), 1, 0);
     TUniqueHandle writeEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     const BYTE address = 0xFE;  // no scale answers to it; purged below
     // An echo on a pty answers a byte from WriteFile as soon as one from TransmitCommChar: the byte

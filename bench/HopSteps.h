@@ -3,8 +3,11 @@
 // line settings: the end byte's queue check, the queue's signal and the hand-over to the main
 // thread's message loop, the purges, the switch to mark parity, the start signal, the hand-back
 // to the exchange thread and the address byte's write (of which only the byte's hand-over to the
-// line lies on the hop's path: the byte leaves at the start of the call). Each call is timed the way the component made
-// it before and the way it makes it now, so the table shows what the cut saved.
+// line lies on the hop's path: the byte leaves at the start of the call). Each call is timed the
+// way the component made it before (every exchange started from the main thread) and the way it
+// makes it now (a transfer's exchanges follow each other on the exchange thread: no hand-over, no
+// hand-back, and the line's errors asked for once the address byte is out), so the table shows
+// what the cut saved. --host-split times the whole hop on the component's own clock.
 #pragma once
 #include <string>
 #include <vector>

@@ -61,6 +61,9 @@ void AddBusyMainThread(std::vector<TPlanItem>& items, int count) {
     for (TOperation operation : {TOperation::Send, TOperation::Receive}) {
         TPlanItem item = Item(TClient::Component, false, operation, count);
         items.push_back(item);  // the same transfer with the main thread free, to compare with
+        TPlanItem iconOff = item;  // and without the icon: its calls weigh much over 20 exchanges
+        iconOff.Icon = 0;
+        items.push_back(iconOff);
         item.BusyMs = BusyMs;
         items.push_back(item);
     }

@@ -130,7 +130,7 @@ std::string HopStepTable(const std::vector<TRunResult>& runs, const TExtras& ext
     if (hop > 0)
         out += Format(
             "  %-86s %37.0f %5.1f %%\n",
-            "the rest: the end byte's pending read waking the exchange thread, the handler's own work, scheduling",
+            "the rest: the end byte's read waking the exchange thread, the chain's next step, scheduling",
             hop - sum, (hop - sum) / hop * 100);
     return out + "\n";
 }
