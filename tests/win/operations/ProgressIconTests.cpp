@@ -3,6 +3,7 @@
 // succeeds only while the icon is there. The icon's own thread makes the shell calls, so the
 // event does not wait for the shell: the hide lands moments after it.
 #include <windows.h>
+#include <algorithm>
 #include <shellapi.h>
 #include "OperationHarness.h"
 #include "ShellStandIn.h"
@@ -108,5 +109,23 @@ TEST_F(ProgressIconTest, BehindAShellOfASecondACall_ATransferDoesNotWait_AndTheS
     EXPECT_EQ(m[m.size() - 2], DWORD(NIM_MODIFY)) << "the last picture reaches the shell";
     EXPECT_EQ(m.back(), DWORD(NIM_DELETE));
     EXPECT_LT(m.size(), 10u) << "pictures the shell could not keep up with are dropped";
+    EXPECT_TRUE(IconGoneSoon(Host.MainFrame()));
+}
+
+// The exchange thread posts a chain's progress while an exchange waits for its record, not
+// between two exchanges: the picture must still move with the entries as they come, not only
+// when the transfer ends.
+TEST_F(ProgressIconTest, ALineRateReceiveMovesThePictureWithItsEntries_NotOnlyAtItsEnd) {
+    ASSERT_TRUE(InstallShellStandIn(GetModuleHandleA("Bilanco.dll")));
+    Scale().SetInstant(false);  // some 75 ms an entry: every entry's progress is due
+    TakeShellCalls(5000);
+    ResetShellCalls();
+    EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(6), VInt(1)}), L"6");
+    Scale().SetInstant(true);
+    const TShellCallStats calls = TakeShellCalls(20000);
+    const auto modifies = std::count(calls.Messages.begin(), calls.Messages.end(), DWORD(NIM_MODIFY));
+    // Six positions, each its own picture; only the last would come from the end alone. The
+    // icon's thread may merge two pictures on a slow machine, so not all five are asked for.
+    EXPECT_GE(modifies, 3) << "pictures during the receive: " << modifies;
     EXPECT_TRUE(IconGoneSoon(Host.MainFrame()));
 }
