@@ -59,6 +59,16 @@ double CpuMs(const TRunResult& r) { return r.CpuUsPerExchange() / 1000; }
 double ServerMs(const TRunResult& r) { return r.ServerUsPerExchange() / 1000; }
 double StartMs(const TRunResult& r) { return r.StartUs < 0 ? -1 : double(r.StartUs) / 1000; }
 
+// The floor client's group of the same shape as a component group, or null when none ran.
+const TGroup* FloorOf(const TGroup& component, const std::vector<TGroup>& floors) {
+    TPlanItem floorItem = component.Item();
+    floorItem.Client = TClient::Floor;
+    const std::string floorLabel = RowLabel(floorItem);
+    for (const TGroup& f : floors)
+        if (f.Label == floorLabel) return &f;
+    return nullptr;
+}
+
 // The hop on the clients' own clocks, where --host-split took it: what of it is the client's work
 // (the end byte's read returned -> the address byte's write begins) and what the line's (the
 // rest of the wire's hop: the read's wake-up and the write's way to the scale).
@@ -71,12 +81,7 @@ std::string HostHopLines(const std::vector<TRunResult>& runs, const std::vector<
         "returned: purged = to both queues purged, address = to the address byte's write about to begin; line = the\n"
         "wire's hop minus address (the read's wake-up and the write's way to the scale).\n";
     for (const TGroup& c : components) {
-        TPlanItem floorItem = c.Item();
-        floorItem.Client = TClient::Floor;
-        const std::string floorLabel = RowLabel(floorItem);
-        const TGroup* floor = nullptr;
-        for (const TGroup& f : floors)
-            if (f.Label == floorLabel) floor = &f;
+        const TGroup* floor = FloorOf(c, floors);
         if (!floor) continue;
         auto purged = [](const TRunResult& r) { return r.HostHop.PurgedUs; };
         auto address = [](const TRunResult& r) { return r.HostHop.AddressUs; };
@@ -108,12 +113,7 @@ std::string FloorComparison(const std::vector<TRunResult>& runs) {
                   "hop us", "start ms", "CPU ms", "floor CPU");
     for (const TGroup& c : components) {
         const TPlanItem& item = c.Item();
-        TPlanItem floorItem = item;
-        floorItem.Client = TClient::Floor;
-        const std::string floorLabel = RowLabel(floorItem);
-        const TGroup* floor = nullptr;
-        for (const TGroup& f : floors)
-            if (f.Label == floorLabel) floor = &f;
+        const TGroup* floor = FloorOf(c, floors);
         if (!floor) continue;
         auto steps = [&](int step) {
             if (step == stepRecord && item.Shape.Operation != TOperation::Send) return std::string("-");
@@ -209,17 +209,13 @@ std::string GoalsSummary(const std::vector<TRunResult>& runs) {
         const TPlanItem& item = c.Item();
         if (item.Shape.Parts != 1 || item.Icon == 0) continue;
         const bool send = item.Shape.Operation == TOperation::Send;
-        TPlanItem floorItem = item;
-        floorItem.Client = TClient::Floor;
-        const std::string floorLabel = RowLabel(floorItem);
-        if (item.Shape.Count >= 100)
-            for (const TGroup& f : floors)
-                if (f.Label == floorLabel) {
-                    const double above = Median(c, OwnPercent) - Median(f, OwnPercent);
-                    say(c.Dll, "own time <= 0.2 points above the floor: " + c.Label, above <= 0.2,
-                        Format("%+.2f points (%.2f %% against %.2f %%)", above, Median(c, OwnPercent),
-                               Median(f, OwnPercent)));
-                }
+        const TGroup* floor = FloorOf(c, floors);
+        if (item.Shape.Count >= 100 && floor) {
+            const double above = Median(c, OwnPercent) - Median(*floor, OwnPercent);
+            say(c.Dll, "own time <= 0.2 points above the floor: " + c.Label, above <= 0.2,
+                Format("%+.2f points (%.2f %% against %.2f %%)", above, Median(c, OwnPercent),
+                       Median(*floor, OwnPercent)));
+        }
         if (item.Shape.Count >= 999) {
             const double ratio = Median(c, [](const TRunResult& r) { return r.Ratio(); });
             const double goal = send ? 0.985 : 0.99;
