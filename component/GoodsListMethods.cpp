@@ -24,8 +24,8 @@ void ClearCurrentGoods(TComponentData& data) {
     ClearCurrentGoods(list);
 }
 
-// Browsing takes the data lock for the whole call: a receive's thread adds entries (and lines,
-// and moves the cursor) under it.
+// Browsing takes the data lock for the whole call: a receive's thread adds entries (and their
+// lines) under it.
 int32_t SelectGoods(TComponentData& data) {
     TGoodsListData list = GoodsListOf(data);
     TLock lock(*data.Session->DataLock);

@@ -8,8 +8,9 @@
 // Threading contract: Begin runs on the main thread before the chain's first exchange; Next on
 // the exchange thread under the data lock (ExchangeChain.h), touching only the list the walk
 // began on, the line buffer and the scale number (all under that lock), and its own fields; the
-// views on the main thread (Progress and Cursor at any time, the others under the data lock). The walk keeps its own position and line count,
-// so browsing or a label-format change during a transfer cannot move it.
+// views on the main thread (Progress and Cursor at any time, the others under the data lock).
+// The walk keeps its own position and line count, so browsing or a label-format change during a
+// transfer cannot move it.
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -99,10 +99,7 @@ void TScaleComPort::Open() {
 
     TCommThreadLinks links{*DataLock, Trace,
                            [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); },
-                           [this](const TExchangeEnd& end) {
-                               LastExchange = end;
-                               ++ExchangesEnded;
-                           },
+                           [this](const TExchangeEnd& end) { NoteExchangeEnd(end); },
                            [this] { PostProgress(); }};
     auto thread = std::make_unique<TScaleCommThread>(std::move(links), device.Release(), dcb);
     if (!thread->Ready()) {  // closes the device
@@ -132,7 +129,7 @@ void TScaleComPort::Close() {
         // device is released already (Stop).
         thread->Detach();
         thread.release();
-        MainThreadQueue::Forget(this);
+        DropProgressPosts();
         return;
     }
     // Serving the call queue while waiting: an exchange under way ends first and its handler
@@ -140,7 +137,7 @@ void TScaleComPort::Close() {
     // touched, and this port only as the key of its progress posts.
     const bool ended = thread->WaitServingQueue();
     if (!ended) thread->Detach();  // from here on it posts nothing
-    MainThreadQueue::Forget(this);
+    DropProgressPosts();
     if (!ended) {
         // Not known to have ended: freeing the thread (or the port it reads) could pull them
         // from under it. Leave both to themselves; its device stays refused to Open until the
@@ -162,6 +159,12 @@ bool TScaleComPort::StartExchange(TScaleExchange exchange) {
     return true;
 }
 
+void TScaleComPort::DropProgressPosts() {
+    MainThreadQueue::Forget(this);
+    // A post dropped before it ran never cleared the flag: the next thread must post again.
+    ProgressPosted = false;
+}
+
 void TScaleComPort::PostProgress() {
     if (ProgressPosted.exchange(true)) return;  // one is queued: it reads the newest progress
     const bool posted = MainThreadQueue::Post(this, [this] {
@@ -177,11 +180,15 @@ const uint8_t* TScaleComPort::RecordPosition() const {
     return Thread ? Thread->RecordPosition() : nullptr;
 }
 
+void TScaleComPort::NoteExchangeEnd(const TExchangeEnd& end) {
+    LastExchange = end;
+    ++ExchangesEnded;
+}
+
 void TScaleComPort::ExchangeEnded(bool complete, const TExchangeEnd& end) {
     {
         TLock lock(*DataLock);
-        LastExchange = end;
-        ++ExchangesEnded;
+        NoteExchangeEnd(end);
     }
     // A copy: the handler may rebind the handlers (or close the port, or destroy it) while it runs.
     THandler handler = complete ? OnComplete : OnFailure;

@@ -141,6 +141,8 @@ private:
     // The thread's word that an exchange has ended (main thread): notes the end and runs the
     // handler that complete names.
     void ExchangeEnded(bool complete, const TExchangeEnd& end);
+    // Notes the end in LastExchange and ExchangesEnded; the caller holds the data lock.
+    void NoteExchangeEnd(const TExchangeEnd& end);
     const std::shared_ptr<TCriticalSection> DataLock;  // never null
     std::unique_ptr<TScaleCommThread> Thread;
     // The threads this port let go of that had not ended, with their device paths: main thread.
@@ -157,6 +159,9 @@ private:
     THandler OnProgress;
     // Exchange thread: the chain has progressed; posts one call at a time to the main thread.
     void PostProgress();
+    // Main thread, once the thread posts no more (it has ended or was let go of): drops the
+    // progress posts that have not run.
+    void DropProgressPosts();
     // True from a progress post until it has run.
     std::atomic<bool> ProgressPosted{false};
 };

@@ -6,10 +6,14 @@
 // The thread then lets go of the device, and the port opens again and works. The failure comes
 // from a seam in the component's import table (ImportSeam.h), on the main thread only: the
 // exchange thread's own waits go through.
+#include <windows.h>
+#include <shellapi.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include "ImportSeam.h"
 #include "OperationHarness.h"
+#include "ShellStandIn.h"
 
 namespace {
 
@@ -108,4 +112,33 @@ TEST_F(FailedWaitTest, AReopenWhileTheLeftThreadHoldsTheDeviceAnswers0_AndOpensO
     EXPECT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0");
     EXPECT_EQ(Int(L"ТекущийВес"), 2468);
     EXPECT_EQ(Host.EventCalls().size(), 2u) << "no event of the old operation came";
+}
+
+// A close whose wait failed never ran the progress post still queued, and dropped it. The port
+// must post again all the same: a post it still took for queued would keep the picture of
+// every later transfer still.
+TEST_F(FailedWaitTest, AfterACloseDroppedAQueuedProgressPost_TheNextTransferStillMovesThePicture) {
+    ASSERT_TRUE(InstallShellStandIn(GetModuleHandleA("Bilanco.dll")));
+    Scale().SetInstant(false);
+    ASSERT_EQ(Call(L"ПринятьТовары", {VInt(1), VInt(40), VInt(1)}), 1);
+    // The script holds the main thread while entries come: their progress waits in the queue.
+    const DWORD busy = GetTickCount();
+    while (GetTickCount() - busy < 400) {
+    }
+    CloseWithFailingWait();
+    ASSERT_EQ(Host.EventCalls().size(), 1u) << "the close ends the operation";
+    EXPECT_TRUE(Host.WaitUntil([&] { return Scale().SlaveOpeners() == 0; }, 10000)) << "the device is let go";
+    Scale().SetInstant(true);
+    ASSERT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1);
+    ASSERT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0") << "the line works again";
+
+    Scale().SetInstant(false);
+    Host.ClearRecords();  // the closed receive's event is not this one's
+    TakeShellCalls(5000);
+    ResetShellCalls();
+    EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(6), VInt(1)}), L"6");
+    Scale().SetInstant(true);
+    const TShellCallStats calls = TakeShellCalls(20000);
+    const auto modifies = std::count(calls.Messages.begin(), calls.Messages.end(), DWORD(NIM_MODIFY));
+    EXPECT_GE(modifies, 3) << "pictures during the receive: " << modifies;
 }
