@@ -1,19 +1,13 @@
 // The options about the form of files (--encoding, --excel) and --version.
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "CommandLine.h"
+#include "Words.h"
 
 namespace {
 
-TParsedCommandLine Parsed(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return ParseCommandLine(words);
-}
+TParsedCommandLine Parsed(const std::string& line) { return ParseCommandLine(Words(line)); }
 
 }  // namespace
 

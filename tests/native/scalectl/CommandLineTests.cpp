@@ -1,21 +1,9 @@
 // The command line: what each form asks for, what is refused, and the help texts.
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "CommandLine.h"
-
-namespace {
-
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-}  // namespace
+#include "Words.h"
 
 TEST(CommandLine, FormsGiveTheirCommands) {
     struct TCase {

@@ -1,23 +1,11 @@
 // The command line of the diagnostics: ports, scan and its range (1..32 unless given), --trace
 // on every command, goods send --from, the help topics, and what is refused.
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "CommandLine.h"
 #include "Texts.h"
-
-namespace {
-
-std::vector<std::string> Split(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-}  // namespace
+#include "Words.h"
 
 TEST(DiagnosticsCommandLine, FormsGiveTheirCommands) {
     struct TCase {
@@ -38,7 +26,7 @@ TEST(DiagnosticsCommandLine, FormsGiveTheirCommands) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Line);
-        const TParsedCommandLine parsed = ParseCommandLine(Split(c.Line));
+        const TParsedCommandLine parsed = ParseCommandLine(Words(c.Line));
         ASSERT_TRUE(parsed.Ok) << parsed.Error;
         EXPECT_EQ(parsed.Command.Action, c.Action);
         EXPECT_EQ(parsed.Command.ScanFirst, c.ScanFirst);
@@ -65,7 +53,7 @@ TEST(DiagnosticsCommandLine, BadFormsAreRefusedWithAReason) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Line);
-        const TParsedCommandLine parsed = ParseCommandLine(Split(c.Line));
+        const TParsedCommandLine parsed = ParseCommandLine(Words(c.Line));
         EXPECT_FALSE(parsed.Ok);
         EXPECT_NE(parsed.Error.find(c.Fragment), std::string::npos) << parsed.Error;
     }

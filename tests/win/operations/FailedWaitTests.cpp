@@ -126,14 +126,13 @@ TEST_F(FailedWaitTest, AfterACloseDroppedAQueuedProgressPost_TheNextTransferStil
     while (GetTickCount() - busy < 400) {
     }
     CloseWithFailingWait();
-    ASSERT_EQ(Host.EventCalls().size(), 1u) << "the close ends the operation";
+    EXPECT_EQ(Await(L"ReceiveGoodsEnd", 0), L"-1") << "the close ends the operation";
     EXPECT_TRUE(Host.WaitUntil([&] { return Scale().SlaveOpeners() == 0; }, 10000)) << "the device is let go";
     Scale().SetInstant(true);
     ASSERT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1);
     ASSERT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0") << "the line works again";
 
     Scale().SetInstant(false);
-    Host.ClearRecords();  // the closed receive's event is not this one's
     TakeShellCalls(5000);
     ResetShellCalls();
     EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(6), VInt(1)}), L"6");
