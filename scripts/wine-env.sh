@@ -32,34 +32,35 @@ bilanco_locale() {
 }
 bilanco_locale
 
-# Starts Xvfb on the first free display of :91..:140 unless DISPLAY is set. The display is
-# checked to be up (another user may take a number at the same moment): else the next one.
+# Starts Xvfb unless DISPLAY is set. The server picks a free display itself and names it on a
+# descriptor (-displayfd): it binds the display's socket first, so two runs started at the same
+# moment never share one server (guessing a free number and reading its lock file could adopt
+# the other run's server, and then stop it under that run's programs).
 bilanco_start_display() {
   [ -n "${DISPLAY:-}" ] && return 0
-  local n
-  for n in $(seq 91 140); do
-    { [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; } && continue
-    # A session of its own: Ctrl-C on the terminal must not take the display away from Wine's
-    # programs before they end (they would say "X connection to :N broken").
-    setsid Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    local pid=$! lock=
-    for _ in $(seq 50); do
-      [ -e /tmp/.X11-unix/X$n ] && break
-      kill -0 $pid 2>/dev/null || break
-      sleep 0.1
-    done
-    # setsid forks when it is a process group leader (a job of an interactive shell): the
-    # server's own pid is in its lock file either way.
-    [ -e /tmp/.X11-unix/X$n ] && lock=$(tr -dc 0-9 </tmp/.X$n-lock 2>/dev/null)
-    [ -n "$lock" ] && [ "$(cat /proc/$lock/comm 2>/dev/null)" = Xvfb ] && pid=$lock
-    if kill -0 $pid 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
-      BILANCO_XVFB_PID=$pid
-      export DISPLAY=:$n
-      return 0
-    fi
-    kill $pid 2>/dev/null
+  local out n= pid=
+  out=$(mktemp -d) || return 1
+  # A session of its own: Ctrl-C on the terminal must not take the display away from Wine's
+  # programs before they end (they would say "X connection to :N broken"). setsid forks when it
+  # is a process group leader (a job of an interactive shell), so the server's shell writes its
+  # own pid, which exec keeps.
+  setsid sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp' \
+    sh "$out/pid" 3>"$out/display" >/dev/null 2>&1 &
+  for _ in $(seq 100); do
+    n=$(tr -dc 0-9 <"$out/display")
+    [ -n "$n" ] && [ -e /tmp/.X11-unix/X$n ] && break
+    n=
+    sleep 0.1
   done
-  echo "bilanco: could not start Xvfb on any display of :91..:140" >&2
+  pid=$(tr -dc 0-9 <"$out/pid" 2>/dev/null)
+  rm -rf "$out"
+  if [ -n "$n" ] && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    BILANCO_XVFB_PID=$pid
+    export DISPLAY=:$n
+    return 0
+  fi
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  echo "bilanco: could not start Xvfb" >&2
   return 1
 }
 
