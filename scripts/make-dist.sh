@@ -94,4 +94,4 @@ text package/register.cmd "$STAGE/register.cmd" CP866
 text package/unregister.cmd "$STAGE/unregister.cmd" CP866
 
 (cd "$DIST" && zip -q -r -X "$NAME.zip" "$NAME")
-echo "make dist: $DIST/$NAME.zip ($(stat -c %s "$DIST/$NAME.zip") bytes); symbols in $SYMBOLS"
+echo "make dist: $DIST/$NAME.zip ($(stat -c %s "$DIST/$NAME.zip") bytes; Bilanco.dll $(stat -c %s "$STAGE/Bilanco.dll") bytes); symbols in $SYMBOLS"
