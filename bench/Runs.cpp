@@ -77,16 +77,10 @@ double TBenchRig::FillGoods(TComponent& component, int count) {
     for (int line = 1; line <= 12; ++line)
         lines.Add(*VText(InfoLine(line)).Ptr());
     TVariant list = VDispatch(&lines);
+    TScript script(Host, component);
     for (int n = 1; n <= count; ++n) {
-        component.Set(L"НомерТовара", VInt(n));
-        component.Set(L"ВидТовара", VInt(n % 2));
-        component.Set(L"ГрупповойКод", VInt(n % 100));
-        component.Set(L"КодТовара", VInt(100000 + n));
-        component.Set(L"ЦенаТовара", VDouble(n * 0.75 + 10));
-        component.Set(L"МассаТары", VInt(n % 50));
-        component.Set(L"СрокГодности", VText(L"31.12.2027"));
-        component.Set(L"Наименование1", VText(L"Товар весовой номер " + std::to_wstring(n)));
-        component.Set(L"Наименование2", VText(L"Производитель ООО «Нива»"));
+        script.SetGoodsFields({n, n % 2, n % 100, 100000 + n, n * 0.75 + 10, n % 50, L"31.12.2027",
+                               L"Товар весовой номер " + std::to_wstring(n), L"Производитель ООО «Нива»"});
         component.Set(L"Информация", list);
         if (component.Call(L"ЗаписатьТовар").Int(0) != 1) ++Refused;
     }

@@ -275,15 +275,8 @@ int wmain() {
         // The goods list: GoodsCount entries with Cyrillic names and two information lines each.
         script.Proc(L"Очистить");
         for (int n = 1; n <= GoodsCount; ++n) {
-            script.Set(L"НомерТовара", VInt(n));
-            script.Set(L"ВидТовара", VInt(n % 2));
-            script.Set(L"ГрупповойКод", VInt(n % 7));
-            script.Set(L"КодТовара", VInt(200000 + n));
-            script.Set(L"ЦенаТовара", VDouble(n * 1.25 + 0.5));
-            script.Set(L"МассаТары", VInt(n % 50));
-            script.Set(L"СрокГодности", VText(L"15.03.2027"));
-            script.Set(L"Наименование1", VText(GoodsName(n)));
-            script.Set(L"Наименование2", VText(L"Весовой товар"));
+            script.SetGoodsFields({n, n % 2, n % 7, 200000 + n, n * 1.25 + 0.5, n % 50, L"15.03.2027",
+                                   GoodsName(n), L"Весовой товар"});
             script.SetInfo(GoodsLines(n));
             script.Call(L"ЗаписатьТовар");
         }

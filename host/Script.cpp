@@ -67,6 +67,18 @@ void TScript::Set(const std::wstring& name, const TVariant& value) {
     if (hr != S_OK) Problems.push_back(L"writing " + name + L" answered " + std::to_wstring(hr));
 }
 
+void TScript::SetGoodsFields(const TGoodsFields& fields) {
+    Set(L"НомерТовара", VInt(fields.Number));
+    Set(L"ВидТовара", VInt(fields.Kind));
+    Set(L"ГрупповойКод", VInt(fields.Group));
+    Set(L"КодТовара", VInt(fields.Code));
+    Set(L"ЦенаТовара", VDouble(fields.Price));
+    Set(L"МассаТары", VInt(fields.Tare));
+    Set(L"СрокГодности", VText(fields.ShelfLife));
+    Set(L"Наименование1", VText(fields.Name1));
+    Set(L"Наименование2", VText(fields.Name2));
+}
+
 LONG TScript::Int(const std::wstring& name) { return Component.Get(name).Int(0); }
 
 double TScript::Number(const std::wstring& name) {

@@ -56,6 +56,14 @@ std::optional<std::vector<std::wstring>> InfoOf(THost& host, const TComponent& c
 // replacing the current ones); nothing when the write or the read back fails.
 std::optional<size_t> KeptLineCount(THost& host, const TComponent& component);
 
+// The fields of one goods entry that a script sets before ЗаписатьТовар, Информация apart.
+struct TGoodsFields {
+    LONG Number = 0, Kind = 0, Group = 0, Code = 0;
+    double Price = 0;
+    LONG Tare = 0;
+    std::wstring ShelfLife, Name1, Name2;
+};
+
 // A script's calls on one component. Every call whose host interface answers a failure is noted
 // in Problems, and the call answers as a script sees it (0, an empty text).
 class TScript {
@@ -73,6 +81,9 @@ public:
     TRun Run(const std::wstring& method, const std::wstring& event, const std::vector<TVariant>& args = {},
              const TRunOptions& options = {});
     void SetInfo(const std::vector<std::wstring>& lines);
+    // НомерТовара, ВидТовара, ГрупповойКод, КодТовара, ЦенаТовара, МассаТары, СрокГодности and
+    // the two names, in that order.
+    void SetGoodsFields(const TGoodsFields& fields);
     // The lines a read of Информация gives (none when it gives no host list).
     std::vector<std::wstring> Info();
 

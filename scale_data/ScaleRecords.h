@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "RecordCounts.h"
 
 #pragma pack(push, 1)
 
@@ -34,8 +35,6 @@ struct TShelfLife {
 constexpr int NameWidth = 24;
 constexpr int InfoLineWidth = 48;
 constexpr int MarkTextWidth = 4;
-constexpr int MaxInfoLines = 12;
-constexpr int KeyCount = 63;
 
 struct TGoodsData {
     uint8_t Kind;

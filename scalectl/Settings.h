@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "CsvDialect.h"
+#include "RecordCounts.h"  // KeyCount
 
 // One name=value item and where it came from ("argument 3", "line 7 of keys.txt").
 struct TAssignment {
@@ -28,7 +29,6 @@ bool AssignmentsOfFile(const std::string& text, const std::string& fileName, std
 bool AssignmentsOfFileBytes(const std::string& bytes, TTextEncoding encoding, const std::string& fileName,
                             std::vector<TAssignment>& out, std::string& why, TTextEncoding& used);
 
-constexpr int KeyCount = 63;
 // Speed keys: key 1..63 = goods number 0..65535, each key at most once.
 bool ParseKeyAssignments(const std::vector<TAssignment>& items, std::map<int, unsigned>& keys, std::string& why);
 

@@ -1,7 +1,9 @@
 #include "Recorder.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "NearestRank.h"
 #include "ProtocolTables.h"
 
 namespace NVirtualScale {
@@ -15,20 +17,8 @@ const char HexDigits[] = "0123456789ABCDEF";
 }  // namespace
 
 TTurnaroundSummary Summarise(std::vector<std::int64_t> samples) {
-    TTurnaroundSummary summary;
-    summary.Count = samples.size();
-    if (samples.empty()) return summary;
-    std::sort(samples.begin(), samples.end());
-    auto rank = [&](double fraction) {
-        // Nearest rank: the smallest sample with at least `fraction` of the samples at or below it.
-        std::size_t index = static_cast<std::size_t>(fraction * samples.size() + 0.999999);
-        index = std::max<std::size_t>(index, 1);
-        return samples[std::min(index, samples.size()) - 1];
-    };
-    summary.MedianUs = rank(0.5);
-    summary.P99Us = rank(0.99);
-    summary.MaxUs = samples.back();
-    return summary;
+    const auto rank = NVirtualScaleClient::SummariseByNearestRank(std::move(samples));
+    return {rank.Count, rank.Median, rank.P99, rank.Max};
 }
 
 void TRecorder::Reset() {
