@@ -7,34 +7,12 @@
 // (TrayShellThread.h), so a transfer never waits for the shell.
 #pragma once
 #include <windows.h>
-#include <shellapi.h>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include "Owners.h"
-
-enum TProgressStyle : uint8_t { psNumber = 0, psBar = 1, psPie = 2 };
-
-// The first NOTIFYICONDATA layout: 88 bytes, a 64-byte tip. The shell reads cbSize.
-#pragma pack(push, 4)
-struct TNotifyIconDataV1 {
-    DWORD cbSize;
-    HWND hWnd;
-    UINT uID;
-    UINT uFlags;
-    UINT uCallbackMessage;
-    HICON hIcon;
-    CHAR szTip[64];
-};
-#pragma pack(pop)
-static_assert(sizeof(TNotifyIconDataV1) == 88, "the shell is given the 88-byte layout");
-
-// The seam around Shell_NotifyIconA, so tests can count and inspect what the shell is given.
-// With waitForEachCall every operation returns only once its shell call is over, so a test
-// sees each call the icon decides on; without it the calls go through the icon's thread as
-// they do for the real shell. Null restores Shell_NotifyIconA.
-using TShellNotify = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAA data);
-void SetShellNotifyForTesting(TShellNotify notify, bool waitForEachCall = true);
+#include "ShellRecord.h"
+#include "TrayIconDrawing.h"  // the styles
 
 class TTrayShellThread;
 struct TTrayRequest;

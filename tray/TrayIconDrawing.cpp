@@ -3,7 +3,7 @@
 // of colours, ink and ground: black on white for the mask, blue on black for the picture, so
 // every pixel that shows is blue and every transparent pixel is black in the picture.
 #include "TrayIconDrawing.h"
-#include "TrayIcon.h"
+#include "Owners.h"
 #include <cmath>
 #include <cstdio>
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+enum TProgressStyle : uint8_t { psNumber = 0, psBar = 1, psPie = 2 };
+
 // The share of the range that Position has reached, 0..1, rounded to double precision; empty when
 // the range is empty (Max <= Min) or Position lies outside it.
 std::optional<double> ProgressShare(int32_t position, int32_t min, int32_t max);

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include "Owners.h"
-#include "TrayIcon.h"
+#include "ShellRecord.h"
 
 struct TTrayRequest {
     DWORD Message = NIM_MODIFY;  // NIM_ADD, NIM_MODIFY or NIM_DELETE
@@ -26,9 +26,6 @@ struct TTrayRequest {
     UINT Flags = NIF_ICON;  // the record's uFlags and tip at the time of the request
     CHAR Tip[64] = {};
 };
-
-// Whether the testing seam asked for every request to be waited for (SetShellNotifyForTesting).
-bool ShellCallsWaitedForTesting();
 
 class TTrayShellThread {
 public:
