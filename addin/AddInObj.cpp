@@ -2,6 +2,7 @@
 #include "AddInObj.h"
 #include "AddInLib.h"
 #include "ComFirewall.h"
+#include "AppWindow.h"
 #include "MainThreadQueue.h"
 #include "GoodsListRoutines.h"
 #include "ScaleComPort.h"
@@ -41,7 +42,7 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         session->ErrorLog = session->Connection.Query<IErrorLog>(IID_IErrorLog);
         HWND mainFrame = nullptr;
         if (session->ExtWndsSupport) session->ExtWndsSupport->GetAppMainFrame(&mainFrame);
-        MainThreadQueue::SetAppWindow(MainThreadQueue::AppWindowFor(mainFrame));
+        MainThreadQueue::SetAppWindow(AppWindow::For(mainFrame));
         session->Port = std::make_shared<TScaleComPort>(session->DataLock);
         session->GoodsList = std::make_unique<TGoodsList>();
         session->TrayIcon = std::make_unique<TProgressTrayIcon>(MainThreadQueue::AppWindow());
@@ -53,7 +54,7 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         fresh.Session = std::move(session);
         Data = std::move(fresh);
         Operations.Reset();
-        MainThreadQueue::ServeOnAppWindow(mainFrame);
+        AppWindow::ServeOn(mainFrame);
         return S_OK;
     });
 }
@@ -100,8 +101,8 @@ HRESULT TBilanco::GetInfo(SAFEARRAY** info) {
         TVariant version;
         version.Ref().vt = VT_BSTR;
         version.Ref().bstrVal = SysAllocString(L"2000");
+        if (!version.Ref().bstrVal) return E_OUTOFMEMORY;
         long index = 0;
-        SafeArrayPutElement(*info, &index, &version);
-        return S_OK;
+        return SafeArrayPutElement(*info, &index, &version);
     });
 }

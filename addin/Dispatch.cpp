@@ -60,9 +60,10 @@ HRESULT ReadParams(const TMethRec& row, SAFEARRAY** params, TMethodParams& out) 
     if (!array) return S_OK;  // every value stays 0
     if (!ParamsAreVariants(array)) return DISP_E_TYPEMISMATCH;
     long lower = 0, upper = -1;
-    SafeArrayGetLBound(array, 1, &lower);
-    SafeArrayGetUBound(array, 1, &upper);
-    HRESULT hr = SafeArrayLock(array);
+    HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
+    if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
+    if (FAILED(hr)) return hr;
+    hr = SafeArrayLock(array);
     if (FAILED(hr)) return hr;
     for (int i = 0; i < row.ParamCount && SUCCEEDED(hr); ++i) {
         long element = lower + i;

@@ -13,21 +13,24 @@ namespace {
 
 const char* const ClassesPath = "Software\\Classes\\";
 
+// Empty when the text cannot be made (the keys are then not written).
 std::string ClassIdText() {
     wchar_t wide[40] = {};
-    StringFromGUID2(CLSID_Bilanco, wide, 40);
+    if (StringFromGUID2(CLSID_Bilanco, wide, 40) == 0) return {};
     char text[40] = {};
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    if (WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr) == 0) return {};
     return text;
 }
 
 std::string ProgId() { return std::string(ComServer::ServerName) + "." + ComServer::ClassName; }
 std::string ClassKey() { return "CLSID\\" + ClassIdText(); }
 
-// The library's full path; its short form when the path holds a blank.
+// The library's full path; its short form when the path holds a blank. Empty when it cannot be
+// had whole (a path cut at MAX_PATH would register a library that is not there).
 std::string ServerPath() {
     char path[MAX_PATH] = {};
-    GetModuleFileNameA(ComServer::Module, path, MAX_PATH);
+    const DWORD length = GetModuleFileNameA(ComServer::Module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
     std::string full = path;
     if (full.find(' ') != std::string::npos) {
         char shortPath[MAX_PATH] = {};
@@ -46,9 +49,10 @@ bool SetValue(HKEY root, const std::string& key, const char* name, const std::st
 }
 
 bool WriteKeys(HKEY root) {
-    const std::string classKey = ClassKey(), progId = ProgId();
+    const std::string classKey = ClassKey(), progId = ProgId(), server = ServerPath();
+    if (ClassIdText().empty() || server.empty()) return false;
     return SetValue(root, classKey, nullptr, ComServer::Description) &&
-           SetValue(root, classKey + "\\InprocServer32", nullptr, ServerPath()) &&
+           SetValue(root, classKey + "\\InprocServer32", nullptr, server) &&
            SetValue(root, classKey + "\\InprocServer32", "ThreadingModel", "Apartment") &&
            SetValue(root, classKey + "\\ProgID", nullptr, progId) &&
            SetValue(root, progId, nullptr, ComServer::Description) &&
@@ -58,6 +62,7 @@ bool WriteKeys(HKEY root) {
 // Deletes the keys that are there, deepest first. False when a key that is there stays; a key
 // the caller cannot even see counts as not there.
 bool DeleteKeys(HKEY root) {
+    if (ClassIdText().empty()) return false;
     const std::string classKey = ClassKey(), progId = ProgId();
     bool removed = true;
     for (const std::string& key :

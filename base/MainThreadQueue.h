@@ -12,8 +12,8 @@
 // - Ready, CheckSynchronize, WaitServingQueue and Forget run on the main thread only. Ready comes before
 //   any worker starts: it makes the queue's own signal.
 // - The application window is process-wide; Init sets it to the host's main frame window, or to
-//   the queue's own message-only window when the host gives none. The queue's window procedure
-//   (on either) runs the queued calls on WM_NULL and notes the host window on WM_SAVEHOSTWINDOW.
+//   the component's own message-only window when the host gives none (AppWindow.h, whose
+//   procedure runs the queued calls on WM_NULL).
 #pragma once
 #include <windows.h>
 #include <functional>
@@ -23,16 +23,6 @@ namespace MainThreadQueue {
 // The window that receives the wake-up message (the class library's application window).
 void SetAppWindow(HWND window);
 HWND AppWindow();
-
-// Main thread: the application window for a host whose main frame is mainFrame; for null (a
-// host that gives none), the queue's own message-only window, made once for the process on the
-// thread of the first such call (null when it cannot be made).
-HWND AppWindowFor(HWND mainFrame);
-
-// Main thread: puts the queue's window procedure on the host's main frame, once per process;
-// it passes every message on to the frame's own procedure unchanged. Nothing for null. Either
-// window keeps this library loaded for the rest of the process, since its procedure is ours.
-void ServeOnAppWindow(HWND mainFrame);
 
 // Main thread: makes the queue's signal if it does not exist yet; false when it cannot be made,
 // and then no worker may be started.

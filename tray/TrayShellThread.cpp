@@ -37,6 +37,7 @@ TTrayShellThread::~TTrayShellThread() {
         Stopping = true;
     }
     SetEvent(WorkEvent.Get());
+    // The thread's own handle: the wait can only fail for a handle that is not one.
     if (Thread) WaitForSingleObject(Thread.Get(), INFINITE);
 }
 
@@ -115,6 +116,7 @@ void TTrayShellThread::Run() {
             }
         }
         if (!Busy) {
+            // WorkEvent was made before the thread: a failed wait would only turn the loop once more.
             WaitForSingleObject(WorkEvent.Get(), INFINITE);
             continue;
         }
@@ -136,5 +138,7 @@ void TTrayShellThread::Carry(const TTrayRequest& request) {
     }
     Record.uFlags = request.Flags;
     std::memcpy(Record.szTip, request.Tip, sizeof Record.szTip);
+    // The answer is deliberately not looked at: a shell that refuses (none running, or busy)
+    // only shows no progress, the transfer never depends on it, and the next show adds again.
     CallShell(request.Message, Record);
 }
