@@ -161,7 +161,6 @@ void Notice(const TScaleWatch& watch, const std::string& text) {
 
 double Now() { return GetTickCount() / 1000.0; }
 
-
 // The smallest label format of the B series that holds `lines` information lines (B40: 2 ..
 // B90: 12); the technician picks the one the shop's labels are made for.
 std::string FormatHolding(unsigned lines) {

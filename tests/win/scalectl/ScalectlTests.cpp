@@ -357,7 +357,7 @@ TEST(Scalectl, BadRequests_ExitWithTheirOwnCodes) {
         {{"help"}, 0, "Exit codes:"},
         {{"goods", "send", "--help"}, 0, "Usage: scalectl [options] goods send"},
         {{"goods", "send", TempPath("does-not-exist.csv")}, 7, "cannot open"},
-        {{"goods", "send", TempFile("empty.csv", "")}, 6, "line 1: the file is empty"},
+        {{"goods", "send", TempFile("empty.csv", "")}, 6, "empty.csv is empty: it holds no header row and no goods"},
     };
     for (const TCase& c : cases) {
         const TToolRun run = RunScalectl(c.Args);
