@@ -54,6 +54,9 @@ std::vector<TShopScale> ScalesOf(const TCommand& command) {
     if (!ReadWholeFile(command.ShopFile, bytes, why)) throw EScaleCtl(TExitCode::FileIo, why);
     // One encoding for the whole file, as the goods file: a line in another one is refused.
     const TReadText read = ReadText(bytes, TTextEncoding::Auto);
+    // An empty file has no row to call bad.
+    if (read.Faults.empty() && read.Text.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw EScaleCtl(TExitCode::Usage, Say(TText::ShopFileIsEmpty, {command.ShopFile}));
     std::vector<TCsvProblem> problems;
     for (const TTextFault& fault : read.Faults)
         problems.push_back({fault.Line, std::string(), fault.Message});

@@ -513,6 +513,8 @@ const TTextRow TextTable[] = {
      "every scale",
      "%1: в строке %2 не указан файл товаров для весов %4 на COM%3; заполните столбец goods или укажите один "
      "ФАЙЛ.csv для всех весов"},
+    {TText::ShopFileIsEmpty, "%1 is empty: it names no scales; nothing was sent",
+     "%1 пуст: в нём нет ни одних весов; ничего не отправлено"},
     {TText::ShopGoodsFileOf, "%1: line %2, the goods file of scale %4 on COM%3: %5",
      "%1: строка %2, файл товаров весов %4 на COM%3: %5"},
     {TText::ShopOutputExists,

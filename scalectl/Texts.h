@@ -300,6 +300,7 @@ enum class TText {
     ShopNoRows,
     ShopBadFile,
     ShopNoGoodsFile,
+    ShopFileIsEmpty,
     ShopGoodsFileOf,
     ShopOutputExists,
     UsageToAndShop,

@@ -313,6 +313,7 @@ TEST(ScalectlShop, BadRequestsAreRefusedBeforeAnyScaleIsTalkedTo) {
     const std::string badPort = TempFile("shop-bad-port.csv", "port,scale\r\nCOM0,1\r\n");
     const std::string lost = TempFile("shop-lost-goods.csv", "port,scale,goods\r\n61,1,scalectl_tests_shop-lost.csv\r\n");
     DeleteFileA(TempPath("shop-lost.csv").c_str());
+    const std::string emptyShop = TempFile("shop-empty.csv", "\r\n");
     struct TCase {
         const char* Label;
         std::vector<std::string> Args;
@@ -329,6 +330,8 @@ TEST(ScalectlShop, BadRequestsAreRefusedBeforeAnyScaleIsTalkedTo) {
         {"row twice", {"goods", "send", goods, "--shop", twice}, 2, "line 3: scale 1 on COM61 is already on line 2"},
         {"bad port", {"goods", "send", goods, "--shop", badPort}, 2, "'COM0' is not a port"},
         {"missing goods", {"goods", "send", TempPath("shop-missing.csv"), "--to", "61:1"}, 7, "shop-missing.csv"},
+        {"empty shop file", {"goods", "send", goods, "--shop", emptyShop}, 2,
+         emptyShop + " is empty: it names no scales; nothing was sent"},
         {"lost goods file", {"goods", "send", "--shop", lost}, 7,
          lost + ": line 2, the goods file of scale 1 on COM61: cannot open " + TempPath("shop-lost.csv")},
     };
