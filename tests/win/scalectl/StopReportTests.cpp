@@ -118,13 +118,14 @@ TEST(ScalectlStopReport, AnEntryTheScaleTookNothingOfIsNotSent_InTheReportAndThe
     }
 }
 
-// A scale that answers every exchange 700 ms late keeps within the line's rule (800 ms for each
-// byte): a transfer that takes longer than --timeout as a whole still ends, since the limit
-// counts from the end of the last exchange.
+// A scale that answers every exchange 700 ms late (350 ms before two of its bytes, well inside
+// the line's 800 ms for each byte): a transfer that takes longer than --timeout as a whole still
+// ends, since the limit counts from the end of the last exchange.
 TEST(ScalectlStopReport, ASlowScaleWithinTheLinesRuleTakesAsLongAsItsExchangesKeepEnding) {
     constexpr int com = 65;
     auto scale = LaunchScale(com, true);
-    scale->Command("fault add every 1 1 delay end 700");
+    scale->Command("fault add every 1 1 delay cmd-ack 350");
+    scale->Command("fault add every 1 2 delay end 350");
     const std::string file = TempFile("slow-6.csv", GoodsFile(6, "S"));
     const TToolRun one = RunScalectl({"--port", std::to_string(com), "--timeout", "2", "goods", "send", file});
     EXPECT_EQ(one.ExitCode, 0) << one.Err;
@@ -136,8 +137,8 @@ TEST(ScalectlStopReport, ASlowScaleWithinTheLinesRuleTakesAsLongAsItsExchangesKe
         EXPECT_EQ(NameOn(*scale, n), "S" + std::to_string(n));
 }
 
-// One exchange (entry 5's) takes about 2.8 s, four steps each 700 ms late: longer than --timeout
-// 1 allows between two exchanges. The tool gives up, closes the port, and says how far the send
+// One exchange (entry 5's) takes about 2.2 s, four of its bytes each 550 ms late (inside the
+// line's 800 ms): longer than --timeout 1 allows between two exchanges. The tool gives up, closes the port, and says how far the send
 // got; the printed command resumes it from there, and the scale ends up holding the new file.
 TEST(ScalectlStopReport, ASendTheToolGivesUpOnSaysWhereItStoppedAndResumesThere) {
     constexpr int com = 66;
@@ -149,7 +150,7 @@ TEST(ScalectlStopReport, ASendTheToolGivesUpOnSaysWhereItStoppedAndResumesThere)
     for (const bool several : {false, true}) {
         SCOPED_TRACE(several ? "several scales" : "one scale");
         for (const char* step : {"addr-ack", "cmd-ack", "header-ack", "end"})
-            scale->Command(std::string("fault add next 5 delay ") + step + " 700");
+            scale->Command(std::string("fault add next 5 delay ") + step + " 550");
         const std::vector<std::string> where =
             several ? std::vector<std::string>{"--to", std::to_string(com) + ":1"}
                     : std::vector<std::string>{"--port", std::to_string(com)};
