@@ -23,12 +23,15 @@ TRun RunUntilEvent(THost& host, const TComponent& component, const std::wstring&
         return run;
     }
     const THostConnection* from = &component.Connection();
+    const bool sliced = options.Tick || options.Progressed;
+    TClock::time_point since = start;  // the time-out counts from here
     for (;;) {
-        const double elapsed = SecondsSince(start);
-        const double leftMs = options.TimeoutMs - elapsed * 1000;
-        const DWORD wait = leftMs <= 0 ? 0 : !options.Tick ? DWORD(leftMs) : std::min<DWORD>(options.TickMs, DWORD(leftMs));
+        const double leftMs = options.TimeoutMs - SecondsSince(since) * 1000;
+        const DWORD wait = leftMs <= 0 ? 0 : !sliced ? DWORD(leftMs) : std::min<DWORD>(options.TickMs, DWORD(leftMs));
         run.End = host.WaitForEvent(event, wait, from);
-        if (run.End || SecondsSince(start) * 1000 >= options.TimeoutMs) break;
+        if (run.End) break;
+        if (options.Progressed && options.Progressed()) since = TClock::now();
+        if (SecondsSince(since) * 1000 >= options.TimeoutMs) break;
         if (options.Tick) options.Tick(SecondsSince(start));
     }
     run.Seconds = SecondsSince(start);

@@ -22,11 +22,15 @@ struct TRunOptions {
     TRunOptions(DWORD timeoutMs = 10000, std::function<void(double)> tick = {}, DWORD tickMs = 200)
         : TimeoutMs(timeoutMs), Tick(std::move(tick)), TickMs(tickMs) {}
 
-    DWORD TimeoutMs;  // from the start call
+    DWORD TimeoutMs;  // from the start call, or from the last progress (below)
     // Runs between slices of the wait with the seconds since the start call: a progress line, a
     // trace drained, another fiber's turn. No tick: one wait of the whole time-out.
     std::function<void(double)> Tick;
-    DWORD TickMs;  // a slice of the wait when there is a tick (0: a look, no wait)
+    DWORD TickMs;  // a slice of the wait when there is a tick or a progress look (0: a look, no wait)
+    // Asked between slices: true when the operation has moved on since the last look (an
+    // exchange of a transfer ended). The time-out then counts again from now, so a long
+    // transfer may take as long as it takes while its exchanges keep ending.
+    std::function<bool()> Progressed;
 };
 
 // What one run of an operation came to.

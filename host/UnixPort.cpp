@@ -28,19 +28,15 @@ std::wstring OnDriveZ(const std::string& unixPath) {
     return w;
 }
 
-}  // namespace
-
-bool LinkComPort(int number, const std::string& unixDevice, DWORD timeoutMs) {
-    const std::string prefix = PrefixFolder();
-    if (prefix.empty() || number < 1 || number > 255) return false;
-    const std::string link = prefix + "/dosdevices/com" + std::to_string(number);
+// Runs `command` through /bin/sh and waits until it has finished (its marker file is there).
+bool RunShell(const std::string& prefix, int number, const std::string& command, DWORD timeoutMs) {
     const std::string marker = prefix + "/.com" + std::to_string(number) + "-linked";
     const std::wstring markerPath = OnDriveZ(marker);
     DeleteFileW(markerPath.c_str());
 
     // The Linux process is not waitable from here: its marker file says it has finished.
-    std::wstring command = Widen("/bin/sh -c \"ln -sfn '" + unixDevice + "' '" + link + "' && : > '" + marker + "'\"");
-    std::vector<wchar_t> line(command.begin(), command.end());
+    std::wstring commandLine = Widen("/bin/sh -c \"" + command + " && : > '" + marker + "'\"");
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -57,4 +53,31 @@ bool LinkComPort(int number, const std::string& unixDevice, DWORD timeoutMs) {
         Sleep(20);
     }
     return false;
+}
+
+std::string LinkPath(const std::string& prefix, int number) {
+    return prefix + "/dosdevices/com" + std::to_string(number);
+}
+
+}  // namespace
+
+bool LinkComPort(int number, const std::string& unixDevice, DWORD timeoutMs) {
+    const std::string prefix = PrefixFolder();
+    if (prefix.empty() || number < 1 || number > 255) return false;
+    return RunShell(prefix, number, "ln -sfn '" + unixDevice + "' '" + LinkPath(prefix, number) + "'", timeoutMs);
+}
+
+bool UnlinkComPort(int number, DWORD timeoutMs) {
+    const std::string prefix = PrefixFolder();
+    if (prefix.empty() || number < 1 || number > 255) return false;
+    const std::string link = LinkPath(prefix, number);
+    // Only a link: a port that is something else is not the test's to remove.
+    return RunShell(prefix, number, "{ ! test -L '" + link + "' || rm -f '" + link + "'; }", timeoutMs);
+}
+
+TComPortLink::TComPortLink(int number, const std::string& unixDevice)
+    : Number(number), Made(LinkComPort(number, unixDevice)) {}
+
+TComPortLink::~TComPortLink() {
+    if (Made) UnlinkComPort(Number);
 }

@@ -16,3 +16,22 @@
 // gives a pseudo-terminal master with no one at the other end: a line where no scale answers).
 // Waits until the link is in place, at most timeoutMs. Answers whether it is.
 bool LinkComPort(int number, const std::string& unixDevice, DWORD timeoutMs = 10000);
+// Removes that link again (nothing when com<number> is no link), waiting as LinkComPort does, so
+// that a test's port does not outlive the test in the prefix. The same caution: call it where no
+// message waits (at the end of main, after the tests).
+bool UnlinkComPort(int number, DWORD timeoutMs = 10000);
+
+// A test's own COM port for the life of the owner: linked by the constructor, removed by the
+// destructor.
+class TComPortLink {
+public:
+    TComPortLink(int number, const std::string& unixDevice);
+    ~TComPortLink();
+    TComPortLink(const TComPortLink&) = delete;
+    TComPortLink& operator=(const TComPortLink&) = delete;
+    bool Linked() const { return Made; }
+
+private:
+    int Number;
+    bool Made;
+};

@@ -44,10 +44,6 @@ private:
     size_t Width = 0;
 };
 
-unsigned TransferTimeoutMs(const TTransferPlan& plan) {
-    return SingleTimeoutMs + static_cast<unsigned>(4000 * LineSeconds(plan));
-}
-
 // How many information lines the scale's label format gives each goods entry; reads the format
 // into the component, which counts the lines of its transfers from it.
 int ReadInfoLineCount(TScaleSession& session, std::string& format) {
@@ -165,18 +161,6 @@ void Notice(const TScaleWatch& watch, const std::string& text) {
 
 double Now() { return GetTickCount() / 1000.0; }
 
-// The receive's command line for the user to paste, with `encoding` and `force`.
-std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force) {
-    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
-    if (encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(encoding)});
-    args.insert(args.end(), {"goods", "receive", std::to_string(command.First), std::to_string(command.Count)});
-    if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
-    if (command.Excel) args.push_back("--excel");
-    args.insert(args.end(), {"-o", command.File});
-    if (force) args.push_back("--force");
-    return PastableCommand(args);
-}
-
 // The smallest label format of the B series that holds `lines` information lines (B40: 2 ..
 // B90: 12); the technician picks the one the shop's labels are made for.
 std::string FormatHolding(unsigned lines) {
@@ -225,6 +209,17 @@ std::string FormatHolding(unsigned lines) {
 
 }  // namespace
 
+std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force) {
+    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    if (encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(encoding)});
+    args.insert(args.end(), {"goods", "receive", std::to_string(command.First), std::to_string(command.Count)});
+    if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
+    if (command.Excel) args.push_back("--excel");
+    args.insert(args.end(), {"-o", command.File});
+    if (force) args.push_back("--force");
+    return PastableCommand(args);
+}
+
 // Quoted for the user's shell; the options that decide what is sent and how the file is read go
 // with it.
 std::string ResumeSendCommand(const TCommand& command, unsigned from) {
@@ -271,7 +266,7 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
         data = session.Run(L"ПринятьТовары", L"ReceiveGoodsEnd",
                            {VInt(static_cast<LONG>(command.First)), VInt(static_cast<LONG>(command.Count)),
                             VInt(static_cast<LONG>(parts))},
-                           TransferTimeoutMs(plan), watch.Tick);
+                           SingleTimeoutMs, watch.Tick, true);
     } catch (const EScaleCtl& e) {
         watch.Seconds = Now() - watch.TransferStart;
         const TBilancoFailure failure = session.LastFailure();
@@ -330,6 +325,8 @@ TSendSource ReadSendSource(const TCommand& command) {
     if (!ReadWholeFile(command.File, text, why)) throw EScaleCtl(TExitCode::FileIo, why);
     std::vector<TCsvProblem> problems;
     const bool sound = ParseGoodsFile(text, command.Encoding, source.Rows, problems, &source.Form);
+    // An empty file has no form to tell and no row to name.
+    if (!sound && source.Form.Empty) throw EScaleCtl(TExitCode::BadCsv, Say(TText::GoodsFileIsEmpty, {command.File}));
     // Said on every send: a file read in another encoding than its author meant shows here first.
     WriteErr("scalectl: " + GoodsFileFormText(command.File, source.Form) + "\n");
     if (!sound) RefuseGoodsFile(command.File, problems, source.Form);
@@ -401,7 +398,7 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
     std::wstring data;
     try {
         data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
-                           TransferTimeoutMs(plan), watch.Tick);
+                           SingleTimeoutMs, watch.Tick, true);
     } catch (const EScaleCtl& e) {
         watch.Seconds = Now() - watch.TransferStart;
         const TBilancoFailure failure = session.LastFailure();

@@ -252,6 +252,7 @@ bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, s
         ++first;
     if (first == records.size()) {
         restOfFaults(text.size());
+        form.Empty = problems.empty();
         add({1, "", Say(TText::GoodsFileEmpty)});
         return false;
     }

@@ -61,6 +61,8 @@ struct TGoodsFileForm {
     std::vector<std::string> ColumnNames;
     // Problems past the MaxProblems listed: counted, not kept.
     size_t UnlistedProblems = 0;
+    // The file holds nothing (at most blank lines): no header, no rows, no other problem.
+    bool Empty = false;
 };
 
 // Reads the whole file. True with every row when the file is sound; false with the problems

@@ -128,12 +128,19 @@ void FromSetupApi(std::map<unsigned, TPortInfo>& ports) {
     }
 }
 
-// Opening checks the port only: nothing is sent, and the port is closed at once.
+// Opening checks the port only: nothing is sent, and the port is closed at once. A name that
+// leads to something else than a serial line (under Wine a link to /dev/null, say) opens too,
+// but has no line settings to read.
 std::string OpenState(unsigned n) {
     const std::wstring path = L"\\\\.\\COM" + std::to_wstring(n);
     TFileHandle port(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OVERLAPPED, nullptr));
-    if (port) return Say(TText::PortOpens);
+    if (port) {
+        DCB line{};
+        line.DCBlength = sizeof(line);
+        if (GetCommState(port.Get(), &line)) return Say(TText::PortOpens);
+        return Say(TText::PortNotSerial, {SystemText(GetLastError())});
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_BUSY)
         return Say(TText::PortHeld);

@@ -35,12 +35,17 @@ TScaleSession::TScaleSession(const TCommand& command) : Options(command), HostRe
 
 TScaleSession::~TScaleSession() {
     if (Trace) Trace->Detach();
-    if (Component && PortOpen) Component->CallProc(L"ЗакрытьПорт");
+    ClosePort();
     Diag.Reset();
     Component.reset();
 }
 
-TBilancoFailure TScaleSession::LastFailure() const {
+void TScaleSession::ClosePort() {
+    if (Component && PortOpen) Component->CallProc(L"ЗакрытьПорт");
+    PortOpen = false;
+}
+
+TBilancoFailure TScaleSession::FailureRecord() const {
     TBilancoFailure failure{};
     failure.Size = sizeof(failure);
     if (!Diag || FAILED(Diag->GetLastFailure(&failure))) {
@@ -48,6 +53,21 @@ TBilancoFailure TScaleSession::LastFailure() const {
         failure.Size = sizeof(failure);
     }
     return failure;
+}
+
+TBilancoFailure TScaleSession::LastFailure() const {
+    const TBilancoFailure failure = FailureRecord();
+    if (failure.Sequence != FailuresBefore) return failure;
+    // An older operation's record says nothing of this one.
+    TBilancoFailure none{};
+    none.Size = sizeof(none);
+    return none;
+}
+
+uint32_t TScaleSession::ExchangesEnded() const {
+    TBilancoExchangeEnd end{};
+    end.Size = sizeof(end);
+    return Diag && SUCCEEDED(Diag->GetLastExchange(&end)) ? end.Sequence : 0;
 }
 
 void TScaleSession::ThrowFailure(const std::wstring& method, const std::wstring& event) {
@@ -98,8 +118,9 @@ void TScaleSession::OpenPort() {
 
 std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& event,
                                 const std::vector<TVariant>& args, unsigned defaultTimeoutMs,
-                                const std::function<void(double)>& tick) {
+                                const std::function<void(double)>& tick, bool eachExchange) {
     TakeErrors();
+    FailuresBefore = FailureRecord().Sequence;
     const double limit = Options.TimeoutSeconds ? *Options.TimeoutSeconds : defaultTimeoutMs / 1000.0;
     // In a lane the other lanes run while this one waits (each slice only looks); the run waits
     // for this component's own event, told apart by the connection it comes through.
@@ -111,6 +132,15 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
         if (TLanes::Inside()) TLanes::GiveWay();
         if (tick) tick(elapsed);
     };
+    // The line's rule is per exchange: a transfer is given up only when none of its exchanges
+    // has ended for the whole limit.
+    if (eachExchange && Diag)
+        wait.Progressed = [this, seen = ExchangesEnded()]() mutable {
+            const uint32_t now = ExchangesEnded();
+            if (now == seen) return false;
+            seen = now;
+            return true;
+        };
     const TRun run = RunUntilEvent(HostRef, *Component, method, event, args, wait);
     if (!run.Start.Ok())
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::CallingFailed, {Utf8(method), HexResult(run.Start.Hr)}));
@@ -119,6 +149,14 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
         throw EScaleCtl(
             TExitCode::ScaleFailed,
             Say(TText::ComponentRefused, {Utf8(method), errors.empty() ? "" : Say(TText::InBrackets, {errors})}));
+    }
+    if (!run.Ended() && eachExchange) {
+        // The component still runs the transfer: the close ends it, and its failure record then
+        // says where the transfer stood.
+        ClosePort();
+        if (Trace) Trace->Drain();
+        throw EScaleCtl(TExitCode::ScaleFailed,
+                        Say(TText::GaveUpOnTransfer, {Utf8(method), std::to_string(static_cast<unsigned>(limit + 0.5))}));
     }
     if (Trace) Trace->Drain();
     if (!run.Ended())

@@ -32,13 +32,20 @@ public:
 
     // Sets НомерВесов and calls ОткрытьПорт. Throws EScaleCtl(PortNotOpen).
     void OpenPort();
+    // Calls ЗакрытьПорт when the port is open; an operation still pending ends with "-1".
+    void ClosePort();
 
     // Starts an operation and pumps until its end event; answers the event's data (never "-1").
-    // Waits at most the command's --timeout, else defaultTimeoutMs. `tick`, when given, runs about
+    // Waits at most the command's --timeout, else defaultTimeoutMs: from the start, or with
+    // `eachExchange` (a goods transfer) from the end of the operation's last exchange, so a slow
+    // scale's transfer takes as long as its exchanges keep ending. `tick`, when given, runs about
     // five times a second with the seconds elapsed. Throws EScaleCtl(ScaleFailed) when the start
-    // is refused, the operation ends with "-1" or no end event comes in time.
+    // is refused, the operation ends with "-1" or no end event comes in time; a transfer that
+    // the tool gives up on is ended by closing the port first, so that LastFailure says where
+    // it stood.
     std::wstring Run(const std::wstring& method, const std::wstring& event, const std::vector<TVariant>& args,
-                     unsigned defaultTimeoutMs, const std::function<void(double)>& tick = {});
+                     unsigned defaultTimeoutMs, const std::function<void(double)>& tick = {},
+                     bool eachExchange = false);
 
     // Property access and calls; each throws EScaleCtl(ScaleFailed) when the host's call fails.
     TCallResult Get(const std::wstring& name);
@@ -48,7 +55,7 @@ public:
     void CallProc(const std::wstring& name, const std::vector<TVariant>& args = {});
 
     // The component's diagnostics (null for a component without them), and what it kept about
-    // the last failed operation (Operation boNone when none or unknown).
+    // the operation of the last Run when that failed (Operation boNone when none or unknown).
     IBilancoDiagnostics* Diagnostics() const { return Diag.Get(); }
     TBilancoFailure LastFailure() const;
 
@@ -62,6 +69,10 @@ private:
     std::string TakeErrors();
     // Why the operation `method` ended with "-1", in words, with its exit code.
     [[noreturn]] void ThrowFailure(const std::wstring& method, const std::wstring& event);
+    // The component's record of its last failed operation, whichever Run it belongs to.
+    TBilancoFailure FailureRecord() const;
+    // The exchanges that have ended on the component's port (0 without diagnostics).
+    uint32_t ExchangesEnded() const;
 
     const TCommand& Options;
     THost& HostRef;
@@ -69,5 +80,6 @@ private:
     TComPtr<IBilancoDiagnostics> Diag;
     std::unique_ptr<TTraceWriter> Trace;
     size_t ErrorsSeen = 0;
+    uint32_t FailuresBefore = 0;  // the failure record's sequence when the last Run began
     bool PortOpen = false;
 };

@@ -17,6 +17,7 @@
 #include "ShopFile.h"
 #include "ShopReport.h"
 #include "Texts.h"
+#include "TransferReport.h"
 #include "Transfers.h"
 
 namespace {
@@ -53,6 +54,9 @@ std::vector<TShopScale> ScalesOf(const TCommand& command) {
     if (!ReadWholeFile(command.ShopFile, bytes, why)) throw EScaleCtl(TExitCode::FileIo, why);
     // One encoding for the whole file, as the goods file: a line in another one is refused.
     const TReadText read = ReadText(bytes, TTextEncoding::Auto);
+    // An empty file has no row to call bad.
+    if (read.Faults.empty() && read.Text.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw EScaleCtl(TExitCode::Usage, Say(TText::ShopFileIsEmpty, {command.ShopFile}));
     std::vector<TCsvProblem> problems;
     for (const TTextFault& fault : read.Faults)
         problems.push_back({fault.Line, std::string(), fault.Message});
@@ -76,12 +80,7 @@ std::string RepeatCommand(const TJob& job) {
         args.insert(args.end(), {"goods", "send", c.File});
         if (c.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(c.Parts)});
         break;
-    case TAction::GoodsReceive:
-        args.insert(args.end(), {"goods", "receive", std::to_string(c.First), std::to_string(c.Count)});
-        if (c.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(c.Parts)});
-        if (c.Excel) args.push_back("--excel");
-        args.insert(args.end(), {"-o", c.File});
-        break;
+    case TAction::GoodsReceive: return ReceiveCommand(c, c.Encoding, c.Force);
     default:
         args.insert(args.end(), {c.Action == TAction::KeysSet ? "keys" : "label", "set"});
         if (!c.File.empty())
@@ -194,14 +193,6 @@ std::string Prefixed(const std::string& label, const std::string& message) {
 
 std::string Count(unsigned n) { return std::to_string(n); }
 
-// Whether the entry a send stopped at may be on the scale in part: some part of it had ended, or
-// its record had gone out. A scale that fell silent before the record (at its address, the
-// command or the goods header) holds nothing of it, and the entry counts as not sent.
-bool MayHoldPart(const TBilancoFailure& stop) {
-    return stop.EntryParts != 0 || stop.Exchange.Step >= bsData || stop.Exchange.Cause == bcWriteFailed ||
-           stop.Exchange.Cause == bcDeviceVanished;
-}
-
 }  // namespace
 
 int RunShop(const TCommand& command) {
@@ -236,7 +227,18 @@ int RunShop(const TCommand& command) {
                                                                  std::to_string(job->Scale.Scale)}));
                 job->Command.File = job->Scale.GoodsFile;
             }
-            if (!sources.count(job->Command.File)) sources.emplace(job->Command.File, ReadSendSource(job->Command));
+            if (!sources.count(job->Command.File)) {
+                try {
+                    sources.emplace(job->Command.File, ReadSendSource(job->Command));
+                } catch (const EScaleCtl& e) {
+                    if (!command.File.empty()) throw;
+                    // A goods file the shop file names: which row named it, for which scale.
+                    throw EScaleCtl(e.Code, Say(TText::ShopGoodsFileOf,
+                                                {command.ShopFile, std::to_string(job->Scale.Line),
+                                                 std::to_string(job->Scale.Port), std::to_string(job->Scale.Scale),
+                                                 e.what()}));
+                }
+            }
             job->Planned = static_cast<unsigned>(sources.at(job->Command.File).Rows.size());
         }
         break;

@@ -164,6 +164,9 @@ const TTextRow TextTable[] = {
     {TText::SendNotSent, "%1 were not sent (goods %2)", "не отправлены: %1 (товары %2)"},
     {TText::SendMix, "the scale now holds a mix of new and old entries; once the cause is mended, resume with: %1",
      "на весах теперь смесь новых и старых записей; устранив причину, продолжите командой: %1"},
+    {TText::SendNothingReached,
+     "the scale took nothing of this send and holds what it held; once the cause is mended, resume with: %1",
+     "весы ничего не приняли из этой отправки, на них всё как было; устранив причину, продолжите командой: %1"},
     {TText::SendFromMissing, "--from %1: the file has no entry with goods number %1",
      "--from %1: в файле нет записи с номером товара %1"},
     {TText::SendFromOnlyOne, "--from is for goods send", "--from — только для goods send"},
@@ -191,6 +194,8 @@ const TTextRow TextTable[] = {
     {TText::PortsColumnSays, "what the system says", "что сообщает система"},
     {TText::PortsNone, "this machine has no COM ports", "на этом компьютере нет COM-портов"},
     {TText::PortOpens, "opens now", "открывается"},
+    {TText::PortNotSerial, "opens, but is no serial line (reading its line settings: %1)",
+     "открывается, но это не последовательный порт (чтение настроек линии: %1)"},
     {TText::PortHeld, "held by another program", "занят другой программой"},
     {TText::PortFails, "does not open (%1)", "не открывается (%1)"},
     {TText::PortLinked, "linked to %1", "связан с %1"},
@@ -307,6 +312,8 @@ const TTextRow TextTable[] = {
      " (компонента хранит товары с номерами 1..%1)"},
     {TText::GoodsFileEmpty, "the file is empty; it needs a header row naming the columns",
      "файл пуст; нужна строка заголовка с именами столбцов"},
+    {TText::GoodsFileIsEmpty, "%1 is empty: it holds no header row and no goods; nothing was sent",
+     "%1 пуст: в нём нет ни строки заголовка, ни товаров; ничего не отправлено"},
     {TText::GoodsUnknownColumn,
      "unknown column; the columns are number, kind, group, code, price, tare, shelf_life, name1, name2, "
      "info1..info12, total (or Номер, Вид, Группа, Код, Цена, Тара, СрокГодности, Наименование1, "
@@ -401,6 +408,11 @@ const TTextRow TextTable[] = {
      "компонента не приняла номер весов %1: %2"},
     {TText::ComponentRefused, "the component refused %1%2", "компонента не выполнила %1%2"},
     {TText::DidNotEnd, "%1 did not end within %2 s (%3 never came)", "%1 не завершилась за %2 с (%3 так и не пришло)"},
+    {TText::GaveUpOnTransfer,
+     "%1: no exchange of the transfer ended within %2 s, so scalectl closed the port and stopped it; for a scale "
+     "this slow give a longer --timeout",
+     "%1: ни один обмен передачи не завершился за %2 с, и scalectl закрыл порт и остановил её; для таких "
+     "медленных весов укажите --timeout больше"},
     {TText::ReadingFailed, "reading %1 failed (%2)", "не удалось прочитать %1 (%2)"},
     {TText::WritingFailed, "writing %1 failed (%2)", "не удалось записать %1 (%2)"},
     {TText::CallingFailed, "calling %1 failed (%2)", "не удалось вызвать %1 (%2)"},
@@ -501,6 +513,10 @@ const TTextRow TextTable[] = {
      "every scale",
      "%1: в строке %2 не указан файл товаров для весов %4 на COM%3; заполните столбец goods или укажите один "
      "ФАЙЛ.csv для всех весов"},
+    {TText::ShopFileIsEmpty, "%1 is empty: it names no scales; nothing was sent",
+     "%1 пуст: в нём нет ни одних весов; ничего не отправлено"},
+    {TText::ShopGoodsFileOf, "%1: line %2, the goods file of scale %4 on COM%3: %5",
+     "%1: строка %2, файл товаров весов %4 на COM%3: %5"},
     {TText::ShopOutputExists,
      "%1 already exists; nothing was received. Move it away or choose another -o; --force replaces each file once "
      "its scale's receive succeeds",
@@ -563,8 +579,9 @@ const TTextRow TextTable[] = {
      "  Different ports run at once, the scales of one port one after another. A line per scale\n"
      "  shows how far it is; the end prints one table (entries whole, cut, not sent, time, cause)\n"
      "  and, for each scale that failed, the command that resumes or repeats it. goods receive\n"
-     "  writes one file per scale, named by port and scale (-o goods.csv: goods-COM3-1.csv), and\n"
-     "  never overwrites a file.\n"
+     "  writes one file per scale, named by port and scale (-o goods.csv: goods-COM3-1.csv); when\n"
+     "  any of them is there it names them and receives nothing, unless --force: that replaces\n"
+     "  each file once its scale's receive has succeeded.\n"
      "  Exit code 0 when every scale is done, 12 when any failed (the table says which and why).\n",
      "\n"
      "Несколько весов сразу (goods send, goods receive, keys set, label set):\n"
@@ -577,7 +594,8 @@ const TTextRow TextTable[] = {
      "  весы показывает ход; в конце — одна таблица (целиком, оборвано, не отправлено, время,\n"
      "  причина) и для весов со сбоем — команда, которая продолжит или повторит работу. goods\n"
      "  receive пишет по файлу на весы с портом и номером весов в имени (-o товары.csv:\n"
-     "  товары-COM3-1.csv) и никогда не перезаписывает файл.\n"
+     "  товары-COM3-1.csv); если какой-то из них уже есть, называет их и ничего не принимает,\n"
+     "  а с --force заменяет каждый файл, когда приём с его весов прошёл успешно.\n"
      "  Код завершения 0, если готовы все весы, 12 — если на каких-то был сбой (таблица говорит,\n"
      "  на каких и почему).\n"},
 
@@ -610,8 +628,8 @@ const TTextRow TextTable[] = {
      "Options:\n"
      "  --port N       serial port COMn, 1..255 (default 1)\n"
      "  --scale N      the scale's number on the line, 0..99 (default 1)\n"
-     "  --timeout SEC  longest wait for the end of one operation (default: 10 s, and for goods\n"
-     "                 transfers 10 s plus four times the time the line needs)\n"
+     "  --timeout SEC  longest wait for the end of one operation, and in a goods transfer for\n"
+     "                 the end of each of its exchanges (default: 10 s)\n"
      "  --quiet        no progress line during goods transfers\n"
      "  --encoding E   the encoding of the file read (goods send, keys set --file, label set\n"
      "                 --file): utf-8 or cp1251; by default the one the file is written in (a\n"
@@ -650,8 +668,8 @@ const TTextRow TextTable[] = {
      "Параметры:\n"
      "  --port N       COM-порт COMn, 1..255 (по умолчанию 1)\n"
      "  --scale N      номер весов на линии, 0..99 (по умолчанию 1)\n"
-     "  --timeout СЕК  сколько самое большее ждать конца одной операции (по умолчанию 10 с, а для\n"
-     "                 обмена товарами 10 с плюс четырёхкратное время, нужное линии)\n"
+     "  --timeout СЕК  сколько самое большее ждать конца одной операции, а при обмене товарами —\n"
+     "                 конца каждого его обмена с весами (по умолчанию 10 с)\n"
      "  --quiet        не показывать строку хода обмена товарами\n"
      "  --encoding E   кодировка читаемого файла (goods send, keys set --file, label set --file):\n"
      "                 utf-8 или cp1251; по умолчанию та, в которой записан файл (по метке UTF-8\n"

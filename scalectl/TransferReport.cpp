@@ -31,6 +31,16 @@ std::string NumberList(const std::vector<unsigned>& numbers) {
     return text;
 }
 
+// A scale that fell silent before the record (at its address, the command or the goods header)
+// holds nothing of the entry, and neither does one whose port was closed between two exchanges:
+// the record's exchange is then the last one that ended, complete, and the stopped one never began.
+bool MayHoldPart(const TBilancoFailure& stop) {
+    if (stop.EntryParts != 0) return true;
+    const TBilancoExchangeEnd& exchange = stop.Exchange;
+    if (exchange.Cause == bcComplete) return false;
+    return exchange.Step >= bsData || exchange.Cause == bcWriteFailed || exchange.Cause == bcDeviceVanished;
+}
+
 std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<unsigned>& numbers, size_t firstSent,
                               const std::string& resume) {
     const size_t stopped = firstSent + failure.EntryIndex;  // index in the file
@@ -42,7 +52,9 @@ std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<
     text += "\n" + (whole.empty() ? Say(TText::SendNoneWhole)
                                   : Say(TText::SendWhole, {Entries(unsigned(whole.size())), NumberList(whole)}));
 
-    // The stopped entry: the parts that ended, and the one the scale did not confirm.
+    // The stopped entry: the parts that ended, and the one the scale did not confirm; one the
+    // scale holds nothing of is not sent.
+    const bool cut = MayHoldPart(failure);
     const bool mainDone = (failure.EntryParts & partMain) != 0;
     const bool atLine = failure.SubCode >= subInfoLine && failure.SubCode <= subInfoLineLast;
     std::string done;
@@ -50,14 +62,14 @@ std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<
     if (atLine && failure.SubCode > subInfoLine)
         done += (done.empty() ? "" : ", ") + PartText(subInfoLine) +
                 (failure.SubCode > 2 ? ".." + std::to_string(failure.SubCode - 1) : "");
-    if (done.empty())
+    if (cut && done.empty())
         text += "\n" + Say(TText::SendCutUnconfirmed, {entry, goods, PartText(failure.SubCode)});
-    else
+    else if (cut)
         text += "\n" + Say(TText::SendCutLines, {entry, goods, done, PartText(failure.SubCode)});
 
-    const std::vector<unsigned> rest = Slice(numbers, stopped + 1, numbers.size());
+    const std::vector<unsigned> rest = Slice(numbers, cut ? stopped + 1 : stopped, numbers.size());
     if (!rest.empty()) text += "\n" + Say(TText::SendNotSent, {Entries(unsigned(rest.size())), NumberList(rest)});
-    text += "\n" + Say(TText::SendMix, {resume});
+    text += "\n" + Say(whole.empty() && !cut ? TText::SendNothingReached : TText::SendMix, {resume});
     return text;
 }
 

@@ -1,5 +1,6 @@
 // Where a goods transfer stopped, in words: for a send, the entries that reached the scale
-// whole, the one that was cut and those not sent, and that the scale now holds a mix.
+// whole, the one that was cut (when it may have reached the scale in part) and those not sent,
+// and what the scale now holds.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 // with "\n".
 std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<unsigned>& numbers, size_t firstSent,
                               const std::string& resume);
+// Whether the entry a send stopped at may be on the scale in part: some part of it had ended, or
+// its record had gone out. The report and the several-scales summary both count by it.
+bool MayHoldPart(const TBilancoFailure& stop);
 std::string ReceiveStoppedReport(const TBilancoFailure& failure, unsigned count);
 // "1..12", "1..5, 7, 9..12"; long lists end "... and 40 more".
 std::string NumberList(const std::vector<unsigned>& numbers);

@@ -56,6 +56,9 @@ std::string ResumeSendCommand(const TCommand& command, unsigned from);
 // ---- goods receive into command.File (standard output when empty).
 // Throws FileIo when command.File cannot be created.
 void CheckReceiveOutput(const TCommand& command);
+// The receive of one scale as a command line to paste (ShellQuote.h), with `encoding` and
+// `force` (which replaces the file that is there).
+std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force);
 // Opens the port, receives, writes the file; answers the entries received.
 unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScaleWatch& watch);
 

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Before any window or message exists: under Wine 8, starting a Linux program while the
     // thread had messages waiting left every later posted message unretrievable.
-    SilentPortLinked = LinkComPort(SilentPort, "/dev/ptmx");
+    const TComPortLink silent(SilentPort, "/dev/ptmx");  // removed again when the tests are over
+    SilentPortLinked = silent.Linked();
     THost::Shared();
     return RUN_ALL_TESTS();
 }

@@ -3,11 +3,8 @@
 // The port leads to a pseudo-terminal where no scale answers, so the transfer stays pending
 // until this thread pumps messages and the exchange's time-out ends it.
 #include "PropertySupport.h"
-#include "UnixPort.h"
 
 namespace {
-
-constexpr int SilentPort = 171;  // this program's own COM number
 
 std::vector<LONG> Pass(const TComponent& c) {
     std::vector<LONG> numbers;
@@ -22,7 +19,7 @@ std::vector<LONG> Pass(const TComponent& c) {
 class PendingTransferTest : public PropertyTest {};
 
 TEST_F(PendingTransferTest, WhileASendIsPending_ClearAndWriteGoodsLeaveTheListAlone) {
-    ASSERT_TRUE(LinkComPort(SilentPort, "/dev/ptmx"));
+    ASSERT_TRUE(SilentPortLinked);
     auto c = Create();
     ASSERT_TRUE(c);
     ASSERT_EQ(WriteGoods(Host, *c, {5, 1, 1.0, L"пять"}), 1);

@@ -9,6 +9,11 @@
 
 class PropertyTest : public ComponentTest {};
 
+// This program's own COM number: a line with no scale behind it, linked for the program's run
+// (see PropertiesMain.cpp).
+constexpr int SilentPort = 171;
+extern bool SilentPortLinked;
+
 // SetInfo, InfoOf and KeptLineCount are the script layer's (Script.h).
 
 // A property's value as text, or "(failed 0x...)" when the read fails.

@@ -279,6 +279,14 @@ TEST(Scalectl, GoodsSendOfABadFile_SendsNothingAndNamesTheRow) {
         // Only the label format may have been read, to count the information lines.
         EXPECT_EQ(scale->ExchangeLog().size(), Exchanges(*scale, cmdGetLabelFormat)) << c.Label;
     }
+    // An empty file (or one of blank lines) is said to be empty, and only that: no form to tell,
+    // no rows to call bad.
+    for (const std::string empty : {"", "\r\n\r\n"}) {
+        const std::string path = TempFile("empty.csv", empty);
+        const TToolRun run = RunScalectl({"--port", Port(24), "goods", "send", path});
+        EXPECT_EQ(run.ExitCode, 6) << run.Err;
+        EXPECT_EQ(run.Err, "scalectl: " + path + " is empty: it holds no header row and no goods; nothing was sent\n");
+    }
     EXPECT_EQ(scale->GoodsWrittenCount(), 0u);
 }
 
@@ -290,10 +298,12 @@ TEST(Scalectl, PortThatDoesNotExist_Exits4) {
 }
 
 // A COM name that leads to something other than a serial device (here /dev/null) opens, but the
-// first line setting is refused: the tool names that setting, not a missing port or the cable.
+// first line setting is refused: the tool names that setting, not a missing port or the cable;
+// ports says it is no serial line.
 TEST(Scalectl, PortThatRefusesALineSetting_Exits4AndNamesTheSetting) {
     constexpr int NotASerialPort = 173;
-    ASSERT_TRUE(LinkComPort(NotASerialPort, "/dev/null"));
+    const TComPortLink link(NotASerialPort, "/dev/null");  // gone again when the test ends
+    ASSERT_TRUE(link.Linked());
     const TToolRun run = RunScalectl({"--port", Port(NotASerialPort), "weight"});
     EXPECT_EQ(run.ExitCode, 4) << run.Err;
     EXPECT_NE(run.Err.find("COM173 opened but did not take a line setting: чтение текущих настроек порта"),
@@ -301,6 +311,14 @@ TEST(Scalectl, PortThatRefusesALineSetting_Exits4AndNamesTheSetting) {
         << run.Err;
     EXPECT_EQ(run.Err.find("could not be opened"), std::string::npos) << run.Err;
     EXPECT_TRUE(run.Out.empty());
+
+    // ports tells such a name from a serial line: it opens, but has no line settings.
+    const TToolRun ports = RunScalectl({"ports"});
+    EXPECT_EQ(ports.ExitCode, 0) << ports.Err;
+    const size_t row = ports.Out.find("COM173 ");
+    ASSERT_NE(row, std::string::npos) << ports.Out;
+    const std::string line = ports.Out.substr(row, ports.Out.find('\n', row) - row);
+    EXPECT_NE(line.find("opens, but is no serial line"), std::string::npos) << line;
 }
 
 TEST(Scalectl, SilentScale_Exits5AndWritesNoFile) {
@@ -339,7 +357,7 @@ TEST(Scalectl, BadRequests_ExitWithTheirOwnCodes) {
         {{"help"}, 0, "Exit codes:"},
         {{"goods", "send", "--help"}, 0, "Usage: scalectl [options] goods send"},
         {{"goods", "send", TempPath("does-not-exist.csv")}, 7, "cannot open"},
-        {{"goods", "send", TempFile("empty.csv", "")}, 6, "line 1: the file is empty"},
+        {{"goods", "send", TempFile("empty.csv", "")}, 6, "empty.csv is empty: it holds no header row and no goods"},
     };
     for (const TCase& c : cases) {
         const TToolRun run = RunScalectl(c.Args);

@@ -264,6 +264,17 @@ TEST(ScalectlShop, ReceiveWritesOneFilePerScaleNamedByPortAndScale_AndNeverOverw
     EXPECT_EQ(forced.ExitCode, 0) << forced.Out << forced.Err;
     EXPECT_TRUE(Has(Lines(FileBytes(file57))[5], ",23,23005,5.33,")) << FileBytes(file57);
     EXPECT_EQ(Lines(FileBytes(file58)), lines58);
+
+    // A forced receive that fails on one scale: the command that repeats it keeps --force, so
+    // pasted it replaces that scale's file instead of being refused.
+    second->Command("fault add next 3 silence data");
+    const TToolRun failed = RunScalectl({"goods", "receive", "1", "20", "--to", "57:1,58:1", "-o", base, "--force"});
+    EXPECT_EQ(failed.ExitCode, 12) << failed.Out << failed.Err;
+    const std::vector<std::string> repeat = ArgumentsOf(LineWith(failed.Out, "repeat COM58 scale 1: "));
+    EXPECT_EQ(repeat, (std::vector<std::string>{"--port", "58", "--scale", "1", "goods", "receive", "1", "20", "-o",
+                                                file58, "--force"}))
+        << failed.Out;
+    EXPECT_EQ(RunScalectl(repeat).ExitCode, 0);
 }
 
 TEST(ScalectlShop, KeysSetAndLabelSetReachEveryScale) {
@@ -300,6 +311,9 @@ TEST(ScalectlShop, BadRequestsAreRefusedBeforeAnyScaleIsTalkedTo) {
     const std::string noFile = TempFile("shop-no-goods.csv", "port,scale,name\r\n61,1,A\r\n");
     const std::string twice = TempFile("shop-twice.csv", "port;scale\r\n61;1\r\nCOM61;1\r\n");
     const std::string badPort = TempFile("shop-bad-port.csv", "port,scale\r\nCOM0,1\r\n");
+    const std::string lost = TempFile("shop-lost-goods.csv", "port,scale,goods\r\n61,1,scalectl_tests_shop-lost.csv\r\n");
+    DeleteFileA(TempPath("shop-lost.csv").c_str());
+    const std::string emptyShop = TempFile("shop-empty.csv", "\r\n");
     struct TCase {
         const char* Label;
         std::vector<std::string> Args;
@@ -316,6 +330,10 @@ TEST(ScalectlShop, BadRequestsAreRefusedBeforeAnyScaleIsTalkedTo) {
         {"row twice", {"goods", "send", goods, "--shop", twice}, 2, "line 3: scale 1 on COM61 is already on line 2"},
         {"bad port", {"goods", "send", goods, "--shop", badPort}, 2, "'COM0' is not a port"},
         {"missing goods", {"goods", "send", TempPath("shop-missing.csv"), "--to", "61:1"}, 7, "shop-missing.csv"},
+        {"empty shop file", {"goods", "send", goods, "--shop", emptyShop}, 2,
+         emptyShop + " is empty: it names no scales; nothing was sent"},
+        {"lost goods file", {"goods", "send", "--shop", lost}, 7,
+         lost + ": line 2, the goods file of scale 1 on COM61: cannot open " + TempPath("shop-lost.csv")},
     };
     for (const TCase& c : cases) {
         const TToolRun run = RunScalectl(c.Args);
