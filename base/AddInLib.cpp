@@ -36,12 +36,13 @@ void ReportError(IErrorLog* log, const std::string& source, uint16_t code, const
     log->AddError(emptyName, &info);
 }
 
-HRESULT SendExternalEvent(IAsyncEvent* events, const std::string& name, const std::string& data) {
+HRESULT SendExternalEvent(IAsyncEvent* events, const std::string& source, const std::string& name,
+                          const std::string& data) {
     if (!events) return E_POINTER;
-    TBstr source = AnsiToBstr(SourceName);
+    TBstr from = AnsiToBstr(source);
     TBstr message = AnsiToBstr(name);
     TBstr text = AnsiToBstr(data);
-    return events->ExternalEvent(source.Get(), message.Get(), text.Get());
+    return events->ExternalEvent(from.Get(), message.Get(), text.Get());
 }
 
 namespace {

@@ -10,7 +10,9 @@
 #include "HostInterfaces.h"
 #include "Owners.h"
 
-extern const char* const SourceName;  // "Ponderant"
+// "Ponderant": the extension's name, the source of every error report and the source an object's
+// events carry until its script names another.
+extern const char* const SourceName;
 constexpr uint16_t ComponentErrorCode = 1006;
 
 // A late-bound call on a host object failed (unknown name, failing Invoke, not an object).
@@ -28,7 +30,8 @@ TBstr AnsiToBstr(const std::string& text);
 void ReportError(IErrorLog* log, const std::string& source, uint16_t code, const std::string& message);
 
 // ExternalEvent(source, name, data). Answers the host's HRESULT.
-HRESULT SendExternalEvent(IAsyncEvent* events, const std::string& name, const std::string& data);
+HRESULT SendExternalEvent(IAsyncEvent* events, const std::string& source, const std::string& name,
+                          const std::string& data);
 
 // A late-bound call by name. args holds at most one argument. propertyRead invokes as method
 // and property read at once. Raises EHostCall on any failure.

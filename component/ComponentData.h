@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include "AddInLib.h"
 #include "GoodsListRoutines.h"
 #include "ScaleRecords.h"
 #include "Session.h"
@@ -19,6 +21,9 @@ struct TComponentData {
     // НомерВесов: the address every exchange of an operation goes to, read as each starts.
     uint8_t ScaleNumber = 0;
     uint8_t IconStyle = 2;  // the pie
+    // ИсточникСобытий: the source every end event of this object carries (ANSI text, as the
+    // script gave it). An operation takes it as it starts (TOperations).
+    std::string EventSource = SourceName;
 
     TCurrentGoods CurrentGoods;
     int32_t GoodsCursor = 0;  // the browsing position in the goods list

@@ -7,10 +7,10 @@ void TComponentHost::ReportError(const std::string& message) {
     ::ReportError(log.Get(), SourceName, ComponentErrorCode, message);
 }
 
-HRESULT TComponentHost::SendEvent(const std::string& name, const std::string& data) {
+HRESULT TComponentHost::SendEvent(const std::string& source, const std::string& name, const std::string& data) {
     TKeepAlive keep(Component);
     TComPtr<IAsyncEvent> events = Data.Session ? Data.Session->AsyncEvent : TComPtr<IAsyncEvent>();
-    return SendExternalEvent(events.Get(), name, data);
+    return SendExternalEvent(events.Get(), source, name, data);
 }
 
 TVariant TComponentHost::AppObject() {

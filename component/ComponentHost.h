@@ -18,8 +18,8 @@ public:
 
     // To the session's error log: code 1006, source "Ponderant". Without a log, nothing.
     void ReportError(const std::string& message);
-    // ExternalEvent("Ponderant", name, data) on the session's events. Answers the host's HRESULT.
-    HRESULT SendEvent(const std::string& name, const std::string& data);
+    // ExternalEvent(source, name, data) on the session's events. Answers the host's HRESULT.
+    HRESULT SendEvent(const std::string& source, const std::string& name, const std::string& data);
     // The host's application object (AppDispatch of the connection), read on first use and kept
     // in the session; empty when there is none.
     TVariant AppObject();

@@ -8,7 +8,7 @@
 //
 // A value that cannot be converted to what a property needs (an object for a number or text, a
 // null, text that is no number, a broken reference) leaves the field as it was and answers 0
-// without a report: only the three refusals below reach the error log.
+// without a report: only the four refusals below reach the error log.
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +26,7 @@ namespace {
 const char* const BadGoodsNumber = " Недопустимый номер товара.";
 const char* const BadLabelFormat = "Неверный формат этикетки";
 const char* const NotAValueList = "В это свойство необходимо передавать список значений";
+const char* const BadEventSource = " Недопустимый источник событий.";
 
 // ---- Fields
 
@@ -110,6 +111,8 @@ const TPropertyRow PropertyTable[] = {
     {"ИтоговыйВес", FIELD(CurrentGoods.Total.Total), C::Integer, R, false},
     {"ТекущийВес", FIELD(CurrentWeight.Weight), C::Integer, R, Buffer},
     {"Подсказка", NO_FIELD, C::Tip, W, false},
+    // After the first 28, so that their numbers stay as scripts and hosts know them.
+    {"ИсточникСобытий", FIELD(EventSource), C::EventSource, W, false},
 };
 const long PropertyCount = long(sizeof(PropertyTable) / sizeof(PropertyTable[0]));
 
@@ -183,6 +186,7 @@ int TProperties::Get(long index, VARIANT* value) {
             return FAILED(VariantCopy(value, const_cast<VARIANT*>(list.Ptr()))) ? 1 : 0;
         }
         case C::Tip: PutText(value, d.Session->TrayIcon->GetTip()); return 0;
+        case C::EventSource: PutText(value, *static_cast<const std::string*>(field)); return 0;
         }
         return 1;
     } catch (...) {
@@ -272,6 +276,14 @@ int TProperties::Set(long index, VARIANT* value) {
         }
         case C::Tip:
             if (const auto text = ToText(*value)) d.Session->TrayIcon->SetTip(*text);
+            return 0;
+        case C::EventSource:
+            if (const auto text = ToText(*value)) {
+                if (const auto source = EventSourceFrom(*text))
+                    *static_cast<std::string*>(field) = *source;
+                else
+                    Host.ReportError(BadEventSource);
+            }
             return 0;
         }
         return 1;

@@ -20,6 +20,7 @@ enum class TPropertyConversion : uint8_t {
     LabelFormat,  // its text form (a letter and a number); a bad one is refused with a report
     Information,  // the information lines as the host's value list
     Tip,          // the progress icon's tip
+    EventSource,  // the script's text as it is; an empty, too long or broken one is refused with a report
 };
 
 struct TPropertyRow {

@@ -24,7 +24,8 @@ struct THostEvent {
     std::wstring Data;
     bool DuringCall = false;  // delivered inside ExternalEvent (else later, from the message loop)
     // The connection object the event came through: it tells apart components of one host,
-    // whose events all carry the same source. Null when none was named.
+    // whose events carry the same source unless their scripts named each its own. Null when
+    // none was named.
     const THostConnection* Connection = nullptr;
 };
 

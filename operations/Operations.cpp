@@ -91,7 +91,7 @@ void TOperations::FinishOperation(const std::string& data) {
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
     TKeepAlive keep(Host.Component);
     TEndEventScope endEvent(*this);
-    Host.SendEvent(EndEventName(Pending), data);
+    Host.SendEvent(PendingSource, EndEventName(Pending), data);
 }
 
 void TOperations::ExchangeFailed() {
@@ -194,6 +194,9 @@ int32_t TOperations::SetKeyNumber(int32_t keyNumber, int32_t goodsNumber) {
 // Closing the port while other components' handlers run inside the close's wait: the component
 // is made coherent before the wait (see Operations.h), and ends its operation exactly once.
 void TOperations::OperationBegun() {
+    // The end event names the object as the script named it when it started the operation: a
+    // script that moves one object between scales renames it with НомерВесов, between operations.
+    PendingSource = Data.EventSource;
     ++OperationNumber;
     OperationStopped = false;
     ExchangeUnderWay = false;

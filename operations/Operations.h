@@ -103,6 +103,8 @@ private:
     TComponentHost& Host;
 
     TPending Pending = TPending::None;
+    // The source the pending operation's end event carries: ИсточникСобытий as it started.
+    std::string PendingSource;
     // The exchange the operation under way runs now (or ran last): its own record of its step.
     TExchangeRequest Step;
     // The goods transfer's walk: its steps run on the exchange thread (see above).

@@ -122,6 +122,12 @@ std::optional<uint8_t> IconStyleFrom(int32_t value) {
     return style;
 }
 
+std::optional<std::string> EventSourceFrom(const std::string& text) {
+    if (text.empty() || text.size() > EventSourceMaxLength) return std::nullopt;
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    return text;
+}
+
 TShelfLifeReading ReadShelfLife(const TShelfLife& value) {
     TShelfLifeReading reading;
     if (value.Bytes[2] == 0) {

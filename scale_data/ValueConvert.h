@@ -2,6 +2,7 @@
 // feed them: rounding, the price, the shelf-life value, the label format and the number of
 // information lines a format allows. Pure: no Win32; the time and the locale are parameters.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ std::optional<uint16_t> GoodsNumberFrom(int32_t value);
 
 // ОтображатьИконку: the low 8 bits if they are 0..3, otherwise none (ignored).
 std::optional<uint8_t> IconStyleFrom(int32_t value);
+
+// ИсточникСобытий: the script's text as it is (letter case and blanks kept), if it has 1 to
+// EventSourceMaxLength characters and no zero character; otherwise none (refused with a report).
+// A script compares the source it set with the one its handler gets, so a text is never cut.
+constexpr size_t EventSourceMaxLength = 255;
+std::optional<std::string> EventSourceFrom(const std::string& text);
 
 // ---- Shelf life
 

@@ -117,6 +117,30 @@ TEST(NumberLimits, ScaleGoodsAndIconNumbers) {
         EXPECT_EQ(IconStyleFrom(c.In), c.Out) << c.In;
 }
 
+TEST(EventSource, KeepsTheTextAsItIs_RefusesEmptyTooLongOrZero) {
+    struct TCase {
+        const char* Label;
+        std::string In;
+        bool Kept;
+    } cases[] = {
+        {"the default", "Ponderant", true},
+        {"one character", "1", true},
+        {"Cyrillic in code page 1251", "\xC2\xE5\xF1\xFB 2", true},  // "Весы 2"
+        {"blanks around, kept", "  Scale 3 ", true},
+        {"a blank alone", " ", true},
+        {"255 characters", std::string(255, 'x'), true},
+        {"empty", "", false},
+        {"256 characters", std::string(256, 'x'), false},
+        {"a zero inside", std::string("Sc\0ale", 6), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::optional<std::string> out = EventSourceFrom(c.In);
+        EXPECT_EQ(out.has_value(), c.Kept);
+        if (out) EXPECT_EQ(*out, c.In);
+    }
+}
+
 TEST(ShelfLife, ReadsAsDateTextOrNumber) {
     struct TCase {
         TShelfLife Value;

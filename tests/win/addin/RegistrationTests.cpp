@@ -55,7 +55,7 @@ TEST_F(RegistrationTest, Creation_GetInfoGivesText2000_ExtensionIsPonderant) {
 
     long count = 0;
     EXPECT_EQ(c->Ext()->GetNProps(&count), S_OK);
-    EXPECT_EQ(count, 28);
+    EXPECT_EQ(count, 29);
     EXPECT_EQ(c->Ext()->GetNMethods(&count), S_OK);
     EXPECT_EQ(count, 17);
 }

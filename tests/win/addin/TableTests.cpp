@@ -38,6 +38,7 @@ const TPropRow PropRows[] = {
     {25, L"ИтоговыйВес", 1, 0},
     {26, L"ТекущийВес", 1, 0},
     {27, L"Подсказка", 1, 1},
+    {28, L"ИсточникСобытий", 1, 1},
 };
 
 struct TMethodRow {
@@ -156,7 +157,7 @@ TEST_F(TableTest, Lookup_IsExact) {
         {"English word", true, L"PortNumber", S_FALSE, -1},
         {"empty name as a property", true, L"", S_OK, 0},
         {"empty name as a method", false, L"", S_OK, 0},
-        {"last property", true, L"Подсказка", S_OK, 27},
+        {"last property", true, L"ИсточникСобытий", S_OK, 28},
         {"last method", false, L"ПолучитьТекущийВес", S_OK, 16},
     };
     for (const TCase& c : cases) {
@@ -183,7 +184,7 @@ TEST_F(TableTest, NameAlias_OneGivesTheLocalName_OthersTheEmptyEnglishName) {
 
 TEST_F(TableTest, IndexOutsideTables_AnswersSFalse_LeavesOutArgumentsAlone) {
     ILanguageExtender* e = C->Ext();
-    for (long index : {-1L, 28L, 1000L}) {
+    for (long index : {-1L, 29L, 1000L}) {
         SCOPED_TRACE(index);
         TBstrSlot name;
         EXPECT_EQ(e->GetPropName(index, 1, &name.Value), S_FALSE);

@@ -69,19 +69,20 @@ LONG OperationTest::Call(const std::wstring& method, const std::vector<TVariant>
 
 std::wstring OperationTest::Run(const std::wstring& method, const std::wstring& event,
                                 const std::vector<TVariant>& args, DWORD timeoutMs) {
+    const std::wstring source = C->Get(L"ИсточникСобытий").Text();  // what the end should carry
     const TRun run = RunUntilEvent(Host, *C, method, event, args, {timeoutMs});
     EXPECT_TRUE(run.Started()) << Narrow(method) << " was refused";
     EXPECT_TRUE(!run.Started() || run.Ended()) << "no " << Narrow(event) << " within " << timeoutMs << " ms";
     if (!run.End) return L"(none)";
-    EXPECT_EQ(run.End->Source, L"Ponderant");
+    EXPECT_EQ(run.End->Source, source);
     return run.End->Data;
 }
 
-std::wstring OperationTest::Await(const std::wstring& event, DWORD timeoutMs) {
+std::wstring OperationTest::Await(const std::wstring& event, DWORD timeoutMs, const std::wstring& source) {
     auto e = Host.WaitForEvent(event, timeoutMs);
     EXPECT_TRUE(e) << "no " << Narrow(event) << " within " << timeoutMs << " ms";
     if (!e) return L"(none)";
-    EXPECT_EQ(e->Source, L"Ponderant");
+    EXPECT_EQ(e->Source, source);
     return e->Data;
 }
 

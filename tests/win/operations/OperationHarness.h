@@ -45,11 +45,13 @@ protected:
 
     // A method's value as an integer (LONG_MIN when the call failed).
     LONG Call(const std::wstring& method, const std::vector<TVariant>& args = {}) const;
-    // Starts an operation (expects 1) and waits for its one event; answers its data.
+    // Starts an operation (expects 1) and waits for its one event, which carries the component's
+    // ИсточникСобытий; answers its data.
     std::wstring Run(const std::wstring& method, const std::wstring& event, const std::vector<TVariant>& args = {},
                      DWORD timeoutMs = 10000);
-    // Waits for the event; the failure message names it when it does not come.
-    std::wstring Await(const std::wstring& event, DWORD timeoutMs = 10000);
+    // Waits for the event, which carries the source; the failure message names it when it does
+    // not come.
+    std::wstring Await(const std::wstring& event, DWORD timeoutMs = 10000, const std::wstring& source = L"Ponderant");
     // The property as an integer / as text.
     LONG Int(const std::wstring& property) const;
     std::wstring Text(const std::wstring& property) const;

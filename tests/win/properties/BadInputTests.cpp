@@ -331,6 +331,7 @@ const wchar_t* const Names[] = {
     L"ИтоговыйВес",
     L"ТекущийВес",
     L"Подсказка",
+    L"ИсточникСобытий",
 };
 
 bool ReadOnly(const std::wstring& name) {
@@ -364,6 +365,7 @@ void Baseline(THost& host, TComponent& c) {
         {L"НаименованиеПустогоТовара1", VText(L"Пусто 1")},
         {L"НаименованиеПустогоТовара2", VText(L"Пусто 2")},
         {L"Подсказка", VText(L"Подсказка")},
+        {L"ИсточникСобытий", VText(L"Весы 1")},
     };
     for (const auto& [name, value] : values)
         SetOk(c, name, value);
@@ -390,6 +392,7 @@ const std::vector<std::wstring> Catalogue = {
     L" Недопустимый номер товара.",
     L"Неверный формат этикетки",
     L"В это свойство необходимо передавать список значений",
+    L" Недопустимый источник событий.",
 };
 
 }  // namespace

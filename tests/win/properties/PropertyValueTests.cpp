@@ -63,6 +63,7 @@ void ExpectStartValues(THost& host, const TComponent& c) {
         {L"ИтоговыйВес", VT_I4, L"0"},
         {L"ТекущийВес", VT_I4, L"0"},
         {L"Подсказка", VT_BSTR, L"Ponderant"},
+        {L"ИсточникСобытий", VT_BSTR, L"Ponderant"},
     };
     for (const TStart& s : starts) {
         TCallResult r = c.Get(s.Property);
@@ -106,6 +107,7 @@ TEST_F(PropertyValueTest, InitAgainAfterDone_StartsEveryFieldAfresh) {
         {L"ТекстПодЗнаком", VText(L"РСТ")}, {L"Рекламная1", VText(L"Свежий")},
         {L"Рекламная2", VText(L"хлеб")},    {L"НаименованиеПустогоТовара1", VText(L"нет")},
         {L"НаименованиеПустогоТовара2", VText(L"товара")}, {L"Подсказка", VText(L"весы 1")},
+        {L"ИсточникСобытий", VText(L"Весы1")},
     };
     for (const auto& w : writes)
         SetOk(*c, w.Property, w.Value);
@@ -326,6 +328,52 @@ TEST_F(PropertyValueTest, Tip_GoesToTheTrayIconAndKeeps63Characters) {
     const std::wstring long70(70, L'Ж');
     SetOk(*c, L"Подсказка", VText(long70));
     EXPECT_EQ(Read(*c, L"Подсказка"), std::wstring(63, L'Ж'));
+}
+
+// The script compares the source it set with the Источник its handler gets: a text is kept as
+// it is or refused with a report, never cut or changed.
+TEST_F(PropertyValueTest, EventSource_KeepsTheTextExactly_RefusesEmptyOrTooLongWithAReport) {
+    auto c = Create();
+    ASSERT_TRUE(c);
+    const std::wstring bad = L" Недопустимый источник событий.";
+    struct TCase {
+        const char* Label;
+        TVariant Written;
+        const wchar_t* Reads;  // after the write; the one before it when refused
+        bool Reported;
+    } cases[] = {
+        {"Cyrillic", VText(L"Весы кассы 2"), L"Весы кассы 2", false},
+        {"letter case and blanks kept", VText(L"  весы КАССЫ "), L"  весы КАССЫ ", false},
+        {"255 characters", VText(std::wstring(255, L'Ж')), nullptr, false},
+        {"a number takes its text", VInt(3), L"3", false},
+        {"empty: refused", VText(L""), L"3", true},
+        {"256 characters: refused", VText(std::wstring(256, L'Ж')), L"3", true},
+        {"a zero inside: refused", VText(std::wstring(L"Ве\0сы", 5)), L"3", true},
+        {"an empty value (an unset variable): refused", TVariant(), L"3", true},
+        {"an object: skipped like every text property", TVariant(), L"3", false},
+        {"the extension's own name again", VText(L"Ponderant"), L"Ponderant", false},
+    };
+    cases[8].Written = VDispatch(&Host.NewValueList());
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Label);
+        Host.ClearRecords();
+        SetOk(*c, L"ИсточникСобытий", k.Written);
+        EXPECT_EQ(Read(*c, L"ИсточникСобытий"), k.Reads ? std::wstring(k.Reads) : std::wstring(255, L'Ж'));
+        if (k.Reported) {
+            EXPECT_EQ(ErrorTexts(), std::vector<std::wstring>{bad});
+            ASSERT_EQ(Host.Errors().size(), 1u);
+            EXPECT_EQ(Host.Errors()[0].Source, L"Ponderant") << "error reports keep the extension's name";
+            EXPECT_EQ(Host.Errors()[0].Code, 1006);
+        } else {
+            EXPECT_TRUE(Host.Errors().empty());
+        }
+    }
+    // Two objects, each its own source.
+    auto other = Create();
+    ASSERT_TRUE(other);
+    SetOk(*other, L"ИсточникСобытий", VText(L"Весы 2"));
+    EXPECT_EQ(Read(*c, L"ИсточникСобытий"), L"Ponderant");
+    EXPECT_EQ(Read(*other, L"ИсточникСобытий"), L"Весы 2");
 }
 
 TEST_F(PropertyValueTest, ReadOnlyProperties_RefuseWritesAndKeepTheirValues) {

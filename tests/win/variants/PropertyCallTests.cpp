@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr long PropCount = 28;
-const long OutsideIndices[] = {-1, 28, 29, 1000, LONG_MIN, LONG_MAX};
+constexpr long PropCount = 29;
+const long OutsideIndices[] = {-1, 29, 30, 1000, LONG_MIN, LONG_MAX};
 
 // What a read of each property gives right after creation.
 const VARTYPE ReadType[PropCount] = {
@@ -19,6 +19,7 @@ const VARTYPE ReadType[PropCount] = {
     VT_I4,       VT_I4,   VT_I4,   VT_I4,   VT_I4,   VT_I4,                // 13..18
     VT_BSTR,     VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR,                       // 19..23
     VT_DISPATCH, VT_I4,   VT_I4,   VT_BSTR,                                // 24..27
+    VT_BSTR,                                                               // 28
 };
 
 bool Writable(long index) { return index >= 0 && index < PropCount && index != 0 && index != 25 && index != 26; }
@@ -126,7 +127,7 @@ TEST_F(PropertyCallTest, SetPropVal_ReadOnlyOrOutsideTheTable_RefusesEveryValue_
     ASSERT_EQ(c->Set(L"НомерТовара", VInt(12)), S_OK);
     TValueTable table(Host);
     const std::wstring before = PropertiesText(*c);
-    const std::vector<long> indices = {0, 25, 26, -1, 28, LONG_MIN, LONG_MAX};
+    const std::vector<long> indices = {0, 25, 26, -1, 29, LONG_MIN, LONG_MAX};
     for (long index : indices) {
         for (const TValueRow& row : table.Rows()) {
             SCOPED_TRACE("index " + std::to_string(index) + " <- " + row.Label);

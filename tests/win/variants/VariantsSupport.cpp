@@ -8,7 +8,7 @@ const wchar_t* const BadKeyNumber = L" Недопустимый номер кл�
 namespace {
 
 constexpr long KeyCount = 63;
-constexpr long PropCount = 28;
+constexpr long PropCount = 29;
 constexpr long InformationIndex = 24;
 
 // A safe array of variants holding shallow copies of the caller's variants; emptied (not
