@@ -4,23 +4,33 @@
 // device that owns the socket pumps bytes through it.
 //
 // A session, as the device runs it:
-//   1. Connect (TCP_NODELAY on: every parity switch and handshake byte is a small write that
-//      must not wait for Nagle), send Rfc2217Opening() at once, and build a TRfc2217Decoder (it
-//      takes the opening as sent).
+//   1. Connect with TCP_NODELAY on (every parity switch and handshake byte is a small write that
+//      must not wait for Nagle's algorithm), send Rfc2217Opening() at once, and build a
+//      TRfc2217Decoder (it takes the opening as sent).
 //   2. Feed every received byte to the decoder; send every step's Reply bytes back at once.
 //      Ready() says that the server has taken the COM-port option and binary transmission both
-//      ways; Refused() that it never will (then the line cannot be used: give up).
+//      ways; Refused() that it never will: give up then, since a server in Telnet's text mode
+//      may drop the NUL after a CR, and records would not be byte-exact.
 //   3. Send the line settings (SetBaudRate, SetDataSize, SetStopSize, SetControl(NoFlow), the
 //      parity) and wait for their acknowledgements (TRfc2217Kind::Ack with the client's command
 //      code and the value the server applied: compare it, a server may answer with another).
 //      DTR and RTS requests may be sent too, but never wait for their acknowledgement: ser2net
 //      on a pty never sends one.
-//   4. Data goes out through AppendTelnetData (0xFF doubled) and comes in as TRfc2217Kind::Data steps.
+//   4. Data goes out through AppendTelnetData (0xFF doubled) and comes in as Data steps.
 //
 // Parity switches: a server acknowledges SET-PARITY when it has applied it, not when the bytes
 // sent before it have left its UART, and ser2net applies it at once. So before a switch the
 // client waits until its earlier bytes are on the wire: the server's round trip (as measured
 // by an acknowledgement) plus the byte time of what is still due (NinthBit.h: ByteTimeMicros).
+// Where the scale has answered the bytes before the switch (the address, before space), they
+// have left already.
+//
+// ser2net 4.3, measured: it offers WILL/DO SUPPRESS-GO-AHEAD, WILL ECHO (refused here), DO and
+// WILL BINARY and DO COM-PORT by itself, and takes COM-port settings even from a client that
+// agreed to nothing; its acknowledgement of a setting takes about 0.03 ms on the loopback. It
+// writes with Nagle's algorithm on, so a client that delays its ACKs sees about one answer in 37
+// held back 40 ms: on Linux set TCP_QUICKACK after every read (the kernel clears it), or have
+// the server's accepter say tcp(nodelay).
 //
 // Threading: the encoder is free functions; a decoder belongs to the one thread that reads its
 // socket.
