@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,6 +62,7 @@ TSer2netServer::TSer2netServer(const std::string& program, const std::string& de
     Pid = ::fork();
     if (Pid < 0) throw std::runtime_error("fork failed");
     if (Pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes takes its server along
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
             ::dup2(out, 1);
