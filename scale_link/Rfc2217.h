@@ -134,8 +134,9 @@ enum class TRfc2217Kind : uint8_t {
     Option,        // the server's WILL/WONT/DO/DONT (Verb, Option); Reply holds the answer
     Ack,           // a COM-port answer to a setting: Command is the client's code, Value the value
     Notification,  // NOTIFY-LINESTATE/MODEMSTATE, FLOWCONTROL-SUSPEND/RESUME: not data, no answer
-    Signature,     // the server's signature (its text: Value bytes), or its request for ours
-    Malformed,     // a subnegotiation cut off, too long, or of an option not agreed: dropped
+    Signature,     // the server's signature (its text: ValueBytes()), or, empty, its request for ours
+    Malformed,     // a subnegotiation cut off, too long or not of the COM-port option, or a byte
+                   // after IAC that is no command: dropped
 };
 
 struct TRfc2217Step {
@@ -145,7 +146,7 @@ struct TRfc2217Step {
     uint8_t Reply[3] = {0, 0, 0};     // what to send back now (IAC verb option), if ReplyCount
     uint8_t ReplyCount = 0;
     TComPortCommand Command = TComPortCommand::Signature;  // Ack, Notification, Signature
-    uint32_t Value = 0;               // the value bytes read big-endian (the baud rate: 4)
+    uint32_t Value = 0;               // the first four value bytes read big-endian (a baud rate)
     uint8_t ValueCount = 0;           // how many value bytes came
 };
 
@@ -170,8 +171,10 @@ public:
     bool Ready() const;
     // The server has refused one of them: it will not become Ready without a new connection.
     bool Refused() const { return RefusedOption; }
-    TOptionState Ours(uint8_t option) const;    // the client's WILL, for optBinary, optSuppressGoAhead, optComPort
-    TOptionState Theirs(uint8_t option) const;  // the server's WILL, for optBinary, optSuppressGoAhead
+    // Where an option stands: the client's side (optBinary, optSuppressGoAhead, optComPort) and
+    // the server's (optBinary, optSuppressGoAhead); Off for any other.
+    TOptionState Ours(uint8_t option) const;
+    TOptionState Theirs(uint8_t option) const;
     // The value bytes of the last Ack, Notification or Signature (its ValueCount of them),
     // valid until the next Feed.
     const uint8_t* ValueBytes() const { return Sub + 1; }
