@@ -16,6 +16,8 @@ have make || need+=(make)
 [ -f /usr/share/i18n/locales/ru_RU ] || need+=(locales)
 have zip || need+=(zip)      # make dist
 have unzip || need+=(unzip)  # the package's check
+# A network serial server (RFC 2217) for the tests of the network line; in /usr/sbin.
+[ -x /usr/sbin/ser2net ] || have ser2net || need+=(ser2net)
 if [ "${BILANCO_FUZZ_DEPS:-0}" = 1 ]; then
   have clang || need+=(clang)
   dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
