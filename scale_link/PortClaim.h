@@ -9,9 +9,7 @@
 #include <windows.h>
 #include <string>
 #include "Owners.h"
-
-// The object's name for a device path ("\\.\COM3" -> "Global\Bilanco.Port.COM3").
-std::string PortClaimName(const std::string& devicePath);
+#include "PortClaimName.h"
 
 // Claims the device at devicePath. False: another opener holds it (in this process or another);
 // claim stays empty and GetLastError() is ERROR_ACCESS_DENIED. True: claim holds the device

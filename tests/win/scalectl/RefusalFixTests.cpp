@@ -95,7 +95,8 @@ TEST(ScalectlRefusalFix, APortAnotherProgramHoldsIsTakenExit8) {
 
 // Two scalectl commands on one port at once: under Wine both would open it and share its bytes,
 // and each would blame the line. The component claims the port while it is open, so the second
-// is told at once that the port is held (exit code 8) and touches nothing; the first completes.
+// is told at once that the port is held (exit code 8) and touches nothing, and ports lists it
+// held; the first completes.
 // A holder that is killed leaves no claim behind.
 TEST(ScalectlRefusalFix, ASecondCommandOnAPortInUseIsTakenExit8AndTheFirstCompletes) {
     constexpr int com = 38;
@@ -113,12 +114,16 @@ TEST(ScalectlRefusalFix, ASecondCommandOnAPortInUseIsTakenExit8AndTheFirstComple
     while (scale->GoodsWrittenCount() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const TToolRun second = RunScalectl({"--port", std::to_string(com), "weight"});
+    const TToolRun ports = RunScalectl({"ports"});  // lists it held, without opening it
     const uint64_t writtenWhenRefused = scale->GoodsWrittenCount();
     firstRun.join();
 
     EXPECT_EQ(second.ExitCode, 8) << second.Err;
     EXPECT_TRUE(Has(second.Err, "COM38 could not be opened: another program holds it")) << second.Err;
     EXPECT_LT(writtenWhenRefused, 120u) << "the second ran while the first was still sending";
+    const size_t row = ports.Out.find("\nCOM38 ");
+    ASSERT_NE(row, std::string::npos) << ports.Out;
+    EXPECT_TRUE(Has(ports.Out.substr(row, ports.Out.find('\n', row + 1) - row), "held by another program")) << ports.Out;
     EXPECT_EQ(first.ExitCode, 0) << first.Err;
     EXPECT_TRUE(Has(first.Out + first.Err, "sent 120 goods entries")) << first.Err;
     EXPECT_EQ(scale->GoodsWrittenCount(), 120u);
