@@ -1,6 +1,7 @@
 #include "ScaleComPort.h"
 #include "MainThreadQueue.h"
 #include "LineSettings.h"
+#include "PortClaim.h"
 #include "ScaleCommThread.h"
 
 TScaleComPort::TScaleComPort(std::shared_ptr<TCriticalSection> dataLock)
@@ -69,6 +70,12 @@ void TScaleComPort::Open() {
         OpenError = ERROR_ACCESS_DENIED;  // what Windows answers for a device that is held
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
+    // Before the device: a second opener refused here touches neither the line nor its settings.
+    TUniqueHandle claim;
+    if (!ClaimPort(path, claim)) {
+        OpenError = ERROR_ACCESS_DENIED;  // held by another port: what Windows answers for it
+        throw EScaleComPort("Cannot open port '" + path + "'");
+    }
     // Without overlapped I/O: the exchange thread's reads block until their bytes have come,
     // which wakes it sooner than a pending overlapped read does.
     TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -101,7 +108,7 @@ void TScaleComPort::Open() {
                            [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); },
                            [this](const TExchangeEnd& end) { NoteExchangeEnd(end); },
                            [this] { PostProgress(); }};
-    auto thread = std::make_unique<TScaleCommThread>(std::move(links), device.Release(), dcb);
+    auto thread = std::make_unique<TScaleCommThread>(std::move(links), device.Release(), dcb, std::move(claim));
     if (!thread->Ready()) {  // closes the device
         OpenError = GetLastError();
         throw EScaleComPort("Cannot open port '" + path + "'");

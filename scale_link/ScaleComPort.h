@@ -102,8 +102,9 @@ public:
 
     // Opens (true) or closes (false) the device unless Active already equals value.
     // Open raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false, also
-    // when the thread or one of its events cannot be made, and while a thread this port let go
-    // of (see Close) still holds the same device: the two would share the line (Wine lets a
+    // when the thread or one of its events cannot be made, while a thread this port let go
+    // of (see Close) still holds the same device, and while any other port, in this process or
+    // another, holds it (its claim, PortClaim.h): the two would share the line (Wine lets a
     // port be opened twice; Windows refuses the second open with ERROR_ACCESS_DENIED, which
     // OpenError then holds too). A device that refuses one of the line settings raises
     // "Port '\\.\COMn' refused <setting>" with Refused naming it, and is closed again.

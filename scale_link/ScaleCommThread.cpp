@@ -10,9 +10,10 @@ constexpr uint32_t LargestRecord = 126;
 constexpr uint32_t ProgressInterval = 50;
 }  // namespace
 
-TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState)
+TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState, TUniqueHandle claim)
     : Links(std::move(links)),
       Handle(handle),
+      Claim(std::move(claim)),
       LineState(lineState),
       // Made before the thread runs, so StartExchange and Close can signal them at once.
       StopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
@@ -36,6 +37,7 @@ void TScaleCommThread::Stop() {
 
 void TScaleCommThread::ReleaseDevice() {
     Handle.Reset();
+    Claim.Reset();  // after the device: a claim that is gone means a device that is free
     DeviceHeld->store(false);
 }
 

@@ -43,10 +43,11 @@ struct TCommThreadLinks {
 class TScaleCommThread {
 public:
     // Creates the events and then the thread, suspended; Resume starts it. The thread takes
-    // ownership of handle and closes it when it ends. If an event or the thread cannot be
-    // made, no thread exists (Ready is false) and the destructor closes handle. lineState is what
-    // the owner last wrote to the device; the thread switches parity from its own copy of it.
-    TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState);
+    // ownership of handle and of the port's claim on it (PortClaim.h) and closes both when it
+    // releases the device. If an event or the thread cannot be made, no thread exists (Ready is
+    // false) and the destructor closes them. lineState is what the owner last wrote to the
+    // device; the thread switches parity from its own copy of it.
+    TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState, TUniqueHandle claim = TUniqueHandle());
     // The thread must have ended (WaitServingQueue) before the object goes.
     ~TScaleCommThread();
     TScaleCommThread(const TScaleCommThread&) = delete;
@@ -106,6 +107,7 @@ private:
     std::atomic<bool> StartSignalled{false};
     std::atomic<bool> Sleeping{false};  // the thread waits (or is about to) on the start event
     TFileHandle Handle;
+    TUniqueHandle Claim;  // the port's claim on the device, let go of together with Handle
     // The line settings last written to Handle: the main thread's TryBegin and this thread's
     // exchange take turns with it, never at once.
     DCB LineState;

@@ -11,6 +11,7 @@
 #include "Console.h"
 #include "Diagnosis.h"
 #include "Owners.h"
+#include "PortClaimName.h"
 #include "Texts.h"
 
 namespace {
@@ -128,10 +129,15 @@ void FromSetupApi(std::map<unsigned, TPortInfo>& ports) {
     }
 }
 
-// Opening checks the port only: nothing is sent, and the port is closed at once. A name that
-// leads to something else than a serial line (under Wine a link to /dev/null, say) opens too,
-// but has no line settings to read.
+// Opening checks the port only: nothing is sent, and the port is closed at once. A port that a
+// program with the component holds is held without the open: under Wine the open would succeed,
+// and even an open that sends nothing is not the holder's to share. A name that leads to
+// something else than a serial line (under Wine a link to /dev/null, say) opens too, but has no
+// line settings to read.
 std::string OpenState(unsigned n) {
+    const std::string device = "\\\\.\\COM" + std::to_string(n);
+    TUniqueHandle claim(OpenMutexA(SYNCHRONIZE, FALSE, PortClaimName(device).c_str()));
+    if (claim || GetLastError() == ERROR_ACCESS_DENIED) return Say(TText::PortHeld);
     const std::wstring path = L"\\\\.\\COM" + std::to_wstring(n);
     TFileHandle port(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OVERLAPPED, nullptr));

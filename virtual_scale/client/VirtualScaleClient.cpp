@@ -302,6 +302,26 @@ std::unique_ptr<TVirtualScale> TVirtualScale::Attach(std::uint16_t controlPort, 
     return std::unique_ptr<TVirtualScale>(new TVirtualScale(controlPort, responseTimeoutMs, true));
 }
 
+std::unique_ptr<TVirtualScale> TVirtualScale::ScaleOnLine(int number) {
+    std::unique_ptr<TVirtualScale> view = Attach(Port, ResponseTimeoutMs);
+    view->Selector = "scale " + std::to_string(number) + " ";
+    return view;
+}
+
+std::string TVirtualScale::ScaleCommand(const std::string& line) { return Command(Selector + line); }
+
+namespace {
+
+std::string NumbersArgument(const TLaunchOptions& options) {
+    if (options.ScaleNumbers.empty()) return std::to_string(options.ScaleNumber);
+    std::string text;
+    for (int number : options.ScaleNumbers)
+        text += (text.empty() ? "" : ",") + std::to_string(number);
+    return text;
+}
+
+}  // namespace
+
 void TVirtualScale::Launch(const TLaunchOptions& options) {
     const std::string binary = EnvOr(options.BinaryPath, "VIRTUAL_SCALE_BIN");
     if (binary.empty()) throw EVirtualScaleError("virtual scale: set VIRTUAL_SCALE_BIN to the program's path");
@@ -315,7 +335,7 @@ void TVirtualScale::Launch(const TLaunchOptions& options) {
                                      ReadyFile,
                                      "--exit-on-disconnect",
                                      "--number",
-                                     std::to_string(options.ScaleNumber)};
+                                     NumbersArgument(options)};
     if (prefix.empty()) {
 #ifdef _WIN32
         throw EVirtualScaleError("virtual scale: WINEPREFIX is not set");
@@ -430,15 +450,15 @@ std::string TVirtualScale::PtyPath() {
 
 int TVirtualScale::SlaveOpeners() { return static_cast<int>(ToNumber(Command("get openers"))); }
 
-TBytes TVirtualScale::GetRecord(const std::string& what) { return FromHex(Command("get " + what)); }
+TBytes TVirtualScale::GetRecord(const std::string& what) { return FromHex(ScaleCommand("get " + what)); }
 void TVirtualScale::SetRecord(const std::string& what, const TBytes& bytes) {
-    Command("set " + what + " " + ToHex(bytes));
+    ScaleCommand("set " + what + " " + ToHex(bytes));
 }
 
-int TVirtualScale::ScaleNumber() { return static_cast<int>(ToNumber(Command("get number"))); }
-void TVirtualScale::SetScaleNumber(int number) { Command("set number " + std::to_string(number)); }
-std::uint32_t TVirtualScale::Weight() { return static_cast<std::uint32_t>(ToNumber(Command("get weight"))); }
-void TVirtualScale::SetWeight(std::uint32_t weight) { Command("set weight " + std::to_string(weight)); }
+int TVirtualScale::ScaleNumber() { return static_cast<int>(ToNumber(ScaleCommand("get number"))); }
+void TVirtualScale::SetScaleNumber(int number) { ScaleCommand("set number " + std::to_string(number)); }
+std::uint32_t TVirtualScale::Weight() { return static_cast<std::uint32_t>(ToNumber(ScaleCommand("get weight"))); }
+void TVirtualScale::SetWeight(std::uint32_t weight) { ScaleCommand("set weight " + std::to_string(weight)); }
 TBytes TVirtualScale::KeyTable() { return GetRecord("keys"); }
 void TVirtualScale::SetKeyTable(const TBytes& bytes) { SetRecord("keys", bytes); }
 TBytes TVirtualScale::LabelFormat() { return GetRecord("format"); }
@@ -461,9 +481,9 @@ void TVirtualScale::SetGoodsTotal(int goods, const TBytes& bytes) {
     SetRecord("goods " + std::to_string(goods) + " total", bytes);
 }
 std::uint64_t TVirtualScale::GoodsWrittenCount() {
-    return static_cast<std::uint64_t>(ToNumber(Command("goods-written")));
+    return static_cast<std::uint64_t>(ToNumber(ScaleCommand("goods-written")));
 }
-void TVirtualScale::ClearGoods() { Command("clear-goods"); }
+void TVirtualScale::ClearGoods() { ScaleCommand("clear-goods"); }
 
 bool TVirtualScale::Instant() { return Command("get timing") == "instant"; }
 void TVirtualScale::SetInstant(bool instant) { Command(instant ? "set timing instant" : "set timing line"); }
@@ -492,7 +512,7 @@ TStats TVirtualScale::Stats() {
 void TVirtualScale::ResetStats() { Command("reset-stats"); }
 
 std::vector<TExchangeRecord> TVirtualScale::ExchangeLog() {
-    std::vector<std::string> tokens = Split(Command("log"));
+    std::vector<std::string> tokens = Split(ScaleCommand("log"));
     std::vector<TExchangeRecord> records;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
         const std::vector<std::string> fields = Split(tokens[i], ',');
@@ -529,16 +549,16 @@ TTurnaround TVirtualScale::Turnaround() {
 void TVirtualScale::ResetTurnaround() { Command("reset-turnaround"); }
 
 int TVirtualScale::AddFault(const TFaultAction& action, unsigned nth) {
-    return static_cast<int>(ToNumber(Command("fault add next " + std::to_string(nth) + " " + action.Words)));
+    return static_cast<int>(ToNumber(ScaleCommand("fault add next " + std::to_string(nth) + " " + action.Words)));
 }
 int TVirtualScale::AddRandomFault(const TFaultAction& action, double probability, std::uint32_t seed) {
     char text[64];
     std::snprintf(text, sizeof text, "%.6f", probability);
     return static_cast<int>(
-        ToNumber(Command(std::string("fault add every ") + text + " " + std::to_string(seed) + " " + action.Words)));
+        ToNumber(ScaleCommand(std::string("fault add every ") + text + " " + std::to_string(seed) + " " + action.Words)));
 }
 std::vector<std::string> TVirtualScale::Faults() {
-    std::vector<std::string> parts = Split(Command("fault list"), '|');
+    std::vector<std::string> parts = Split(ScaleCommand("fault list"), '|');
     std::vector<std::string> faults;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         std::string item = parts[i];
@@ -550,7 +570,7 @@ std::vector<std::string> TVirtualScale::Faults() {
     }
     return faults;
 }
-void TVirtualScale::ClearFaults() { Command("fault clear"); }
+void TVirtualScale::ClearFaults() { ScaleCommand("fault clear"); }
 
 void TVirtualScale::Unplug() { Command("unplug"); }
 void TVirtualScale::Unplug(unsigned replugAfterMs) { Command("unplug " + std::to_string(replugAfterMs)); }

@@ -31,6 +31,8 @@ struct TLaunchOptions {
     bool PrintPtyOnly = false;  // native only: no Wine link, tests open PtyPath() themselves
     bool Instant = false;       // start in instant timing
     int ScaleNumber = 1;
+    // Several scales on the one line (--number 1,2,3); when given, ScaleNumber is not used.
+    std::vector<int> ScaleNumbers;
     unsigned StartTimeoutMs = 15000;
     unsigned ResponseTimeoutMs = 10000;
     std::vector<std::string> ExtraArgs;  // passed to the program as they are
@@ -80,6 +82,10 @@ public:
     explicit TVirtualScale(const TLaunchOptions& options = TLaunchOptions());
     // Connects to a program already running on 127.0.0.1:controlPort; the destructor leaves it.
     static std::unique_ptr<TVirtualScale> Attach(std::uint16_t controlPort, unsigned responseTimeoutMs = 10000);
+    // Another connection to this program whose records, number, goods, faults and exchange log
+    // are those of the line's scale `number` ("scale N ..."); the rest is the line's, as here.
+    // The view keeps that number: renumbering the scale leaves it on the old one.
+    std::unique_ptr<TVirtualScale> ScaleOnLine(int number);
     ~TVirtualScale();  // quit, then kill if it lingers (launched instances only)
     TVirtualScale(const TVirtualScale&) = delete;
     TVirtualScale& operator=(const TVirtualScale&) = delete;
@@ -147,12 +153,15 @@ private:
     void Launch(const TLaunchOptions& options);
     void Connect();
     TBytes GetRecord(const std::string& what);
+    // A command of one scale of the line: this view's, or the line's first.
+    std::string ScaleCommand(const std::string& line);
     void SetRecord(const std::string& what, const TBytes& bytes);
 
     std::unique_ptr<TImpl> Impl;
     std::uint16_t Port = 0;
     std::string ReadyFile;
     unsigned ResponseTimeoutMs = 10000;
+    std::string Selector;  // "scale N " for a view of one scale of the line, else ""
 };
 
 }  // namespace NVirtualScaleClient

@@ -18,10 +18,11 @@ namespace {
 using TWords = std::vector<std::string>;
 
 const char HelpText[] =
-    "ping reset quit help | get/set number|weight|keys|format|params|timing | get pty|pid|openers|second-openers | "
+    "ping reset quit help | get/set number|weight|keys|format|params|timing | get numbers|pty|pid|openers|second-openers | "
     "get goods G main|total|line L|fields|line L text | set goods G main|total|line L HEX | goods-written clear-goods | "
     "stats reset-stats | log clear-log | wirelog on|off|get|clear | turnaround reset-turnaround | "
-    "fault add|list|clear | unplug [MS] | replug | hold | release";
+    "fault add|list|clear | unplug [MS] | replug | hold | release | "
+    "scale N get/set ...|goods-written|clear-goods|fault ...|log (one scale of the line)";
 
 TWords Split(const std::string& line) {
     TWords words;
@@ -93,8 +94,8 @@ bool ParseGoodsTarget(const TWords& words, std::size_t at, TGoodsTarget& out, st
     return true;
 }
 
-std::string HandleGet(TControlTarget& target, const TWords& words) {
-    TScaleState& state = target.Engine().State();
+std::string HandleGet(TControlTarget& target, TScaleEngine& scale, const TWords& words) {
+    TScaleState& state = scale.State();
     const std::string what = words.size() > 1 ? words[1] : "";
     if (what == "goods") {
         // "get goods G fields": the main record in words, its names decoded.
@@ -121,6 +122,7 @@ std::string HandleGet(TControlTarget& target, const TWords& words) {
     if (what == "keys") return Ok(ToHex(state.KeyTable));
     if (what == "format") return Ok(ToHex(state.LabelFormat));
     if (what == "params") return Ok(ToHex(state.LabelParams));
+    if (what == "numbers") return Ok(target.Line().NumbersText());
     if (what == "timing") return Ok(target.Instant() ? "instant" : "line");
     if (what == "pid") return Ok(std::to_string(::getpid()));
     if (what == "pty") {
@@ -132,8 +134,8 @@ std::string HandleGet(TControlTarget& target, const TWords& words) {
     return Err("unknown item '" + what + "'");
 }
 
-std::string HandleSet(TControlTarget& target, const TWords& words) {
-    TScaleState& state = target.Engine().State();
+std::string HandleSet(TControlTarget& target, TScaleEngine& scale, const TWords& words) {
+    TScaleState& state = scale.State();
     const std::string what = words.size() > 1 ? words[1] : "";
     if (what == "goods") {
         TGoodsTarget goods;
@@ -149,7 +151,8 @@ std::string HandleSet(TControlTarget& target, const TWords& words) {
     std::uint32_t number = 0;
     if (what == "number") {
         if (!ParseNumber(value, 255, number)) return Err("scale number must be 0..255");
-        state.ScaleNumber = static_cast<std::uint8_t>(number);
+        if (!target.Line().Renumber(scale, static_cast<std::uint8_t>(number)))
+            return Err("another scale of the line has number " + value);
         return Ok();
     }
     if (what == "weight") {
@@ -168,8 +171,8 @@ std::string HandleSet(TControlTarget& target, const TWords& words) {
     return Err("unknown item '" + what + "'");
 }
 
-std::string HandleFault(TControlTarget& target, const TWords& words) {
-    TFaultPlan& plan = target.Engine().Faults();
+std::string HandleFault(TScaleEngine& scale, const TWords& words) {
+    TFaultPlan& plan = scale.Faults();
     const std::string sub = words.size() > 1 ? words[1] : "";
     if (sub == "add") {
         std::string error;
@@ -206,14 +209,29 @@ std::string HandleWireLog(TControlTarget& target, const TWords& words) {
     return Err("usage: wirelog on|off|get|clear");
 }
 
-std::string Dispatch(TControlTarget& target, const TWords& words) {
+// The commands that act on one scale of the line (a "scale N" selector may pick it); every
+// other command is the whole line's.
+bool IsScaleCommand(const TWords& words) {
+    static const char* const Items[] = {"number", "weight", "keys", "format", "params", "goods"};
+    const std::string& verb = words[0];
+    if (verb == "get" || verb == "set") {
+        for (const char* item : Items)
+            if (words.size() > 1 && words[1] == item) return true;
+        return false;
+    }
+    return verb == "goods-written" || verb == "clear-goods" || verb == "fault" || verb == "log";
+}
+
+// scale: the one a "scale N" selector picked, else the line's first; selected: there was one.
+std::string Dispatch(TControlTarget& target, const TWords& words, TScaleEngine& scale, bool selected) {
     const std::string& verb = words[0];
     TRecorder& recorder = target.Recorder();
-    TScaleState& state = target.Engine().State();
+    TScaleState& state = scale.State();
     const bool alone = words.size() == 1;
-    if (verb == "get") return HandleGet(target, words);
-    if (verb == "set") return HandleSet(target, words);
-    if (verb == "fault") return HandleFault(target, words);
+    if (selected && !IsScaleCommand(words)) return Err("'" + verb + "' is for the whole line: send it without 'scale N'");
+    if (verb == "get") return HandleGet(target, scale, words);
+    if (verb == "set") return HandleSet(target, scale, words);
+    if (verb == "fault") return HandleFault(scale, words);
     if (verb == "wirelog") return HandleWireLog(target, words);
     if (verb == "unplug") {
         std::uint32_t ms = 0;
@@ -248,7 +266,7 @@ std::string Dispatch(TControlTarget& target, const TWords& words) {
         recorder.ResetStats();
         return Ok();
     }
-    if (verb == "log") return Ok(recorder.ExchangeLogText());
+    if (verb == "log") return Ok(selected ? recorder.ExchangeLogText(state.ScaleNumber) : recorder.ExchangeLogText());
     if (verb == "clear-log") {
         recorder.ClearExchangeLog();
         return Ok();
@@ -271,7 +289,13 @@ std::string TControlCommands::Handle(const std::string& line) {
     const TWords words = Split(line);
     if (words.empty()) return Err("empty line");
     try {
-        return Dispatch(Target, words);
+        if (words[0] != "scale") return Dispatch(Target, words, Target.Line().First(), false);
+        // "scale N COMMAND ...": the command acts on the line's scale number N.
+        std::uint32_t number = 0;
+        if (words.size() < 3 || !ParseNumber(words[1], 255, number)) return Err("usage: scale N COMMAND ...");
+        TScaleEngine* scale = Target.Line().Find(static_cast<std::uint8_t>(number));
+        if (!scale) return Err("no scale " + words[1] + " on this line (its scales: " + Target.Line().NumbersText() + ")");
+        return Dispatch(Target, TWords(words.begin() + 2, words.end()), *scale, true);
     } catch (const std::exception& error) {
         return Err(error.what());
     }

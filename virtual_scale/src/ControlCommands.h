@@ -10,15 +10,15 @@
 #include <string>
 
 #include "Recorder.h"
-#include "ScaleEngine.h"
+#include "ScaleLine.h"
 
 namespace NVirtualScale {
 
-// What the commands act on beyond the engine and the recorder: the pty and the timing.
+// What the commands act on beyond the line's scales and the recorder: the pty and the timing.
 class TControlTarget {
 public:
     virtual ~TControlTarget() = default;
-    virtual TScaleEngine& Engine() = 0;
+    virtual TScaleLine& Line() = 0;
     virtual TRecorder& Recorder() = 0;
     virtual bool Instant() const = 0;
     virtual void SetInstant(bool instant) = 0;

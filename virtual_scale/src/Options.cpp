@@ -15,6 +15,29 @@ bool ParseUnsigned(const std::string& text, unsigned long long limit, unsigned l
     return out <= limit;
 }
 
+// "1" or "1,2,3": each number 0..255, once.
+bool ParseNumbers(const std::string& text, std::vector<std::uint8_t>& out, std::string& error) {
+    out.clear();
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        unsigned long long number = 0;
+        if (!ParseUnsigned(item, 255, number)) {
+            error = "bad value for --number: " + text + " (scale numbers 0..255, separated by commas)";
+            return false;
+        }
+        for (std::uint8_t taken : out)
+            if (taken == number) {
+                error = "--number names scale " + item + " twice";
+                return false;
+            }
+        out.push_back(static_cast<std::uint8_t>(number));
+        if (comma == std::string::npos) return true;
+        from = comma + 1;
+    }
+}
+
 std::string DefaultWinePrefix() {
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return prefix;
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.wine";
@@ -32,7 +55,8 @@ const char* UsageText() {
            "  --print-pty           do not touch Wine; just print the pty slave path\n"
            "  --control PORT        control TCP port on 127.0.0.1 (default 0 = any free port)\n"
            "  --ready-file FILE     when ready, write \"<control-port> <slave-path>\" to FILE\n"
-           "  --number N            scale number 0..255 (default 1)\n"
+           "  --number N[,N...]     scale number 0..255 (default 1); several numbers play as many\n"
+           "                        scales on the one line, each with its own records and faults\n"
            "  --weight N            initial weight 0..16777215 (default 0)\n"
            "  --instant             answer at once instead of at 9600-baud line speed\n"
            "  --exchange-timeout MS host silence that ends a half-done exchange (default 750)\n"
@@ -75,13 +99,15 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
             const std::string* text = value("a file name");
             if (!text) return false;
             options.Runner.ReadyFile = *text;
-        } else if (arg == "--com" || arg == "--control" || arg == "--number" || arg == "--weight" ||
+        } else if (arg == "--number") {
+            const std::string* text = value("a number");
+            if (!text || !ParseNumbers(*text, options.Runner.ScaleNumbers, error)) return false;
+        } else if (arg == "--com" || arg == "--control" || arg == "--weight" ||
                    arg == "--exchange-timeout") {
             const std::string* text = value("a number");
             if (!text) return false;
             const unsigned long long limit = arg == "--com"       ? 256
                                              : arg == "--control" ? 65535
-                                             : arg == "--number"  ? 255
                                              : arg == "--weight"  ? 0xFFFFFF
                                                                   : 3600000;
             if (!ParseUnsigned(*text, limit, number) || (arg == "--com" && number == 0)) {
@@ -90,7 +116,6 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
             }
             if (arg == "--com") options.Runner.ComPort = static_cast<int>(number);
             if (arg == "--control") options.Runner.ControlPort = static_cast<std::uint16_t>(number);
-            if (arg == "--number") options.Runner.ScaleNumber = static_cast<std::uint8_t>(number);
             if (arg == "--weight") options.Runner.Weight = static_cast<std::uint32_t>(number);
             if (arg == "--exchange-timeout") options.Runner.ExchangeTimeoutMs = static_cast<std::uint32_t>(number);
         } else {

@@ -61,13 +61,16 @@ std::string TRecorder::StatsText() const {
     return text + " cmd-unknown=" + std::to_string(unknown);
 }
 
-std::string TRecorder::ExchangeLogText() const {
-    std::string text = std::to_string(Exchanges.size());
+std::string TRecorder::ExchangeLogText(std::optional<int> scale) const {
+    std::size_t count = 0;
+    std::string entries;
     for (const TOutcome& entry : Exchanges) {
-        text += " " + FieldText(entry.Info.Command) + "," + FieldText(entry.Info.Sub) + "," +
-                FieldText(entry.Info.Goods) + "," + ResultName(entry.Result);
+        if (scale && entry.Info.Scale != *scale) continue;
+        ++count;
+        entries += " " + FieldText(entry.Info.Command) + "," + FieldText(entry.Info.Sub) + "," +
+                   FieldText(entry.Info.Goods) + "," + ResultName(entry.Result);
     }
-    return text;
+    return std::to_string(count) + entries;
 }
 
 void TRecorder::OnWire(const TWireEvent& event) {

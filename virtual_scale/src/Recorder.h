@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ public:
     void ResetStats();
     std::string StatsText() const;  // "completed=N aborted=N ..."
 
-    // Exchange log (cmd, sub-record, goods number, result) in order.
-    std::string ExchangeLogText() const;  // "N entry entry ..."
+    // Exchange log (cmd, sub-record, goods number, result) in order: the whole line's, or only
+    // the exchanges addressed to one scale number.
+    std::string ExchangeLogText(std::optional<int> scale = std::nullopt) const;  // "N entry entry ..."
     void ClearExchangeLog() { Exchanges.clear(); }
 
     // Wire log: recorded only while enabled; the oldest events drop past the limit.

@@ -55,6 +55,7 @@ TReaction TScaleEngine::OnAddress(std::uint8_t byte, TReaction reaction) {
     if (byte != Data.ScaleNumber) return reaction;  // another scale's exchange: stay silent
     reaction.StartsExchange = true;
     Info = TExchangeInfo{};
+    Info.Scale = byte;
     Received.clear();
     Record.reset();
     Active = Plan.OnExchangeStart();

@@ -42,6 +42,7 @@ struct TExchangeInfo {
     int Command = -1;  // -1: not received
     int Sub = -1;      // -1: none / not received
     int Goods = -1;    // -1: none / not received
+    int Scale = -1;    // the scale number the exchange was addressed to
 };
 
 struct TOutcome {

@@ -54,13 +54,13 @@ TScaleRunner::TScaleRunner(const TRunnerConfig& config)
     : Config(config),
       Claim(config.LinkWine ? std::make_unique<TComPortClaim>(config.WinePrefix, config.ComPort) : nullptr),
       StartNs(NowNs()),
+      Scales(config.ScaleNumbers),
       Commands(*this),
       Control(config.ControlPort),
       Pty(std::make_unique<TPty>()),
       Openers(config.LinkWine ? "COM" + std::to_string(config.ComPort) : "the pty"),
       InstantMode(config.Instant) {
-    ScaleEngine.State().ScaleNumber = config.ScaleNumber;
-    ScaleEngine.State().Weight = config.Weight;
+    Scales.Reset(config.Weight);
     Openers.Watch(Pty->SlavePath());
     Publish();
     WatchComLink();
@@ -212,7 +212,7 @@ std::int64_t TScaleRunner::NextWakeNs(std::int64_t now) const {
         consider(draining ? now + DrainPollNs : front.DeadlineNs - FinalApproachNs);
     }
     if (ReplugAtNs) consider(*ReplugAtNs);
-    if (ScaleEngine.InExchange() && Pending.empty()) {
+    if (Scales.InExchange() && Pending.empty()) {
         consider(LastActivityNs + static_cast<std::int64_t>(Config.ExchangeTimeoutMs) * 1000000 + 1000000);
     }
     return wake < 0 ? -1 : std::max(wake, now);
@@ -232,12 +232,12 @@ void TScaleRunner::ReadHost() {
 void TScaleRunner::OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now) {
     Record.OnWire({true, byte, ParityChar(parity), Us(now)});
     const std::int64_t timeoutNs = static_cast<std::int64_t>(Config.ExchangeTimeoutMs) * 1000000;
-    if ((ScaleEngine.InExchange() || !Pending.empty()) && now - LastActivityNs > timeoutNs) {
+    if ((Scales.InExchange() || !Pending.empty()) && now - LastActivityNs > timeoutNs) {
         // The host gave up long ago; this byte belongs to whatever it does next.
         DropPending(TResult::Timeout);
         AbandonExchange(TResult::Timeout);
     }
-    const TReaction reaction = ScaleEngine.OnHostByte(byte, parity);
+    const TReaction reaction = Scales.OnHostByte(byte, parity);
     if (reaction.ParityViolation) Record.OnParityViolation();
     if (reaction.Stray) Record.OnStray();
     if (reaction.IsAddress) {
@@ -352,12 +352,12 @@ void TScaleRunner::DropPending(TResult reason) {
 }
 
 void TScaleRunner::AbandonExchange(TResult reason) {
-    if (const auto info = ScaleEngine.Abandon()) Record.OnOutcome({*info, reason});
+    if (const auto info = Scales.Abandon()) Record.OnOutcome({*info, reason});
 }
 
 void TScaleRunner::CheckExchangeTimeout(std::int64_t now) {
     const std::int64_t timeoutNs = static_cast<std::int64_t>(Config.ExchangeTimeoutMs) * 1000000;
-    if (ScaleEngine.InExchange() && Pending.empty() && now - LastActivityNs > timeoutNs) {
+    if (Scales.InExchange() && Pending.empty() && now - LastActivityNs > timeoutNs) {
         AbandonExchange(TResult::Timeout);
     }
 }
@@ -412,11 +412,7 @@ void TScaleRunner::OnOpenersChanged() {
 
 void TScaleRunner::ResetAll() {
     DropPending(TResult::Interrupted);
-    ScaleEngine.Abandon();
-    ScaleEngine.State().Reset();
-    ScaleEngine.State().ScaleNumber = Config.ScaleNumber;
-    ScaleEngine.State().Weight = Config.Weight;
-    ScaleEngine.Faults().Clear();
+    Scales.Reset(Config.Weight);
     Record.Reset();
     InstantMode = Config.Instant;
     LastHostByteNs = LastScaleWriteNs = -1;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ControlCommands.h"
 #include "ControlServer.h"
@@ -17,7 +18,7 @@
 #include "Pty.h"
 #include "Recorder.h"
 #include "UniqueFd.h"
-#include "ScaleEngine.h"
+#include "ScaleLine.h"
 
 namespace NVirtualScale {
 
@@ -30,7 +31,8 @@ struct TRunnerConfig {
     bool Instant = false;
     std::uint32_t ExchangeTimeoutMs = 750;
     bool ExitOnDisconnect = false;
-    std::uint8_t ScaleNumber = 1;
+    // The scales on the line, each once; one number plays one scale.
+    std::vector<std::uint8_t> ScaleNumbers{1};
     std::uint32_t Weight = 0;
     // While a program holds the port, point comN at a node that refuses every open, so a second
     // program gets access denied as on Windows. A program that closes the port and opens it again
@@ -50,7 +52,7 @@ public:
     std::uint16_t ControlPort() const { return Control.Port(); }
 
     // TControlTarget
-    TScaleEngine& Engine() override { return ScaleEngine; }
+    TScaleLine& Line() override { return Scales; }
     TRecorder& Recorder() override { return Record; }
     bool Instant() const override { return InstantMode; }
     void SetInstant(bool instant) override { InstantMode = instant; }
@@ -93,7 +95,7 @@ private:
     TRunnerConfig Config;
     std::unique_ptr<TComPortClaim> Claim;  // first: a taken port is refused before anything opens
     std::int64_t StartNs;
-    TScaleEngine ScaleEngine;
+    TScaleLine Scales;
     TRecorder Record;
     TControlCommands Commands;
     TControlServer Control;

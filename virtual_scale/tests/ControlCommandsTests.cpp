@@ -8,7 +8,8 @@ namespace {
 
 class TFakeTarget : public TControlTarget {
 public:
-    TScaleEngine& Engine() override { return ScaleEngine; }
+    explicit TFakeTarget(const std::vector<std::uint8_t>& numbers = {1}) : Scales(numbers) {}
+    TScaleLine& Line() override { return Scales; }
     TRecorder& Recorder() override { return Record; }
     bool Instant() const override { return InstantMode; }
     void SetInstant(bool instant) override { InstantMode = instant; }
@@ -22,13 +23,13 @@ public:
         return "/dev/pts/99";
     }
     void ResetAll() override {
-        ScaleEngine.State().Reset();
+        Scales.Reset(0);
         ++Resets;
     }
     void Quit() override { Quitting = true; }
     void SetHeld(bool held) override { Held = held; }
 
-    TScaleEngine ScaleEngine;
+    TScaleLine Scales;
     bool Held = false;
     TRecorder Record;
     bool InstantMode = false;
@@ -140,23 +141,59 @@ const std::vector<TScript> Scripts = {
     {"ResetAndQuit", {{"reset", "OK"}, {"quit", "OK bye"}}},
 };
 
+void RunSteps(TControlCommands& commands, const std::vector<TStep>& steps) {
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Request);
+        const std::string response = commands.Handle(step.Request);
+        if (!step.Response.empty() && step.Response.back() == '*') {
+            EXPECT_EQ(response.substr(0, step.Response.size() - 1), step.Response.substr(0, step.Response.size() - 1))
+                << response;
+        } else {
+            EXPECT_EQ(response, step.Response);
+        }
+    }
+}
+
 TEST(ControlCommands, ScriptTable) {
     for (const TScript& script : Scripts) {
         SCOPED_TRACE(script.Label);
         TFakeTarget target;
         TControlCommands commands(target);
-        for (const TStep& step : script.Steps) {
-            SCOPED_TRACE(step.Request);
-            const std::string response = commands.Handle(step.Request);
-            if (!step.Response.empty() && step.Response.back() == '*') {
-                EXPECT_EQ(response.substr(0, step.Response.size() - 1),
-                          step.Response.substr(0, step.Response.size() - 1))
-                    << response;
-            } else {
-                EXPECT_EQ(response, step.Response);
-            }
-        }
+        RunSteps(commands, script.Steps);
     }
+}
+
+// A line of scales 1, 2 and 3: "scale N" picks one scale's records and faults; without it the
+// commands act on the first, as on a line of one.
+TEST(ControlCommands, ScaleSelectorAddressesOneScaleOfTheLine) {
+    TFakeTarget target({1, 2, 3});
+    TControlCommands commands(target);
+    const std::vector<TStep> steps = {
+        {"get numbers", "OK 1 2 3"},
+        {"scale 2 set weight 500", "OK"},
+        {"get weight", "OK 0"},
+        {"scale 2 get weight", "OK 500"},
+        {"scale 3 set goods 7 main " + Hex61, "OK"},
+        {"get goods 7 main", "OK " + std::string(122, '0')},
+        {"scale 3 get goods 7 main", "OK " + Hex61},
+        {"scale 3 fault add next 1 silence data", "OK 1"},
+        {"fault list", "OK 0"},
+        {"scale 3 fault list", "OK 1 | 1 next 1 silence data"},
+        {"scale 2 set number 3", "ERR another scale of the line has number 3"},
+        {"scale 2 set number 7", "OK"},
+        {"get numbers", "OK 1 7 3"},
+        {"scale 7 get number", "OK 7"},
+        {"scale 2 get weight", "ERR no scale 2 on this line (its scales: 1 7 3)"},
+        {"scale 7 stats", "ERR 'stats' is for the whole line*"},
+        {"scale 7 get pty", "ERR 'get' is for the whole line*"},
+        {"scale 7 log", "OK 0"},
+        {"scale 7", "ERR usage: scale N COMMAND ..."},
+        {"scale x get weight", "ERR usage*"},
+        {"reset", "OK"},
+        {"get numbers", "OK 1 2 3"},
+        {"scale 2 get weight", "OK 0"},
+    };
+    RunSteps(commands, steps);
 }
 
 TEST(ControlCommands, ActionsReachTheTarget) {
@@ -168,7 +205,7 @@ TEST(ControlCommands, ActionsReachTheTarget) {
     commands.Handle("set number 9");
     commands.Handle("reset");
     EXPECT_EQ(target.Resets, 1);
-    EXPECT_EQ(target.ScaleEngine.State().ScaleNumber, 1);
+    EXPECT_EQ(target.Scales.First().State().ScaleNumber, 1);
     EXPECT_EQ(commands.Handle("hold"), "OK");
     EXPECT_TRUE(target.Held);
     EXPECT_EQ(commands.Handle("release"), "OK");

@@ -84,6 +84,31 @@ TEST(PortLifecycle, DestroyingAnOpenPortClosesIt) {
     EXPECT_TRUE(again.Port.Active);
 }
 
+// A device is one port's while it is open, as Windows keeps a serial port to one opener, also
+// where the system would let a second one in (Wine): the second is refused without touching it.
+TEST(PortLifecycle, ASecondPortOnAnOpenDeviceIsRefusedUntilTheFirstCloses) {
+    ScaleOn(Com).SetWeight(9);
+    ScaleOn(OtherCom);
+    TPortHarness first;
+    first.Open(Com);
+    TScaleComPort second;
+    second.PortNumber = Com;
+    EXPECT_THROW(second.SetActive(true), EScaleComPort);
+    EXPECT_FALSE(second.Active);
+    EXPECT_EQ(second.OpenError, DWORD(ERROR_ACCESS_DENIED));
+    TScaleComPort other;  // another device opens meanwhile
+    other.PortNumber = OtherCom;
+    other.SetActive(true);
+    EXPECT_TRUE(other.Active);
+    TWeightData weight{};
+    EXPECT_EQ(first.Run(cmdGetWeight, 0, 0, &weight).Completions, 1) << "the first keeps its line";
+    EXPECT_EQ(weight.Weight.Get(), 9u);
+    first.Port.SetActive(false);
+    second.SetActive(true);
+    EXPECT_TRUE(second.Active);
+    EXPECT_EQ(second.OpenError, 0u);
+}
+
 // Close waits for the exchange under way and runs its handler first.
 TEST(PortLifecycle, CloseDuringAnExchangeRunsItsHandlerFirst) {
     const struct {

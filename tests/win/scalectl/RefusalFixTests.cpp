@@ -2,8 +2,10 @@
 // a scale whose label format has none (a new scale holds the empty format).
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "ToolRun.h"
 #include "VirtualScaleClient.h"
@@ -89,4 +91,51 @@ TEST(ScalectlRefusalFix, APortAnotherProgramHoldsIsTakenExit8) {
     scale->Ping();  // and the close
     const TToolRun free = RunScalectl({"--port", std::to_string(com), "weight"});
     EXPECT_EQ(free.ExitCode, 0) << free.Err;
+}
+
+// Two scalectl commands on one port at once: under Wine both would open it and share its bytes,
+// and each would blame the line. The component claims the port while it is open, so the second
+// is told at once that the port is held (exit code 8) and touches nothing, and ports lists it
+// held; the first completes.
+// A holder that is killed leaves no claim behind.
+TEST(ScalectlRefusalFix, ASecondCommandOnAPortInUseIsTakenExit8AndTheFirstCompletes) {
+    constexpr int com = 38;
+    auto scale = LaunchScale(com, false);  // line rate: 120 entries take about 10 s
+    std::string text = "number,kind,group,code,price,tare,shelf_life,name1,name2\r\n";
+    for (int n = 1; n <= 120; ++n)
+        text += std::to_string(n) + ",0,1," + std::to_string(5000 + n) + ",1.00,0,,X,x\r\n";
+    const std::string file = TempFile("two-at-once.csv", text);
+    const std::vector<std::string> send = {"--port", std::to_string(com), "goods", "send", file};
+
+    TToolRun first;
+    std::thread firstRun([&] { first = RunScalectl(send, 120000); });
+    // The second starts once the first is on the line.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (scale->GoodsWrittenCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const TToolRun second = RunScalectl({"--port", std::to_string(com), "weight"});
+    const TToolRun ports = RunScalectl({"ports"});  // lists it held, without opening it
+    const uint64_t writtenWhenRefused = scale->GoodsWrittenCount();
+    firstRun.join();
+
+    EXPECT_EQ(second.ExitCode, 8) << second.Err;
+    EXPECT_TRUE(Has(second.Err, "COM38 could not be opened: another program holds it")) << second.Err;
+    EXPECT_LT(writtenWhenRefused, 120u) << "the second ran while the first was still sending";
+    const size_t row = ports.Out.find("\nCOM38 ");
+    ASSERT_NE(row, std::string::npos) << ports.Out;
+    EXPECT_TRUE(Has(ports.Out.substr(row, ports.Out.find('\n', row + 1) - row), "held by another program")) << ports.Out;
+    EXPECT_EQ(first.ExitCode, 0) << first.Err;
+    EXPECT_TRUE(Has(first.Out + first.Err, "sent 120 goods entries")) << first.Err;
+    EXPECT_EQ(scale->GoodsWrittenCount(), 120u);
+    EXPECT_EQ(scale->Command("get second-openers"), "0") << "the second never opened the device";
+    EXPECT_EQ(scale->Stats().Aborted, 0u);
+
+    // A holder killed in the middle of its send: its claim dies with it.
+    scale->ClearGoods();
+    const TToolRun killed = RunScalectl(send, 5000);
+    EXPECT_EQ(killed.ExitCode, -1) << "still sending when it was killed";
+    EXPECT_GT(scale->GoodsWrittenCount(), 0u) << "it held the port when it was killed";
+    EXPECT_LT(scale->GoodsWrittenCount(), 120u);
+    const TToolRun after = RunScalectl({"--port", std::to_string(com), "weight"});
+    EXPECT_EQ(after.ExitCode, 0) << after.Err;
 }

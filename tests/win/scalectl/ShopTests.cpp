@@ -306,6 +306,45 @@ TEST(ScalectlShop, KeysSetAndLabelSetReachEveryScale) {
     }
 }
 
+// Scales 1 and 2 on one line, as a shop hangs them on one port: the line carries one exchange at
+// a time, so the tool does the port's scales one after the other, each with its own data.
+TEST(ScalectlShop, TwoScalesOnOnePortRunOneAfterTheOtherEachWithItsOwnData) {
+    TLaunchOptions options;
+    options.ComPort = 62;
+    options.ScaleNumbers = {1, 2};
+    options.Instant = true;
+    TVirtualScale line(options);
+    std::unique_ptr<TVirtualScale> first = line.ScaleOnLine(1), second = line.ScaleOnLine(2);
+    TempFile("shop-line1.csv", GoodsFile(20, 31));
+    TempFile("shop-line2.csv", GoodsFile(20, 32));
+    const std::string shop = TempFile("shop-one-line.csv", Cp1251("Порт;НомерВесов;Название;ФайлТоваров\r\n"
+                                                                  "COM62;1;Мясо;scalectl_tests_shop-line1.csv\r\n"
+                                                                  "62;2;Рыба;scalectl_tests_shop-line2.csv\r\n"));
+
+    const TToolRun sent = RunScalectl({"--shop", shop, "goods", "send"});
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Out << sent.Err;
+    EXPECT_EQ(RowOf(sent.Out, "COM62", "1").at(3), "done") << sent.Out;
+    EXPECT_EQ(RowOf(sent.Out, "COM62", "2").at(3), "done") << sent.Out;
+    ExpectHolds(*first, 20, 31, "scale 1");
+    ExpectHolds(*second, 20, 32, "scale 2");
+    // One after the other: scale 2 began once scale 1 had ended; no exchange broke another off.
+    const size_t firstDone = sent.Err.find("COM62 scale 1 (Мясо): done in");
+    ASSERT_NE(firstDone, std::string::npos) << sent.Err;
+    EXPECT_GT(sent.Err.find("COM62 scale 2 (Рыба): sending"), firstDone) << sent.Err;
+    EXPECT_EQ(line.Stats().Aborted, 0u);
+
+    // Back with --to: each scale's entries into the file of its own number.
+    const std::string base = TempPath("shop-line.csv");
+    const std::string file1 = TempPath("shop-line-COM62-1.csv"), file2 = TempPath("shop-line-COM62-2.csv");
+    DeleteFileA(file1.c_str());
+    DeleteFileA(file2.c_str());
+    const TToolRun received = RunScalectl({"goods", "receive", "1", "20", "--to", "62:1,COM62:2", "-o", base});
+    ASSERT_EQ(received.ExitCode, 0) << received.Out << received.Err;
+    EXPECT_TRUE(Has(Lines(FileBytes(file1)).at(5), ",31,31005,5.41,")) << FileBytes(file1);
+    EXPECT_TRUE(Has(Lines(FileBytes(file2)).at(5), ",32,32005,5.42,")) << FileBytes(file2);
+    EXPECT_EQ(line.Stats().Aborted, 0u);
+}
+
 TEST(ScalectlShop, BadRequestsAreRefusedBeforeAnyScaleIsTalkedTo) {
     const std::string goods = TempFile("shop-bad-goods.csv", GoodsFile(3, 1));
     const std::string noFile = TempFile("shop-no-goods.csv", "port,scale,name\r\n61,1,A\r\n");
