@@ -44,12 +44,16 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Shown in a message: at most 40 bytes of what the file holds, control characters as '?'.
+// Shown in a message: at most 40 bytes of what the file holds, cut before a character rather
+// than inside one, control characters as '?'.
 std::string Shown(const std::string& text) {
+    size_t cut = text.size() > 40 ? 40 : text.size();
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
     std::string shown;
-    for (char c : text.substr(0, 40))
+    for (char c : text.substr(0, cut))
         shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-    return "'" + shown + (text.size() > 40 ? "...'" : "'");
+    return "'" + shown + (text.size() > cut ? "...'" : "'");
 }
 
 // A number as Excel writes it with its thousands grouped ("1 190,00", "16 777 215"): groups of

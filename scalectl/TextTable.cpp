@@ -357,16 +357,15 @@ const TTextRow TextTable[] = {
     {TText::TextFaultUtf16, "a broken UTF-16 character (%1) at character %2 of the line",
      "испорченный символ UTF-16 (%1) на месте %2 в строке"},
     {TText::TextFaultCodePageUnclear,
-     "the letters of the file read as Russian both in code page 1251 (Excel's \"CSV\": '%1') and in code page 866 "
-     "(Excel's \"CSV (MS-DOS)\": '%2'), and there are too few of them to tell which; say which with "
+     "the letters of the file read as Russian both in code page 1251 ('%1', Excel's \"CSV\") and in code page 866 "
+     "('%2', Excel's \"CSV (MS-DOS)\"), and there are too few of them to tell which; say which with "
      "--encoding cp1251 or --encoding cp866",
-     "буквы файла читаются по-русски и в кодировке 1251 (Excel: «CSV»: '%1'), и в 866 (Excel: «CSV (MS-DOS)»: "
-     "'%2'), и их слишком мало, чтобы различить; укажите кодировку: --encoding cp1251 или --encoding cp866"},
+     "буквы файла читаются по-русски и в кодировке 1251 ('%1', Excel: «CSV»), и в 866 ('%2', Excel: «CSV "
+     "(MS-DOS)»), и их слишком мало, чтобы различить; укажите кодировку: --encoding cp1251 или --encoding cp866"},
     {TText::GoodsHeaderInOtherEncoding,
-     "the header names no known column read as %1 (%2); read as %3 it names them: the file is in %3, give "
-     "--encoding %4",
+     "the header names no known column read as %1 (%2); read as %3 it names them: give --encoding %4",
      "в заголовке нет ни одного известного столбца, если читать его в кодировке %1 (%2); в кодировке %3 они "
-     "есть: файл записан в %3, укажите --encoding %4"},
+     "есть: укажите --encoding %4"},
     {TText::GoodsHeaderNothingKnown,
      "the header names no known column (%1); the columns are number, kind, group, code, price, tare, shelf_life, "
      "name1, name2, info1..info12, total (or Номер, Вид, Группа, Код, Цена, Тара, СрокГодности, Наименование1, "

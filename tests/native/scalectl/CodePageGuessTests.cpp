@@ -8,6 +8,7 @@
 #include "CodePageGuess.h"
 #include "CsvDialect.h"
 #include "GoodsCsv.h"
+#include "ScaleText.h"
 
 namespace {
 
@@ -105,7 +106,9 @@ TEST(CodePageGuess, FilesIn866AndUtf16WithoutMarkAreReadAsTheySay) {
         {"866 forced", In("CP866", "мед"), TTextEncoding::Cp866, TTextEncoding::Cp866, "мед", {}},
         {"too little to tell", In("CP866", EnglishHeader + "1;0;0;1;1;0;0;сыр;x;;\r\n"), TTextEncoding::Auto,
          TTextEncoding::Cp1251, EnglishHeader + "1;0;0;1;1;0;0;бла;x;;\r\n",
-         {"\"CSV\": 'бла;x;;')", "\"CSV (MS-DOS)\": 'сыр;x;;')", "--encoding cp1251 or --encoding cp866"}, 2},
+         {"code page 1251 ('бла;x;;', Excel's \"CSV\")", "code page 866 ('сыр;x;;', Excel's \"CSV (MS-DOS)\")",
+          "--encoding cp1251 or --encoding cp866"},
+         2},
         {"a UTF-8 line in a file of 866", In("CP866", russianFile) + "2;0;0;1;1;0;0;Сыр;x;;\r\n",
          TTextEncoding::Auto, TTextEncoding::Cp866, russianFile + "2;0;0;1;1;0;0;Сыр;x;;\r\n",
          {"yet the file is read as code page 866 (Excel's CSV (MS-DOS))"}, 3},
@@ -139,10 +142,9 @@ TEST(CodePageGuess, ARussianHeaderReadInAnotherCodePageIsOneProblemWithTheOption
     };
     const std::vector<TCase> cases = {
         {"866 read as 1251", In("CP866", RussianHeader + FieldRow), TTextEncoding::Cp1251,
-         "read as code page 866 (Excel's CSV (MS-DOS)) it names them: the file is in code page 866 (Excel's CSV "
-         "(MS-DOS)), give --encoding cp866"},
+         "read as code page 866 (Excel's CSV (MS-DOS)) it names them: give --encoding cp866"},
         {"1251 read as 866", In("CP1251", RussianHeader + FieldRow), TTextEncoding::Cp866,
-         "read as code page 1251 it names them: the file is in code page 1251, give --encoding cp1251"},
+         "read as code page 1251 it names them: give --encoding cp1251"},
         {"UTF-8 read as 866", RussianHeader + FieldRow, TTextEncoding::Cp866, "give --encoding UTF-8"},
         {"names in no encoding", "Ъъ;Ыы\r\n1;2\r\n", TTextEncoding::Auto, "the header names no known column ('Ъъ;Ыы')"},
     };
@@ -153,6 +155,8 @@ TEST(CodePageGuess, ARussianHeaderReadInAnotherCodePageIsOneProblemWithTheOption
         ASSERT_EQ(problems.size(), 1u) << c.Label << ": " << ProblemText(problems[0]);
         EXPECT_EQ(problems[0].Line, 1) << c.Label;
         EXPECT_TRUE(Has(problems[0].Message, c.Says)) << c.Label << ": " << problems[0].Message;
+        std::u32string chars;  // the header shown is cut between characters, not inside one
+        EXPECT_TRUE(DecodeUtf8(problems[0].Message, chars)) << c.Label << ": " << problems[0].Message;
     }
     // A header of ASCII names keeps its problem for each name.
     std::vector<TGoodsRow> rows;
