@@ -309,10 +309,12 @@ TReadText ReadText(const std::string& bytes, TTextEncoding encoding) {
     }
     const bool eightBitAsked = encoding == TTextEncoding::Cp1251 || encoding == TTextEncoding::Cp866;
     const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 && !eightBitAsked;
-    const TTextEncoding utf16 = mark ? TTextEncoding::Auto
-                                : encoding == TTextEncoding::Auto ? Utf16WithoutMark(bytes)
-                                : encoding == TTextEncoding::Utf16Le || encoding == TTextEncoding::Utf16Be ? encoding
-                                                                                                          : TTextEncoding::Auto;
+    // UTF-16 without a mark: asked for, or found by its zero bytes.
+    TTextEncoding utf16 = TTextEncoding::Auto;
+    if (encoding == TTextEncoding::Utf16Le || encoding == TTextEncoding::Utf16Be)
+        utf16 = encoding;
+    else if (encoding == TTextEncoding::Auto && !mark)
+        utf16 = Utf16WithoutMark(bytes);
     if (utf16 != TTextEncoding::Auto) {
         ReadUtf16(bytes, 0, utf16 == TTextEncoding::Utf16Be, read);
         return read;
