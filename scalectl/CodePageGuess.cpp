@@ -1,15 +1,15 @@
 #include "CodePageGuess.h"
-#include <cmath>
 #include "CsvDialect.h"
 
 namespace {
 
-// How often each letter а..я occurs in Russian text, in hundredths of a percent; ё apart.
-constexpr int LetterFrequency[32] = {
-    801, 159, 454, 170, 298, 845, 94, 165, 735, 121, 349, 440, 321, 670, 1097, 281,  // а..п
-    473, 547, 626, 262, 26,  97,  48, 144, 73,  36,  4,   190, 174, 32,  64,   201,  // р..я
+// log10 of how often each letter а..я occurs in Russian text (о: 10.97 %, ъ: 0.04 %); ё apart.
+// Kept as logarithms: the shipped tool imports no log10 (not on the list of what XP exports).
+constexpr double LetterLikelihood[32] = {
+    -1.10, -1.80, -1.34, -1.77, -1.53, -1.07, -2.03, -1.78, -1.13, -1.92, -1.46, -1.36, -1.49, -1.17, -0.96, -1.55,  // а..п
+    -1.33, -1.26, -1.20, -1.58, -2.59, -2.01, -2.32, -1.84, -2.14, -2.44, -3.40, -1.72, -1.76, -2.49, -2.19, -1.70,  // р..я
 };
-constexpr int FrequencyOfYo = 4;
+constexpr double YoLikelihood = -3.40;
 
 // log10 of how likely a character that is no Russian letter is in a goods file.
 constexpr double NeighbourLetter = -3.5;  // Ukrainian and Belarusian: Є Ї І Ґ Ў
@@ -21,8 +21,8 @@ bool IsLowerCyrillic(char32_t c) { return (c >= 0x0430 && c <= 0x045F) || c == 0
 bool IsUpperCyrillic(char32_t c) { return (c >= 0x0400 && c <= 0x042F) || c == 0x0490; }
 
 double Likelihood(char32_t c) {
-    if (c >= 0x0410 && c <= 0x044F) return std::log10(LetterFrequency[(c - 0x0410) % 32] / 10000.0);
-    if (c == 0x0401 || c == 0x0451) return std::log10(FrequencyOfYo / 10000.0);
+    if (c >= 0x0410 && c <= 0x044F) return LetterLikelihood[(c - 0x0410) % 32];
+    if (c == 0x0401 || c == 0x0451) return YoLikelihood;
     switch (c) {
     case 0x0404: case 0x0454:  // Є є
     case 0x0406: case 0x0456:  // І і

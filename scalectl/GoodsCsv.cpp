@@ -414,7 +414,7 @@ bool ParseGoodsFile(const std::string& bytes, TTextEncoding encoding, std::vecto
     const TReadText text = ReadText(bytes, encoding);
     TGoodsFileForm read;
     read.Encoding = text.Encoding;
-    // The 8-bit encodings other than the one used in which the header's names are known.
+    // The first of the other encodings (code page 866, 1251, UTF-8) in which the header names columns.
     auto otherReading = [&](const std::string& shown) {
         if (text.Encoding == TTextEncoding::Utf16Le || text.Encoding == TTextEncoding::Utf16Be) return std::string();
         for (TTextEncoding other : {TTextEncoding::Cp866, TTextEncoding::Cp1251, TTextEncoding::Utf8}) {
