@@ -1,20 +1,24 @@
 // Fuzzes the goods-file reader of scalectl: any bytes as a CSV file, in any encoding (a line in
-// another encoding than the rest is never taken) and with any separator. A file it takes must give rows within the
-// fields' ranges, and the files the writer makes of those rows, in its own form and in Excel's (also as Excel saves it
-// again in code page 1251), must read back as the same rows (and be written the same again); a file it refuses must
-// name at most MaxProblems problems, each on a line of the file. Beside that: the CSV record splitter against its own
-// writer with either separator, and the shelf-life texts both ways.
+// another encoding than the rest is never taken; code page 1251 or 866 taken only by a clear
+// margin; UTF-16 with or without its mark) and with any separator. A file it takes must give rows
+// within the fields' ranges, and the files the writer makes of those rows, in its own form and in
+// Excel's (also as Excel saves it again in code page 1251 or 866), must read back as the same rows
+// (and be written the same again); a file it refuses must name at most MaxProblems problems, each
+// on a line of the file. Beside that: the CSV record splitter against its own writer with either
+// separator, and the shelf-life texts both ways.
 //
-// Input: byte 0 picks the part (0 and 7 the goods file, 1 the same with UTF-8 forced, 2 with code
-// page 1251 forced, 3 one row's values separated by 0x1F under a full header, 4 the records
-// separated by ',', 6 by ';', 5 shelf-life texts), byte 1 the information lines the label format
-// allows, the rest the text.
+// Input: byte 0 picks the part (0 the goods file, 1 the same with UTF-8 forced, 2 with code page
+// 1251 forced, 7 with code page 866 forced, 3 one row's values separated by 0x1F under a full
+// header, 4 the records separated by ',', 6 by ';', 5 shelf-life texts), byte 1 the information
+// lines the label format allows, the rest the text.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+#include "CodePageGuess.h"
 #include "CsvDialect.h"
 #include "CsvRecords.h"
 #include "GoodsCsv.h"
@@ -56,15 +60,12 @@ void CheckProblems(const std::vector<TCsvProblem>& problems, int lines) {
     }
 }
 
-// UTF-8 text as code page 1251 bytes, as Excel's plain "CSV" saves it; false when a character has
-// no byte there.
-bool ToCp1251(const std::string& utf8, std::string& out) {
-    static const std::map<char32_t, char> bytes = [] {
-        std::map<char32_t, char> m;
-        for (int b = 0; b < 256; ++b)
-            m[Cp1251Char(static_cast<unsigned char>(b))] = char(b);
-        return m;
-    }();
+// UTF-8 text as code page 1251 or 866 bytes, as Excel's plain "CSV" or its "CSV (MS-DOS)" saves
+// it; false when a character has no byte there.
+bool ToCodePage(const std::string& utf8, char32_t (*decode)(unsigned char), std::string& out) {
+    std::map<char32_t, char> bytes;
+    for (int b = 255; b >= 0; --b)
+        bytes[decode(static_cast<unsigned char>(b))] = char(b);
     std::u32string chars;
     if (!DecodeUtf8(utf8, chars)) return false;
     out.clear();
@@ -76,40 +77,64 @@ bool ToCp1251(const std::string& utf8, std::string& out) {
     return true;
 }
 
+bool SameRows(const std::vector<TGoodsRow>& a, const std::vector<TGoodsRow>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameRow(a[i], b[i])) return false;
+    return true;
+}
+
 // The writer's file in this style reads back as the same rows, and is written the same again.
-void Rewritten(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style, bool asCp1251) {
+// Saved again in code page 1251 or 866 (`saveAs`), it reads back the same with that encoding
+// given. Found from the bytes, a file with the Russian header reads back the same or is refused
+// (its letters read as Russian in both pages, or more so in the other page: the header is then
+// unknown), never as other rows. With the English header that is not so: names of Ё Є Ї Ў in 866
+// are "рстуфхцч" in 1251, and only the letters tell the pages apart.
+void Rewritten(const std::vector<TGoodsRow>& rows, const TGoodsFileStyle& style, TTextEncoding saveAs) {
     const std::string written = WriteGoodsCsv(rows, style);
     std::string file = written;
-    if (asCp1251 && !ToCp1251(written.substr(style.ByteOrderMark ? 3 : 0), file)) CHECK(false);
+    const bool eightBit = saveAs == TTextEncoding::Cp1251 || saveAs == TTextEncoding::Cp866;
+    if (eightBit && !ToCodePage(written.substr(style.ByteOrderMark ? 3 : 0),
+                                saveAs == TTextEncoding::Cp866 ? Cp866Char : Cp1251Char, file))
+        CHECK(false);
     std::vector<TGoodsRow> again;
     std::vector<TCsvProblem> againProblems;
-    if (!ParseGoodsFile(file, TTextEncoding::Auto, again, againProblems)) {
+    const bool found = ParseGoodsFile(file, TTextEncoding::Auto, again, againProblems);
+    if (found && (style.RussianNames || !eightBit)) CHECK(SameRows(rows, again));
+    if (eightBit) {
+        again.clear();
+        CHECK(ParseGoodsFile(file, saveAs, again, againProblems) && SameRows(rows, again));
+    } else if (!found) {
         for (const TCsvProblem& p : againProblems)
             std::fprintf(stderr, "rewritten: %s\n", ProblemText(p).c_str());
         CHECK(false);
     }
-    CHECK(again.size() == rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        CHECK(SameRow(rows[i], again[i]));
     CHECK(WriteGoodsCsv(again, style) == written);
 }
 
 // The file's text in one encoding: valid UTF-8 with the file's lines, its faults in file order
 // and within it; a file that no line faults is the whole file read in the encoding chosen.
 void Encodings(const std::string& bytes, TTextEncoding encoding, const TReadText& read) {
-    const bool utf16 = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
-    const bool mark = !utf16 && encoding != TTextEncoding::Cp1251 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const bool utf16Mark = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+    const bool eightBitForced = encoding == TTextEncoding::Cp1251 || encoding == TTextEncoding::Cp866;
+    const bool mark = !utf16Mark && !eightBitForced && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const TTextEncoding unmarked =
+        !utf16Mark && !mark && encoding == TTextEncoding::Auto ? Utf16WithoutMark(bytes) : TTextEncoding::Auto;
+    const bool utf16 = utf16Mark || unmarked != TTextEncoding::Auto;
     const std::string body = mark ? bytes.substr(3) : bytes;
     std::u32string chars;
     CHECK(DecodeUtf8(read.Text, chars));
     if (utf16)
-        CHECK(read.Encoding == TTextEncoding::Utf16Le || read.Encoding == TTextEncoding::Utf16Be);
+        CHECK(unmarked == TTextEncoding::Auto ? read.Encoding == TTextEncoding::Utf16Le ||
+                                                    read.Encoding == TTextEncoding::Utf16Be
+                                              : read.Encoding == unmarked);
     else if (mark)
         CHECK(read.Encoding == TTextEncoding::Utf8);
     else if (encoding != TTextEncoding::Auto)
         CHECK(read.Encoding == encoding);
     else
-        CHECK(read.Encoding == TTextEncoding::Utf8 || read.Encoding == TTextEncoding::Cp1251);
+        CHECK(read.Encoding == TTextEncoding::Utf8 || read.Encoding == TTextEncoding::Cp1251 ||
+              read.Encoding == TTextEncoding::Cp866);
     if (!utf16) CHECK(LineCount(read.Text) == LineCount(body));
     size_t lastOffset = 0;
     for (const TTextFault& fault : read.Faults) {
@@ -118,8 +143,15 @@ void Encodings(const std::string& bytes, TTextEncoding encoding, const TReadText
         lastOffset = fault.Offset;
     }
     if (!utf16 && encoding == TTextEncoding::Cp1251) CHECK(read.Faults.empty() && read.Text == Cp1251ToUtf8(bytes));
+    if (!utf16 && encoding == TTextEncoding::Cp866) CHECK(read.Faults.empty() && read.Text == Cp866ToUtf8(bytes));
     if (!utf16 && read.Faults.empty() && read.Encoding == TTextEncoding::Utf8) CHECK(read.Text == body);
     if (!utf16 && read.Faults.empty() && read.Encoding == TTextEncoding::Cp1251) CHECK(read.Text == Cp1251ToUtf8(body));
+    if (!utf16 && read.Faults.empty() && read.Encoding == TTextEncoding::Cp866) CHECK(read.Text == Cp866ToUtf8(body));
+    // The guess: a likelihood, and a page taken only by the margin.
+    const TCodePageScore guess = GuessCyrillicCodePage(bytes);
+    CHECK(guess.Cp1251 <= 0 && guess.Cp866 <= 0);
+    if (guess.Guess == TCodePageGuess::Cp866) CHECK(guess.Cp866 - guess.Cp1251 >= CodePageMargin);
+    if (guess.Guess == TCodePageGuess::Unclear) CHECK(std::fabs(guess.Cp866 - guess.Cp1251) < CodePageMargin);
 }
 
 void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding) {
@@ -165,9 +197,11 @@ void GoodsFile(const std::string& text, int allowed, TTextEncoding encoding) {
     }
 
     // Every text the scale can hold has a byte in code page 1251, so Excel's save keeps it.
-    Rewritten(rows, PlainGoodsFile, false);
-    Rewritten(rows, ExcelGoodsFile, false);
-    Rewritten(rows, ExcelGoodsFile, true);
+    Rewritten(rows, PlainGoodsFile, TTextEncoding::Utf8);
+    Rewritten(rows, ExcelGoodsFile, TTextEncoding::Utf8);
+    Rewritten(rows, ExcelGoodsFile, TTextEncoding::Cp1251);
+    Rewritten(rows, ExcelGoodsFile, TTextEncoding::Cp866);
+    Rewritten(rows, PlainGoodsFile, TTextEncoding::Cp866);
 
     // Every line beyond the format is named: no cap, at most twelve a row.
     const std::vector<TCsvProblem> beyond = InfoLineProblems(rows, allowed, &form);
@@ -270,6 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: Records(text, ','); break;
     case 5: ShelfLifeTexts(text); break;
     case 6: Records(text, ';'); break;
+    case 7: GoodsFile(text, allowed, TTextEncoding::Cp866); break;
     default: GoodsFile(text, allowed, TTextEncoding::Auto); break;
     }
     return 0;

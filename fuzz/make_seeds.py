@@ -123,8 +123,9 @@ write("scale_text", "malformed", [24] + [0xC0, 0xAF, 0xED, 0xA0, 0x80, 0xF4, 0x9
 write("scale_text", "controls", [48] + [0x09, 0x7F] + utf8("\u0085x"))
 
 # ---- fuzz_csv: part (0 goods file, 1 with UTF-8 forced, 2 with code page 1251 forced, 3 one row,
-# 4 records with ',', 5 shelf-life texts, 6 records with ';', 7 goods file), allowed lines + 2, text.
-# A goods file of any form: ',' ';' or tabs, UTF-8, code page 1251, UTF-16, or lines of both.
+# 4 records with ',', 5 shelf-life texts, 6 records with ';', 7 with code page 866 forced), allowed
+# lines + 2, text. A goods file of any form: ',' ';' or tabs, UTF-8, code page 1251 or 866, UTF-16
+# with or without its mark, or lines of both.
 HEADER = "number,kind,group,code,price,tare,shelf_life,name1,name2"
 FULL = HEADER + "," + ",".join("info%d" % i for i in range(1, 13)) + ",total"
 write("csv", "goods_minimal", [0, 6] + utf8(HEADER + "\r\n1,0,0,100,12.34,0,30,Колбаса,докторская\r\n"))
@@ -147,7 +148,7 @@ write("csv", "records", [4, 0] + utf8("a,\"b\"\"c\",\"d\r\ne\"\r\n,,\r\n\"\"\n x
 RU_HEADER = "Номер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2;Информация1;ИтоговыйВес"
 write("csv", "goods_excel_cp1251", [0, 4] + list((RU_HEADER + "\r\n1;0;3;200001;123,45;50;31.12.2025;"
                                                   "\"Колбаса; докторская\";Весовая, 1 кг;№1 · Ёё;7000\r\n").encode("cp1251")))
-write("csv", "goods_excel_utf8", [7, 4] + utf8("\ufeff" + RU_HEADER.upper() + "\r\n2;1;0;16777215;0,5;0;300;"
+write("csv", "goods_excel_utf8", [0, 4] + utf8("\ufeff" + RU_HEADER.upper() + "\r\n2;1;0;16777215;0,5;0;300;"
                                                "Ёлка 2°;\"a\"\"b\";;\r\n"))
 write("csv", "goods_forced_utf8", [1, 2] + utf8(HEADER + "\r\n1,0,0,0,0,0,0,") + list("Сыр".encode("cp1251")) + utf8(",b\r\n"))
 write("csv", "goods_forced_cp1251", [2, 2] + list((HEADER.replace(",", ";") + "\r\n1;0;0;0;0,5;0;0;Хлеб;\x98\r\n")
@@ -157,6 +158,14 @@ write("csv", "goods_tabs_cp1251", [0, 4] + list(TABS.encode("cp1251")))
 write("csv", "goods_unicode_text", [0, 4] + list(b"\xff\xfe" + TABS.encode("utf-16-le")))
 write("csv", "goods_mixed", [0, 4] + utf8(HEADER + "\r\n1,0,0,0,0,0,0,Тапки,x\r\n") + list("2,0,0,0,0,0,0,Сыр,x\r\n".encode("cp1251"))
       + utf8("3,0,0,0,0,0,0,a") + [0xC0, 0xAF] + utf8(",x\r\n"))
+FIELD_ROW = "7;0;1;7;12,00;0;5;сыр;рыба;;\r\n"
+EN_HEADER = HEADER.replace(",", ";") + ";info1;info2\r\n"
+write("csv", "goods_cp866_english", [0, 4] + list((EN_HEADER + FIELD_ROW).encode("cp866")))
+write("csv", "goods_cp866_russian", [0, 4] + list((RU_HEADER + "\r\n" + FIELD_ROW).encode("cp866")))
+write("csv", "goods_cp866_unclear", [0, 4] + list((EN_HEADER + "1;0;0;1;1;0;0;сыр;x;;\r\n").encode("cp866")))
+write("csv", "goods_forced_cp866", [7, 4] + list((RU_HEADER + "\r\n1;0;0;1;1;0;0;Ёё Єє Її Ўў;°·№¤\r\n").encode("cp866")))
+write("csv", "goods_utf16le_nomark", [0, 4] + list((RU_HEADER + "\r\n" + FIELD_ROW).encode("utf-16-le")))
+write("csv", "goods_utf16be_nomark", [0, 4] + list((EN_HEADER + FIELD_ROW).encode("utf-16-be")))
 write("csv", "records_semicolon", [6, 0] + utf8("a;\"b;c\";\"d\r\ne\"\r\n;;\r\n1,5;x\r"))
 write("csv", "shelf_date", [5, 0] + utf8("29.02.2024"))
 write("csv", "shelf_short_year", [5, 0] + utf8(" 01.02.03 "))

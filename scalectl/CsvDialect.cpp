@@ -1,5 +1,6 @@
 #include "CsvDialect.h"
 #include <cstdio>
+#include "CodePageGuess.h"
 #include "ScaleText.h"
 #include "Texts.h"
 
@@ -15,6 +16,21 @@ constexpr char32_t Cp1251High[64] = {
     0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
+};
+
+// Code page 866, bytes 0xB0..0xDF (box drawing) and 0xF0..0xFF; 0x80..0xAF are U+0410..U+043F
+// and 0xE0..0xEF U+0440..U+044F.
+constexpr char32_t Cp866Box[48] = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+};
+constexpr char32_t Cp866Top[16] = {
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,  // F8
 };
 
 std::string Lower(std::string text) {
@@ -35,15 +51,23 @@ char32_t LowerChar(char32_t c) {
 }  // namespace
 
 bool ParseEncodingName(const std::string& name, TTextEncoding& encoding) {
+    static const struct {
+        const char* Name;
+        TTextEncoding Encoding;
+    } names[] = {
+        {"utf-8", TTextEncoding::Utf8},        {"utf8", TTextEncoding::Utf8},
+        {"cp1251", TTextEncoding::Cp1251},     {"windows-1251", TTextEncoding::Cp1251},
+        {"1251", TTextEncoding::Cp1251},       {"cp866", TTextEncoding::Cp866},
+        {"ibm866", TTextEncoding::Cp866},      {"866", TTextEncoding::Cp866},
+        {"utf-16le", TTextEncoding::Utf16Le},  {"utf16le", TTextEncoding::Utf16Le},
+        {"utf-16be", TTextEncoding::Utf16Be},  {"utf16be", TTextEncoding::Utf16Be},
+    };
     const std::string n = Lower(name);
-    if (n == "utf-8" || n == "utf8") {
-        encoding = TTextEncoding::Utf8;
-        return true;
-    }
-    if (n == "cp1251" || n == "windows-1251" || n == "1251") {
-        encoding = TTextEncoding::Cp1251;
-        return true;
-    }
+    for (const auto& known : names)
+        if (n == known.Name) {
+            encoding = known.Encoding;
+            return true;
+        }
     return false;
 }
 
@@ -52,8 +76,9 @@ const char* EncodingName(TTextEncoding encoding) {
     case TTextEncoding::Auto: return "auto";
     case TTextEncoding::Utf8: return "UTF-8";
     case TTextEncoding::Cp1251: return "cp1251";
-    case TTextEncoding::Utf16Le: return "UTF-16 LE";
-    case TTextEncoding::Utf16Be: return "UTF-16 BE";
+    case TTextEncoding::Cp866: return "cp866";
+    case TTextEncoding::Utf16Le: return "UTF-16LE";
+    case TTextEncoding::Utf16Be: return "UTF-16BE";
     }
     return "auto";  // unreachable: every encoding returns above
 }
@@ -61,7 +86,9 @@ const char* EncodingName(TTextEncoding encoding) {
 std::string EncodingText(TTextEncoding encoding) {
     switch (encoding) {
     case TTextEncoding::Cp1251: return Say(TText::EncodingCp1251);
+    case TTextEncoding::Cp866: return Say(TText::EncodingCp866);
     case TTextEncoding::Utf16Le: return Say(TText::EncodingUtf16Le);
+    case TTextEncoding::Utf16Be: return "UTF-16 BE";
     default: return EncodingName(encoding);
     }
 }
@@ -72,12 +99,37 @@ char32_t Cp1251Char(unsigned char byte) {
     return Cp1251High[byte - 0x80];
 }
 
-std::string Cp1251ToUtf8(const std::string& bytes) {
+char32_t Cp866Char(unsigned char byte) {
+    if (byte < 0x80) return byte;
+    if (byte < 0xB0) return 0x0410 + (byte - 0x80);
+    if (byte < 0xE0) return Cp866Box[byte - 0xB0];
+    if (byte < 0xF0) return 0x0440 + (byte - 0xE0);
+    return Cp866Top[byte - 0xF0];
+}
+
+namespace {
+
+std::string EightBitToUtf8(const std::string& bytes, char32_t (*decode)(unsigned char)) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char b : bytes)
-        AppendUtf8(out, Cp1251Char(static_cast<unsigned char>(b)));
+        AppendUtf8(out, decode(static_cast<unsigned char>(b)));
     return out;
+}
+
+}  // namespace
+
+std::string Cp1251ToUtf8(const std::string& bytes) { return EightBitToUtf8(bytes, Cp1251Char); }
+std::string Cp866ToUtf8(const std::string& bytes) { return EightBitToUtf8(bytes, Cp866Char); }
+
+TTextEncoding Utf16WithoutMark(const std::string& bytes) {
+    size_t even = 0, odd = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == 0) ++(i % 2 ? odd : even);
+    const size_t units = bytes.size() / 2;
+    if (odd != 0 && odd * 8 >= units && even * 8 <= odd) return TTextEncoding::Utf16Le;
+    if (even != 0 && even * 8 >= units && odd * 8 <= even) return TTextEncoding::Utf16Be;
+    return TTextEncoding::Auto;
 }
 
 namespace {
@@ -160,7 +212,8 @@ void AppendNotUtf8(TReadText& read, int line, const std::string& bytes, const st
     }
 }
 
-void ReadUtf16(const std::string& bytes, bool bigEndian, TReadText& read) {
+// From `from` on: 2 past a byte-order mark, 0 for a file without one.
+void ReadUtf16(const std::string& bytes, size_t from, bool bigEndian, TReadText& read) {
     read.Encoding = bigEndian ? TTextEncoding::Utf16Be : TTextEncoding::Utf16Le;
     int line = 1;
     size_t column = 0;  // characters before the current one on its line
@@ -174,7 +227,7 @@ void ReadUtf16(const std::string& bytes, bool bigEndian, TReadText& read) {
         AppendUtf8(read.Text, 0xFFFD);
         ++column;
     };
-    size_t i = 2;
+    size_t i = from;
     for (; i + 1 < bytes.size(); i += 2) {
         char32_t c = unitAt(i);
         if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size() && unitAt(i + 2) >= 0xDC00 && unitAt(i + 2) <= 0xDFFF) {
@@ -202,41 +255,83 @@ void ReadUtf16(const std::string& bytes, bool bigEndian, TReadText& read) {
     if (i < bytes.size()) fault(Hex(bytes.substr(i)));
 }
 
+// The encoding of a file without a mark that is not forced: UTF-8 or code page 1251 by the weight
+// of their lines, then 1251 or 866 by how Russian its letters read. `unclearLine` is the first
+// line of bytes beyond ASCII when 1251 and 866 read about as Russian (0 otherwise).
+TTextEncoding WeighEncoding(const std::string& bytes, size_t from, std::string& why, int& unclearLine) {
+    // Weighed by characters, not by lines: a short line of code page 1251 may happen to be valid
+    // UTF-8 too ("Сђ"), a long one hardly ever.
+    unsigned utf8 = 0, other = 0;
+    std::string eightBit;  // the lines that are not UTF-8
+    int firstEightBit = 0;
+    ForEachLine(bytes, from, [&](int number, const std::string& line, const std::string&) {
+        std::u32string chars;
+        if (DecodeUtf8(line, chars)) {
+            for (char32_t c : chars)
+                utf8 += c >= 0x80 ? 1 : 0;
+            return;
+        }
+        for (char c : line)
+            other += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
+        eightBit += line + "\n";
+        if (firstEightBit == 0) firstEightBit = number;
+    });
+    why = Say(TText::EncodingByWeight, {std::to_string(utf8), std::to_string(other)});
+    unclearLine = 0;
+    if (other <= utf8) return TTextEncoding::Utf8;
+    const TCodePageScore score = GuessCyrillicCodePage(eightBit);
+    if (score.Guess == TCodePageGuess::Unclear) unclearLine = firstEightBit;
+    if (score.Guess == TCodePageGuess::Cp866 || (score.Guess == TCodePageGuess::Unclear && score.Cp866 > score.Cp1251)) {
+        why += Say(TText::EncodingByLetters);
+        return TTextEncoding::Cp866;
+    }
+    return TTextEncoding::Cp1251;
+}
+
+// The fault of a file whose letters read as Russian in both code pages: both readings of the
+// line, from its first byte beyond ASCII on, and the options that choose.
+TTextFault UnclearCodePage(int number, const std::string& line, size_t offset) {
+    size_t first = 0;
+    while (first < line.size() && static_cast<unsigned char>(line[first]) < 0x80)
+        ++first;
+    return {number, offset + first,
+            Say(TText::TextFaultCodePageUnclear,
+                {Excerpt(Cp1251ToUtf8(line), first), Excerpt(Cp866ToUtf8(line), first)})};
+}
+
 }  // namespace
 
 TReadText ReadText(const std::string& bytes, TTextEncoding encoding) {
     TReadText read;
     if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
-        ReadUtf16(bytes, bytes[0] == '\xFE', read);
+        ReadUtf16(bytes, 2, bytes[0] == '\xFE', read);
         return read;
     }
-    const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 && encoding != TTextEncoding::Cp1251;
+    const bool eightBitAsked = encoding == TTextEncoding::Cp1251 || encoding == TTextEncoding::Cp866;
+    const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 && !eightBitAsked;
+    // UTF-16 without a mark: asked for, or found by its zero bytes.
+    TTextEncoding utf16 = TTextEncoding::Auto;
+    if (encoding == TTextEncoding::Utf16Le || encoding == TTextEncoding::Utf16Be)
+        utf16 = encoding;
+    else if (encoding == TTextEncoding::Auto && !mark)
+        utf16 = Utf16WithoutMark(bytes);
+    if (utf16 != TTextEncoding::Auto) {
+        ReadUtf16(bytes, 0, utf16 == TTextEncoding::Utf16Be, read);
+        return read;
+    }
     const size_t from = mark ? 3 : 0;
     std::string why;
+    int unclearLine = 0;
     if (mark) {
         read.Encoding = TTextEncoding::Utf8;
         why = Say(TText::EncodingByMark);
-    } else if (encoding == TTextEncoding::Utf8 || encoding == TTextEncoding::Cp1251) {
+    } else if (encoding == TTextEncoding::Utf8 || eightBitAsked) {
         read.Encoding = encoding;
         why = Say(TText::EncodingForced);
     } else {
-        // Weighed by characters, not by lines: a short line of code page 1251 may happen to be
-        // valid UTF-8 too ("Сђ"), a long one hardly ever.
-        unsigned utf8 = 0, other = 0;
-        ForEachLine(bytes, from, [&](int, const std::string& line, const std::string&) {
-            std::u32string chars;
-            if (DecodeUtf8(line, chars)) {
-                for (char32_t c : chars)
-                    utf8 += c >= 0x80 ? 1 : 0;
-            } else {
-                for (char c : line)
-                    other += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
-            }
-        });
-        read.Encoding = other > utf8 ? TTextEncoding::Cp1251 : TTextEncoding::Utf8;
-        why = Say(TText::EncodingByWeight, {std::to_string(utf8), std::to_string(other)});
+        read.Encoding = WeighEncoding(bytes, from, why, unclearLine);
     }
-    const bool asked = encoding == TTextEncoding::Cp1251;
+    char32_t (*const decode)(unsigned char) = read.Encoding == TTextEncoding::Cp866 ? Cp866Char : Cp1251Char;
     ForEachLine(bytes, from, [&](int number, const std::string& line, const std::string& lineBreak) {
         std::u32string chars;
         const bool high = HasHighBytes(line);
@@ -246,18 +341,19 @@ TReadText ReadText(const std::string& bytes, TTextEncoding encoding) {
                 read.Text += line;
             else
                 AppendNotUtf8(read, number, line, why);
-        } else if (high && utf8 && !asked) {
-            // A UTF-8 line in a file of code page 1251: kept as it says, named.
+        } else if (high && utf8 && !eightBitAsked) {
+            // A UTF-8 line in a file of code page 1251 or 866: kept as it says, named.
             size_t first = 0;
             while (first < chars.size() && chars[first] < 0x80)
                 ++first;
             // The characters before the first one above 0x7F are ASCII, a byte each.
-            read.Faults.push_back(
-                {number, read.Text.size() + first,
-                 Say(TText::TextFaultUtf8InCp1251, {std::to_string(first + 1), Excerpt(line, first), why})});
+            read.Faults.push_back({number, read.Text.size() + first,
+                                   Say(TText::TextFaultUtf8InCp1251, {std::to_string(first + 1), Excerpt(line, first),
+                                                                      why, EncodingText(read.Encoding)})});
             read.Text += line;
         } else {
-            read.Text += Cp1251ToUtf8(line);
+            if (number == unclearLine) read.Faults.push_back(UnclearCodePage(number, line, read.Text.size()));
+            read.Text += EightBitToUtf8(line, decode);
         }
         read.Text += lineBreak;
     });

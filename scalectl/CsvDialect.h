@@ -1,8 +1,9 @@
 // The forms in which files reach the tool from a shop's computer: UTF-8 (with or without a
 // byte-order mark, as Excel's "CSV UTF-8" and most editors save it), code page 1251 (what Russian
-// Excel's plain "CSV" and "Text (tab-delimited)" and Notepad's "ANSI" save) or UTF-16 with its
-// mark (Excel's "Unicode Text"); fields separated by ',', by ';' (the list separator of the
-// Russian locale) or by tabs. The decoded text is UTF-8 with the file's own line breaks, so every
+// Excel's plain "CSV" and "Text (tab-delimited)" and Notepad's "ANSI" save), code page 866
+// (Excel's "CSV (MS-DOS)", DOS tools) or UTF-16 (Excel's "Unicode Text", with its mark; other
+// tools leave the mark out); fields separated by ',', by ';' (the list separator of the Russian
+// locale) or by tabs. The decoded text is UTF-8 with the file's own line breaks, so every
 // line number stays that of the file.
 //
 // A file is read in one encoding. A line that is not valid in it (a code page 1251 row pasted
@@ -15,11 +16,12 @@
 #include <vector>
 #include "CsvRecords.h"
 
-enum class TTextEncoding { Auto, Utf8, Cp1251, Utf16Le, Utf16Be };
+enum class TTextEncoding { Auto, Utf8, Cp1251, Cp866, Utf16Le, Utf16Be };
 
-// "utf-8", "utf8", "cp1251", "windows-1251", "1251" (any case); false for anything else.
+// "utf-8", "utf8", "cp1251", "windows-1251", "1251", "cp866", "ibm866", "866", "utf-16le",
+// "utf-16be" (any case, the dash may be left out); false for anything else.
 bool ParseEncodingName(const std::string& name, TTextEncoding& encoding);
-// "UTF-8", "cp1251", "UTF-16 LE", "UTF-16 BE" ("auto" for Auto).
+// The name --encoding takes: "UTF-8", "cp1251", "cp866", "UTF-16LE", "UTF-16BE" ("auto" for Auto).
 const char* EncodingName(TTextEncoding encoding);
 // The encoding as the user reads it, in the tool's language ("code page 1251").
 std::string EncodingText(TTextEncoding encoding);
@@ -39,23 +41,36 @@ struct TReadText {
 
 // The text of a file in one encoding, chosen so:
 // - a UTF-16 byte-order mark (FF FE or FE FF) reads UTF-16, whatever `encoding` says;
-// - a UTF-8 mark reads UTF-8, unless code page 1251 is forced (then it is three characters of
-//   the text, as asked); the mark is dropped;
-// - forced UTF-8 or code page 1251 reads that; code page 1251 forced has no faults: every byte
-//   is a character there;
-// - Auto weighs the lines against each other: the characters above 0x7F of the lines that are
-//   valid UTF-8, the bytes above 0x7F of the lines that are not; the file is UTF-8 unless the
-//   second weigh more (a file of ASCII only is UTF-8).
+// - a UTF-8 mark reads UTF-8, unless code page 1251 or 866 is forced (then it is three
+//   characters of the text, as asked); the mark is dropped;
+// - a forced encoding reads that; code page 1251 or 866 forced has no faults: every byte is a
+//   character there;
+// - Auto takes UTF-16 without a mark when Utf16WithoutMark says so; else it weighs the lines
+//   against each other: the characters above 0x7F of the lines that are valid UTF-8, the bytes
+//   above 0x7F of the lines that are not; the file is UTF-8 unless the second weigh more (a file
+//   of ASCII only is UTF-8). Those bytes are then code page 1251 or 866 as GuessCyrillicCodePage
+//   finds them; when it cannot tell, the file is read as the likelier one with a fault on the
+//   first line of such bytes that shows both readings and names the --encoding to give.
 // Every line not valid in the chosen encoding is a fault: in UTF-8 a line with a byte that is no
-// UTF-8 (kept as UTF-8 where it is, else as code page 1251); in code page 1251 taken by Auto a
-// line that is valid UTF-8 (kept as UTF-8); in UTF-16 a broken surrogate or a lone last byte.
+// UTF-8 (kept as UTF-8 where it is, else as code page 1251); in code page 1251 or 866 taken by
+// Auto a line that is valid UTF-8 (kept as UTF-8); in UTF-16 a broken surrogate or a lone last
+// byte.
 TReadText ReadText(const std::string& bytes, TTextEncoding encoding);
+
+// UTF-16 without a byte-order mark: Utf16Le when zero bytes stand in the odd places of at least
+// an eighth of the two-byte units and in the even places of at most an eighth as many (Utf16Be
+// the other way round); else Auto. A text of an 8-bit encoding holds no zero byte, and every CSV
+// file has ASCII characters (separators, digits, line breaks), whose high half in UTF-16 is zero.
+TTextEncoding Utf16WithoutMark(const std::string& bytes);
 
 // Code page 1251 to UTF-8, every byte one character (0x98, which the code page leaves undefined,
 // becomes U+0098 as Windows makes it).
 std::string Cp1251ToUtf8(const std::string& bytes);
 // The code point of one code page 1251 byte.
 char32_t Cp1251Char(unsigned char byte);
+// The same for code page 866 (the OEM code page of a Russian Windows; every byte defined).
+std::string Cp866ToUtf8(const std::string& bytes);
+char32_t Cp866Char(unsigned char byte);
 
 // The field separator of a CSV text, from its first record: ';' when that holds a ';' outside
 // quotes and no ',', ',' when it holds a ',' and no ';', a tab when it holds a tab and neither,

@@ -161,6 +161,31 @@ void Notice(const TScaleWatch& watch, const std::string& text) {
 
 double Now() { return GetTickCount() / 1000.0; }
 
+// The received file in the encoding asked. Code page 1251 for old Excel, which reads a CSV file
+// in the system's code page, 866 for DOS tools (Excel's "CSV (MS-DOS)"): the same file without
+// the byte-order mark; every character a scale's text holds is in both pages. UTF-16 with its
+// mark, as Excel's "Unicode Text".
+std::string EncodedGoodsFile(const std::vector<TGoodsRow>& rows, const TCommand& command) {
+    TGoodsFileStyle style = command.Excel ? ExcelGoodsFile : PlainGoodsFile;
+    const TTextEncoding encoding = command.Encoding;
+    const unsigned codePage =
+        encoding == TTextEncoding::Cp1251 ? 1251 : encoding == TTextEncoding::Cp866 ? 866 : 0;
+    const bool utf16 = encoding == TTextEncoding::Utf16Le || encoding == TTextEncoding::Utf16Be;
+    if (codePage != 0 || utf16) style.ByteOrderMark = false;
+    std::string csv = WriteGoodsCsv(rows, style);
+    if (codePage != 0 && !Utf8ToCodePage(csv, codePage, csv))
+        throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputLacksCp1251, {command.File, ReceiveCommand(command, TTextEncoding::Auto, command.Force), EncodingText(encoding)}));
+    if (!utf16) return csv;
+    const bool big = encoding == TTextEncoding::Utf16Be;
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : Wide(csv)) {
+        const char high = char((c >> 8) & 0xFF), low = char(c & 0xFF);
+        bytes += big ? high : low;
+        bytes += big ? low : high;
+    }
+    return bytes;
+}
+
 // The smallest label format of the B series that holds `lines` information lines (B40: 2 ..
 // B90: 12); the technician picks the one the shop's labels are made for.
 std::string FormatHolding(unsigned lines) {
@@ -285,14 +310,7 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
         throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()),
                                                                               std::to_string(command.Count)}));
 
-    // Code page 1251 for old Excel, which reads a CSV file in the system's code page: the same
-    // file without the byte-order mark. Every character a scale's text holds is in that page.
-    TGoodsFileStyle style = command.Excel ? ExcelGoodsFile : PlainGoodsFile;
-    const bool cp1251 = command.Encoding == TTextEncoding::Cp1251;
-    if (cp1251) style.ByteOrderMark = false;
-    std::string csv = WriteGoodsCsv(rows, style);
-    if (cp1251 && !Utf8ToCodePage(csv, 1251, csv))
-        throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputLacksCp1251, {command.File, ReceiveCommand(command, TTextEncoding::Auto, command.Force)}));
+    const std::string csv = EncodedGoodsFile(rows, command);
     std::string why;
     if (command.File.empty())
         WriteOut(csv);

@@ -1,4 +1,5 @@
 #include "GoodsCsv.h"
+#include <functional>
 #include <map>
 #include "ScaleText.h"
 #include "Texts.h"
@@ -43,12 +44,16 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Shown in a message: at most 40 bytes of what the file holds, control characters as '?'.
+// Shown in a message: at most 40 bytes of what the file holds, cut before a character rather
+// than inside one, control characters as '?'.
 std::string Shown(const std::string& text) {
+    size_t cut = text.size() > 40 ? 40 : text.size();
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
     std::string shown;
-    for (char c : text.substr(0, 40))
+    for (char c : text.substr(0, cut))
         shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-    return "'" + shown + (text.size() > 40 ? "...'" : "'");
+    return "'" + shown + (text.size() > cut ? "...'" : "'");
 }
 
 // A number as Excel writes it with its thousands grouped ("1 190,00", "16 777 215"): groups of
@@ -192,10 +197,58 @@ std::string PriceText(std::uint32_t hundredths, char decimalMark) {
 
 namespace {
 
+// The place in GoodsColumns() of the column a header's name names; -1 for none.
+int ColumnNamed(const std::string& name) {
+    const std::vector<TGoodsColumn>& columns = GoodsColumns();
+    const std::string folded = FoldedName(name);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (folded == FoldedName(columns[i].Name) || folded == FoldedName(columns[i].RussianName)) return int(i);
+    return -1;
+}
+
+// Whether the first record of a text that holds anything names a column.
+bool HeaderNamesAColumn(const std::string& text) {
+    std::vector<TCsvRecord> records;
+    TCsvProblem unused;
+    char separator = ',';
+    if (!DetectSeparator(text, separator, unused)) return false;
+    SplitCsv(text, records, unused, separator);  // the records before a syntax error are kept
+    for (const TCsvRecord& record : records) {
+        bool any = false;
+        for (const TCsvField& field : record.Fields) {
+            if (ColumnNamed(Trimmed(field.Text)) >= 0) return true;
+            any = any || !Trimmed(field.Text).empty();
+        }
+        if (any) return false;
+    }
+    return false;
+}
+
+// A header of letters beyond ASCII none of which names a column: most likely Russian names read
+// in another encoding than the file's. One problem then, not one for every name and every
+// missing column; `otherReading` says in which encoding the names are known, when any.
+bool HeaderInOtherEncoding(const TCsvRecord& header, char separator,
+                           const std::function<std::string(const std::string&)>& otherReading, TCsvProblem& problem) {
+    std::string shown;
+    bool high = false;
+    for (const TCsvField& field : header.Fields) {
+        if (ColumnNamed(Trimmed(field.Text)) >= 0) return false;
+        for (char c : field.Text)
+            high = high || static_cast<unsigned char>(c) >= 0x80;
+        shown += (shown.empty() ? "" : std::string(1, separator)) + Trimmed(field.Text);
+    }
+    if (!high) return false;
+    const std::string other = otherReading ? otherReading(Shown(shown)) : std::string();
+    problem = {header.Line, std::string(),
+               other.empty() ? Say(TText::GoodsHeaderNothingKnown, {Shown(shown)}) : other};
+    return true;
+}
+
 // The file's records checked against the header; `faults` are the lines of `text` that are not in
 // the file's encoding (ReadText), each a problem of the field it falls in.
 bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, std::vector<TGoodsRow>& rows,
-               std::vector<TCsvProblem>& problems, TGoodsFileForm& form) {
+               std::vector<TCsvProblem>& problems, TGoodsFileForm& form,
+               const std::function<std::string(const std::string&)>& otherReading = nullptr) {
     rows.clear();
     problems.clear();
     const std::vector<TGoodsColumn>& columns = GoodsColumns();
@@ -259,17 +312,21 @@ bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, s
 
     // The header: which column each field is (-1 for none), named as the header names it.
     const TCsvRecord& header = records[first];
+    TCsvProblem unknownHeader;
+    if (HeaderInOtherEncoding(header, separator, otherReading, unknownHeader)) {
+        for (const TCsvField& field : header.Fields)
+            faultsIn(field, Shown(Trimmed(field.Text)));
+        add(unknownHeader);
+        restOfFaults(text.size());
+        return false;
+    }
     std::vector<int> columnOf;
     std::vector<std::string> headerNames;
     std::map<std::string, int> seen;  // by the column's English name
     for (const TCsvField& field : header.Fields) {
         const std::string name = Trimmed(field.Text);
         faultsIn(field, Shown(name));
-        const std::string folded = FoldedName(name);
-        int found = -1;
-        for (size_t i = 0; i < columns.size(); ++i)
-            if (folded == FoldedName(columns[i].Name) || folded == FoldedName(columns[i].RussianName))
-                found = static_cast<int>(i);
+        const int found = ColumnNamed(name);
         if (found < 0) {
             // An empty name is a cell Excel keeps right of the table: no column, checked empty in every row.
             if (!name.empty()) add({field.Line, Shown(name), Say(TText::GoodsUnknownColumn)});
@@ -358,7 +415,19 @@ bool ParseGoodsFile(const std::string& bytes, TTextEncoding encoding, std::vecto
     const TReadText text = ReadText(bytes, encoding);
     TGoodsFileForm read;
     read.Encoding = text.Encoding;
-    const bool ok = ReadGoods(text.Text, text.Faults, rows, problems, read);
+    // The first of the other encodings (code page 866, 1251, UTF-8) in which the header names columns.
+    auto otherReading = [&](const std::string& shown) {
+        if (text.Encoding == TTextEncoding::Utf16Le || text.Encoding == TTextEncoding::Utf16Be) return std::string();
+        for (TTextEncoding other : {TTextEncoding::Cp866, TTextEncoding::Cp1251, TTextEncoding::Utf8}) {
+            if (other == text.Encoding) continue;
+            const TReadText again = ReadText(bytes, other);
+            if (again.Encoding == other && HeaderNamesAColumn(again.Text))
+                return Say(TText::GoodsHeaderInOtherEncoding,
+                           {EncodingText(text.Encoding), shown, EncodingText(other), EncodingName(other)});
+        }
+        return std::string();
+    };
+    const bool ok = ReadGoods(text.Text, text.Faults, rows, problems, read, otherReading);
     if (form) *form = read;
     return ok;
 }

@@ -255,8 +255,8 @@ const TTextRow TextTable[] = {
      "--timeout должно быть 1..86400 секунд, а не '%1'"},
     {TText::UsagePartsRange, "--parts must be 1..7, not '%1'", "--parts должно быть 1..7, а не '%1'"},
     {TText::UsageBadLanguage, "--lang must be ru or en, not '%1'", "--lang должно быть ru или en, а не '%1'"},
-    {TText::UsageBadEncoding, "--encoding must be utf-8 or cp1251, not '%1'",
-     "--encoding должно быть utf-8 или cp1251, а не '%1'"},
+    {TText::UsageBadEncoding, "--encoding must be utf-8, cp1251, cp866, utf-16le or utf-16be, not '%1'",
+     "--encoding должно быть utf-8, cp1251, cp866, utf-16le или utf-16be, а не '%1'"},
     {TText::UsageEncodingForFiles,
      "--encoding is for goods send, goods receive -o, keys set --file and label set --file",
      "--encoding — только для goods send, goods receive -o, keys set --file и label set --file"},
@@ -344,22 +344,44 @@ const TTextRow TextTable[] = {
     {TText::ShelfNotDate, "'%1' is not a date of the calendar", "'%1' — такой даты в календаре нет"},
     {TText::EncodingCp1251, "code page 1251", "Windows-1251"},
     {TText::EncodingUtf16Le, "UTF-16 LE (Excel's Unicode Text)", "UTF-16 LE (Excel: «Текст Юникод»)"},
+    {TText::EncodingCp866, "code page 866 (Excel's CSV (MS-DOS))", "DOS-866 (Excel: «CSV (MS-DOS)»)"},
     {TText::EncodingByMark, "it begins with the UTF-8 mark", "он начинается с метки UTF-8"},
     {TText::EncodingForced, "as --encoding asks", "так задано в --encoding"},
     {TText::EncodingByWeight, "characters beyond ASCII: %1 in lines of UTF-8, %2 in the other lines",
      "символов вне ASCII: %1 в строках UTF-8, %2 в остальных строках"},
+    {TText::EncodingByLetters, ", and its letters read as Russian in code page 866, not in 1251",
+     ", и буквы читаются по-русски в кодировке 866, а не в 1251"},
     {TText::TextFaultNotUtf8,
      "bytes %1 (character %2 of the line) are not valid UTF-8, yet the file is read as UTF-8 (%3); in code page "
      "1251 they would be '%4': this line was saved in another encoding; retype it (or copy it over from its own file in Excel) so that the whole file is in one encoding",
      "байты %1 (символ %2 строки) — не UTF-8, а файл читается как UTF-8 (%3); в кодировке 1251 это было бы '%4': "
      "эта строка сохранена в другой кодировке; наберите её заново (или перенесите из её файла через Excel), чтобы весь файл был в одной кодировке"},
     {TText::TextFaultUtf8InCp1251,
-     "the line is UTF-8 from character %1 on ('%2'), yet the file is read as code page 1251 (%3): this line was "
+     "the line is UTF-8 from character %1 on ('%2'), yet the file is read as %4 (%3): this line was "
      "saved in another encoding; save the whole file again in one encoding",
-     "строка записана в UTF-8 (с символа %1: '%2'), а файл читается в кодировке 1251 (%3): эта строка сохранена "
+     "строка записана в UTF-8 (с символа %1: '%2'), а файл читается в кодировке %4 (%3): эта строка сохранена "
      "в другой кодировке; сохраните весь файл заново в одной кодировке"},
     {TText::TextFaultUtf16, "a broken UTF-16 character (%1) at character %2 of the line",
      "испорченный символ UTF-16 (%1) на месте %2 в строке"},
+    {TText::TextFaultCodePageUnclear,
+     "the letters of the file read as Russian both in code page 1251 ('%1', Excel's \"CSV\") and in code page 866 "
+     "('%2', Excel's \"CSV (MS-DOS)\"), and there are too few of them to tell which; say which with "
+     "--encoding cp1251 or --encoding cp866",
+     "буквы файла читаются по-русски и в кодировке 1251 ('%1', Excel: «CSV»), и в 866 ('%2', Excel: «CSV "
+     "(MS-DOS)»), и их слишком мало, чтобы различить; укажите кодировку: --encoding cp1251 или --encoding cp866"},
+    {TText::GoodsHeaderInOtherEncoding,
+     "the header names no known column read as %1 (%2); read as %3 it names them: give --encoding %4",
+     "в заголовке нет ни одного известного столбца, если читать его в кодировке %1 (%2); в кодировке %3 они "
+     "есть: укажите --encoding %4"},
+    {TText::GoodsHeaderNothingKnown,
+     "the header names no known column (%1); the columns are number, kind, group, code, price, tare, shelf_life, "
+     "name1, name2, info1..info12, total (or Номер, Вид, Группа, Код, Цена, Тара, СрокГодности, Наименование1, "
+     "Наименование2, Информация1..Информация12, ИтоговыйВес); if these are Russian names in another encoding, "
+     "give it: --encoding utf-8, cp1251 or cp866",
+     "в заголовке нет ни одного известного столбца (%1); столбцы: number, kind, group, code, price, tare, "
+     "shelf_life, name1, name2, info1..info12, total (или Номер, Вид, Группа, Код, Цена, Тара, СрокГодности, "
+     "Наименование1, Наименование2, Информация1..Информация12, ИтоговыйВес); если это русские имена в другой "
+     "кодировке, укажите её: --encoding utf-8, cp1251 или cp866"},
     {TText::SeparatorChar, "'%1'", "'%1'"},
     {TText::SeparatorTab, "tabs", "табуляцией"},
     {TText::FileReadAs, "%1: read as %2, fields separated by %3", "%1: прочитан в кодировке %2, поля разделены %3"},
@@ -479,8 +501,8 @@ const TTextRow TextTable[] = {
     {TText::UsageEncodingNeedsOutput, "--encoding with goods receive is the encoding of -o FILE: give the file",
      "--encoding в goods receive — кодировка файла -o ФАЙЛ: укажите файл"},
     {TText::OutputLacksCp1251,
-     "%1: a received text holds a character that code page 1251 lacks; nothing was written. In UTF-8: %2",
-     "%1: в принятом тексте есть знак, которого нет в кодировке 1251; файл не записан. В UTF-8: %2"},
+     "%1: a received text holds a character that %3 lacks; nothing was written. In UTF-8: %2",
+     "%1: в принятом тексте есть знак, которого нет в кодировке %3; файл не записан. В UTF-8: %2"},
     {TText::InfoLinesFormatUnset,
      "the scale has no label format yet (a new scale), so it takes no information lines, and %1 in the "
      "file have them; nothing was sent",
@@ -632,9 +654,11 @@ const TTextRow TextTable[] = {
      "                 the end of each of its exchanges (default: 10 s)\n"
      "  --quiet        no progress line during goods transfers\n"
      "  --encoding E   the encoding of the file read (goods send, keys set --file, label set\n"
-     "                 --file): utf-8 or cp1251; by default the one the file is written in (a\n"
-     "                 UTF-8 or UTF-16 mark, else UTF-8 or code page 1251, whichever more of it\n"
-     "                 is in); a line in another encoding is refused\n"
+     "                 --file): utf-8, cp1251, cp866, utf-16le or utf-16be; by default the one\n"
+     "                 the file is written in (a UTF-8 or UTF-16 mark, UTF-16 by its zero bytes,\n"
+     "                 else UTF-8 or an 8-bit code page, whichever more of it is in, and code\n"
+     "                 page 1251 or 866 by how Russian its letters read); a line in another\n"
+     "                 encoding is refused\n"
      "  --lang L       the language of the messages and help: ru or en; by default Russian when\n"
      "                 the user's Windows interface language is Russian, Ukrainian, Belarusian\n"
      "                 or Kazakh, else English\n"
@@ -672,9 +696,10 @@ const TTextRow TextTable[] = {
      "                 конца каждого его обмена с весами (по умолчанию 10 с)\n"
      "  --quiet        не показывать строку хода обмена товарами\n"
      "  --encoding E   кодировка читаемого файла (goods send, keys set --file, label set --file):\n"
-     "                 utf-8 или cp1251; по умолчанию та, в которой записан файл (по метке UTF-8\n"
-     "                 или UTF-16, иначе UTF-8 или 1251 — в которой записана большая часть);\n"
-     "                 строка в другой кодировке — ошибка\n"
+     "                 utf-8, cp1251, cp866, utf-16le или utf-16be; по умолчанию та, в которой\n"
+     "                 записан файл (по метке UTF-8 или UTF-16, UTF-16 по нулевым байтам, иначе\n"
+     "                 UTF-8 или 8-битная — в которой записана большая часть, а 1251 или 866 —\n"
+     "                 в которой буквы читаются по-русски); строка в другой кодировке — ошибка\n"
      "  --lang L       язык сообщений и справки: ru или en; по умолчанию русский, если язык\n"
      "                 интерфейса Windows у пользователя русский, украинский, белорусский или\n"
      "                 казахский, иначе английский\n"
@@ -801,9 +826,10 @@ const TTextRow TextTable[] = {
      "\n"
      "  --excel     write the file as Russian Excel opens it directly: ';' between fields,\n"
      "              UTF-8 with a byte-order mark, a decimal comma, the columns' Russian names\n"
-     "  --encoding cp1251\n"
-     "              write FILE.csv in code page 1251 (no byte-order mark): for Excel 2003 and\n"
-     "              older, which read a CSV file in the system's code page only\n"
+     "  --encoding cp1251|cp866|utf-16le|utf-16be\n"
+     "              write FILE.csv in code page 1251 (no byte-order mark: for Excel 2003 and\n"
+     "              older, which read a CSV file in the system's code page only), in code page\n"
+     "              866 (Excel's \"CSV (MS-DOS)\", DOS tools) or in UTF-16 with its mark\n"
      "  --force     replace FILE.csv if it is there; the new file takes its name only when the\n"
      "              whole receive succeeded, so a failed receive leaves the old one as it was\n"
      "\n"
@@ -825,9 +851,10 @@ const TTextRow TextTable[] = {
      "\n"
      "  --excel     записать файл так, как его сразу открывает русский Excel: ';' между полями,\n"
      "              UTF-8 с меткой порядка байтов, десятичная запятая, русские имена столбцов\n"
-     "  --encoding cp1251\n"
-     "              записать ФАЙЛ.csv в кодировке 1251 (без метки): для Excel 2003 и более ранних,\n"
-     "              которые читают CSV только в кодировке системы\n"
+     "  --encoding cp1251|cp866|utf-16le|utf-16be\n"
+     "              записать ФАЙЛ.csv в кодировке 1251 (без метки: для Excel 2003 и более ранних,\n"
+     "              которые читают CSV только в кодировке системы), в 866 (Excel: «CSV (MS-DOS)»,\n"
+     "              программы DOS) или в UTF-16 с меткой\n"
      "  --force     заменить ФАЙЛ.csv, если он уже есть; новый файл получит его имя, только когда\n"
      "              весь приём прошёл успешно, так что неудачный приём оставит старый как был\n"
      "\n"
@@ -853,10 +880,12 @@ const TTextRow TextTable[] = {
      "Writes every row of FILE.csv to the scale as a goods entry (the file goods receive makes).\n"
      "Every row is checked first; when any row is bad the errors name its line and column and\n"
      "nothing at all is sent (exit code 6). The file may be saved by Excel as \"CSV\" (code page\n"
-     "1251, ';'), \"CSV UTF-8\", \"Text (tab-delimited)\" or \"Unicode Text\": the separator (',',\n"
-     "';' or a tab) is taken from the header row, the encoding from the bytes, one for the whole\n"
-     "file (a line in another encoding is an error; --encoding utf-8|cp1251 forces one), and the\n"
-     "tool says how it read the file.\n"
+     "1251, ';'), \"CSV UTF-8\", \"CSV (MS-DOS)\" (code page 866), \"Text (tab-delimited)\" or\n"
+     "\"Unicode Text\": the separator (',', ';' or a tab) is taken from the header row, the\n"
+     "encoding from the bytes, one for the whole file (a line in another encoding is an error;\n"
+     "a file whose letters read as Russian in both 1251 and 866 is refused until --encoding says\n"
+     "which; --encoding utf-8|cp1251|cp866|utf-16le|utf-16be forces one), and the tool says how\n"
+     "it read the file.\n"
      "\n"
      "  --parts N   what to write of each entry: 1 the main record, 2 the information lines,\n"
      "              3 both; default 1. The total weight is never sent. With 2 the label format\n"
@@ -875,10 +904,12 @@ const TTextRow TextTable[] = {
      "Записывает на весы каждую строку ФАЙЛ.csv как товар (это файл, который делает goods receive).\n"
      "Сначала проверяются все строки; если хоть одна неверна, ошибки называют её строку и столбец,\n"
      "и не отправляется ничего (код 6). Файл может быть сохранён в Excel как \"CSV\" (кодовая\n"
-     "страница 1251, ';'), \"CSV UTF-8\", \"Текстовые файлы (с разделителями табуляции)\" или\n"
-     "\"Текст Юникод\": разделитель (',', ';' или табуляция) берётся из строки заголовка,\n"
-     "кодировка — по байтам, одна на весь файл (строка в другой кодировке — ошибка; --encoding\n"
-     "utf-8|cp1251 задаёт её явно), и программа пишет, как прочитала файл.\n"
+     "страница 1251, ';'), \"CSV UTF-8\", \"CSV (MS-DOS)\" (кодовая страница 866), \"Текстовые\n"
+     "файлы (с разделителями табуляции)\" или \"Текст Юникод\": разделитель (',', ';' или\n"
+     "табуляция) берётся из строки заголовка, кодировка — по байтам, одна на весь файл (строка в\n"
+     "другой кодировке — ошибка; файл, буквы которого читаются по-русски и в 1251, и в 866, не\n"
+     "принимается, пока --encoding не скажет, какая из них; --encoding\n"
+     "utf-8|cp1251|cp866|utf-16le|utf-16be задаёт её явно), и программа пишет, как прочитала файл.\n"
      "\n"
      "  --parts N   что записывать у каждого товара: 1 основная запись, 2 информационные строки,\n"
      "              3 и то и другое; по умолчанию 1. Итоговый вес не отправляется никогда. С 2\n"

@@ -20,6 +20,9 @@ TEST(CommandLineFileForm, EncodingAndExcelGoWhereAFileIsReadOrWritten) {
     const std::vector<TCase> cases = {
         {"goods send a.csv", TTextEncoding::Auto, false},
         {"goods send a.csv --encoding cp1251", TTextEncoding::Cp1251, false},
+        {"goods send a.csv --encoding cp866", TTextEncoding::Cp866, false},
+        {"goods send a.csv --encoding utf-16be", TTextEncoding::Utf16Be, false},
+        {"goods receive 1 5 --excel --encoding 866 -o a.csv", TTextEncoding::Cp866, true},
         {"--encoding=UTF-8 goods send a.csv", TTextEncoding::Utf8, false},
         {"label set --file l.txt --encoding windows-1251", TTextEncoding::Cp1251, false},
         {"keys set --encoding utf8 --file k.txt", TTextEncoding::Utf8, false},
@@ -38,7 +41,7 @@ TEST(CommandLineFileForm, EncodingAndExcelGoWhereAFileIsReadOrWritten) {
 
 TEST(CommandLineFileForm, MisplacedOrBadFormsAreRefused) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"goods send a.csv --encoding koi8-r", "--encoding must be utf-8 or cp1251, not 'koi8-r'"},
+        {"goods send a.csv --encoding koi8-r", "--encoding must be utf-8, cp1251, cp866, utf-16le or utf-16be, not 'koi8-r'"},
         {"goods send a.csv --encoding", "needs a value"},
         {"weight --encoding cp1251", "--encoding is for"},
         {"label set format=B5 --encoding cp1251", "--encoding is for"},

@@ -137,10 +137,15 @@ TEST(CsvDialect, EncodingIsTakenFromTheBytesOrForced) {
         EXPECT_EQ(read.Faults.size(), c.Faults) << c.Label;
     }
     TTextEncoding e = TTextEncoding::Auto;
-    for (const char* name : {"utf-8", "UTF8", "cp1251", "Windows-1251", "1251"})
+    for (const char* name : {"utf-8", "UTF8", "cp1251", "Windows-1251", "1251", "cp866", "IBM866", "866", "utf-16le",
+                             "UTF16BE"})
         EXPECT_TRUE(ParseEncodingName(name, e)) << name;
-    for (const char* name : {"", "koi8-r", "cp866", "utf-16"})
+    for (const char* name : {"", "koi8-r", "cp437", "utf-16"})
         EXPECT_FALSE(ParseEncodingName(name, e)) << name;
+    // What a pasted command line says is taken back.
+    for (TTextEncoding each : {TTextEncoding::Utf8, TTextEncoding::Cp1251, TTextEncoding::Cp866,
+                               TTextEncoding::Utf16Le, TTextEncoding::Utf16Be})
+        EXPECT_TRUE(ParseEncodingName(EncodingName(each), e) && e == each) << EncodingName(each);
 }
 
 TEST(CsvDialect, EveryFormReadsAsTheSameRows) {
@@ -361,8 +366,8 @@ TEST(CsvDialect, TabSeparatedAndUnicodeTextSavesReadAsTheSameRows) {
     const std::vector<TCase> cases = {
         {"text (tab-delimited), code page 1251", ToCp1251(text), "cp1251"},
         {"tabs in UTF-8", text, "UTF-8"},
-        {"Unicode Text: UTF-16 LE with its mark", Utf16(text), "UTF-16 LE"},
-        {"UTF-16 BE with its mark", Utf16(text, true), "UTF-16 BE"},
+        {"Unicode Text: UTF-16 LE with its mark", Utf16(text), "UTF-16LE"},
+        {"UTF-16 BE with its mark", Utf16(text, true), "UTF-16BE"},
     };
     for (const TCase& c : cases) {
         std::vector<TGoodsRow> rows;

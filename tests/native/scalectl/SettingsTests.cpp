@@ -143,7 +143,7 @@ TEST(Settings, FileBytesAreReadInOneEncoding) {
     const std::vector<TCase> cases = {
         {"UTF-8", "advert1=Сыр\n", "UTF-8", ""},
         {"code page 1251", "advert1=\xD1\xFB\xF0\n", "cp1251", ""},
-        {"UTF-16 LE", utf16, "UTF-16 LE", ""},
+        {"UTF-16 LE", utf16, "UTF-16LE", ""},
         {"a code page 1251 line among UTF-8 ones", "advert1=Тапки\nadvert2=\xD1\xFB\xF0\nempty_name1=Тапки\n", "UTF-8",
          "line 2 of l.txt: bytes D1 FB F0 (character 9 of the line) are not valid UTF-8"},
         {"a UTF-8 line among code page 1251 ones", "advert1=\xD1\xFB\xF0\xD1\xFB\xF0\nadvert2=Сыр\n", "cp1251",

@@ -4,6 +4,7 @@
 // Text" saves are sent as they say; a long list of problems ends with how many were not listed.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,4 +140,107 @@ TEST(ScalectlFileEncoding, ALongListOfProblemsSaysHowManyMoreThereAre) {
     EXPECT_FALSE(Has(run.Err, "line 52, column kind")) << run.Err;
     EXPECT_TRUE(Has(run.Err, "and 12 more problems")) << run.Err;
     EXPECT_FALSE(Has(run.Err, "perhaps")) << run.Err;
+}
+
+// What DOS tools and Excel's "CSV (MS-DOS)" save (code page 866) and UTF-16 without its mark
+// reach the scale as they say; a file whose few letters read as Russian in 866 and in 1251 alike
+// is refused with both readings and the option, and sent as that option says; a Russian header
+// read in the wrong code page is one line naming the option. The scale holds what it held before
+// every refusal.
+TEST(ScalectlFileEncoding, DosAndUnmarkedUtf16FilesReachTheScaleAsTheySay) {
+    auto scale = LaunchScale(Com, true);
+    const std::string english = "number;kind;group;code;price;tare;shelf_life;name1;name2;info1;info2\r\n";
+    const std::string russian =
+        "Номер;Вид;Группа;Код;Цена;Тара;СрокГодности;Наименование1;Наименование2;Информация1;Информация2\r\n";
+    const std::string row = "7;0;1;7;12,00;0;5;сыр;рыба;;\r\n";
+    const std::string shortRow = "7;0;1;7;12,00;0;5;сыр;x;;\r\n";
+    auto utf16 = [](const std::string& utf8, bool bigEndian) {
+        std::string out;
+        for (wchar_t c : Wide(utf8)) {
+            const char high = char((c >> 8) & 0xFF), low = char(c & 0xFF);
+            out += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return out;
+    };
+    struct TCase {
+        const char* Label;
+        std::string Bytes;
+        std::vector<std::string> Options;
+        int Exit;
+        std::vector<const char*> Said;
+        const char* Name1;  // what the scale then holds
+        const char* Name2;
+    };
+    const std::vector<TCase> cases = {
+        {"866, English header", InCodePage(english + row, 866), {}, 0, {"read as code page 866"}, "сыр", "рыба"},
+        {"866, Russian header", InCodePage(russian + row, 866), {}, 0, {"read as code page 866"}, "сыр", "рыба"},
+        {"UTF-16 LE without a mark", utf16(russian + row, false), {}, 0, {"read as UTF-16 LE"}, "сыр", "рыба"},
+        {"UTF-16 BE without a mark", utf16(english + row, true), {}, 0, {"read as UTF-16 BE"}, "сыр", "рыба"},
+        {"866, too few letters to tell", InCodePage(english + shortRow, 866), {}, 6,
+         {"line 2, column name1: the letters of the file read as Russian both in code page 1251",
+          "'бла;x;;'", "'сыр;x;;'", "--encoding cp1251 or --encoding cp866", "nothing was sent"},
+         nullptr, nullptr},
+        {"866, too few letters, told", InCodePage(english + shortRow, 866), {"--encoding", "cp866"}, 0,
+         {"read as code page 866"}, "сыр", "x"},
+        {"866 with 1251 given", InCodePage(russian + row, 866), {"--encoding", "cp1251"}, 6,
+         {"line 1: the header names no known column read as code page 1251", "give --encoding cp866"}, nullptr,
+         nullptr},
+    };
+    for (const TCase& c : cases) {
+        const TBytes blank(61, 0);
+        scale->SetGoodsMain(7, blank);
+        std::vector<std::string> args = {"--port", std::to_string(Com)};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        args.insert(args.end(), {"goods", "send", TempFile("dos.csv", c.Bytes)});
+        const TToolRun run = RunScalectl(args);
+        EXPECT_EQ(run.ExitCode, c.Exit) << c.Label << ": " << run.Err;
+        for (const char* part : c.Said)
+            EXPECT_TRUE(Has(run.Err, part)) << c.Label << ": " << part << "\n" << run.Err;
+        const TBytes main = scale->GoodsMain(7);
+        ASSERT_EQ(main.size(), 61u) << c.Label;
+        if (!c.Name1) {
+            EXPECT_EQ(main, blank) << c.Label;
+            // One line for the header, not one for every name and every column missing.
+            EXPECT_LE(std::count(run.Err.begin(), run.Err.end(), '\n'), 3) << c.Label << ": " << run.Err;
+            continue;
+        }
+        EXPECT_EQ(TBytes(main.begin() + 13, main.begin() + 37), Oem(c.Name1, 24)) << c.Label;
+        EXPECT_EQ(TBytes(main.begin() + 37, main.begin() + 61), Oem(c.Name2, 24)) << c.Label;
+        EXPECT_EQ(uint32_t(main[5] | main[6] << 8 | main[7] << 16), 1200u) << c.Label;
+    }
+}
+
+// goods receive writes code page 866 and UTF-16 when asked, and the file is sent back as it was.
+TEST(ScalectlFileEncoding, ReceiveWritesTheEncodingAsked) {
+    auto scale = LaunchScale(Com, true);
+    const TToolRun sent = RunScalectl({"--port", std::to_string(Com), "goods", "send",
+                                       TempFile("sent.csv", Header + "7;0;1;7;12,00;0;5;Сыр твёрдый;рыба\r\n")});
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    const TBytes main = scale->GoodsMain(7);
+    const TToolRun plain = RunScalectl({"--port", std::to_string(Com), "goods", "receive", "7", "1"});
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
+    struct TCase {
+        const char* Encoding;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"cp866", InCodePage(plain.Out, 866)},
+        {"utf-16le", "\xFF\xFE" + [&] {
+             std::string out;
+             for (wchar_t c : Wide(plain.Out))
+                 out += std::string{char(c & 0xFF), char((c >> 8) & 0xFF)};
+             return out;
+         }()},
+    };
+    for (const TCase& c : cases) {
+        const std::string file = TempPath(std::string("received-") + c.Encoding + ".csv");
+        const TToolRun run = RunScalectl(
+            {"--port", std::to_string(Com), "goods", "receive", "7", "1", "--encoding", c.Encoding, "-o", file, "--force"});
+        ASSERT_EQ(run.ExitCode, 0) << c.Encoding << ": " << run.Err;
+        EXPECT_EQ(FileBytes(file), c.Expected) << c.Encoding;
+        scale->SetGoodsMain(7, TBytes(61, 0));
+        const TToolRun back = RunScalectl({"--port", std::to_string(Com), "goods", "send", file});
+        EXPECT_EQ(back.ExitCode, 0) << c.Encoding << ": " << back.Err;
+        EXPECT_EQ(scale->GoodsMain(7), main) << c.Encoding;
+    }
 }
