@@ -69,7 +69,7 @@ public:
     // The last exchange completed a read phase whose record began with the acknowledgement byte
     // that had just come before it: a doubled acknowledgement cannot be told from such a record
     // until the byte after its end byte has had time to come.
-    bool MayBeShifted() const { return FirstByteIsAck; }
+    bool MayBeShifted() const { return FirstByteIsAck && End.Cause == TExchangeCause::Complete; }
 
     // A wake-up without a byte, or the end of a wait: fails the exchange once the silence
     // limit has passed, otherwise changes nothing.

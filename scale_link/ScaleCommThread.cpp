@@ -1,6 +1,7 @@
 #include "ScaleCommThread.h"
 #include <cstring>
 #include "MainThreadQueue.h"
+#include "LineClock.h"
 #include "LineSettings.h"
 
 namespace {
@@ -12,6 +13,8 @@ constexpr uint32_t ProgressInterval = 50;
 // byte comes one byte time (1.15 ms) after it, and a UART's receive FIFO may keep a lone byte
 // four byte times more before the driver sees it.
 constexpr uint32_t SettleMs = 6;
+// One byte on the line at 9600 baud, 11 bits (µs).
+constexpr uint32_t ByteTimeUs = 1146;
 }  // namespace
 
 TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState)
@@ -131,7 +134,7 @@ void TScaleCommThread::RunOneExchange(bool followsChainStep) {
     if (!followsChainStep) PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
     if (Links.Trace.On())
         Links.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
-    const TExchangeAction start = Machine.Start(request, GetTickCount());
+    const TExchangeAction start = Machine.Start(request, LineClockMs());
     RecordSaved = false;
     ParityRefused = false;
     SwitchParity(MARKPARITY);
@@ -152,10 +155,10 @@ void TScaleCommThread::ReadDue() {
     if (LineDown && !QueryLine(queued)) {
         // Still gone: no read (it would spin), the rest of the silence waited out.
         WaitOutSilence();
-        Perform(Machine.Quiet(GetTickCount()), nullptr);
+        Perform(Machine.Quiet(LineClockMs()), nullptr);
         return;
     }
-    const uint32_t begun = GetTickCount();
+    const uint32_t begun = LineClockMs();
     const uint32_t left = Machine.WaitLimit(begun);
     if (left == 0) {
         Perform(Machine.Quiet(begun), nullptr);
@@ -165,7 +168,7 @@ void TScaleCommThread::ReadDue() {
     const uint32_t wanted = Machine.BytesWanted(sizeof(Received));
     DWORD got = 0;
     const bool read = ReadFile(Handle.Get(), Received, wanted, &got, nullptr) != FALSE;
-    const uint32_t now = GetTickCount();
+    const uint32_t now = LineClockMs();
     if (!read) {
         got = 0;
         Machine.NoteDeviceVanished(GetLastError());  // the device refuses reads
@@ -174,10 +177,13 @@ void TScaleCommThread::ReadDue() {
     const uint32_t took = now - begun;
     if (got > 0) {
         if (Links.Trace.On()) Links.Trace.RecordReceived(Received, got);
-        // The driver gave the first byte before the slice ran out, however late this thread woke.
-        const uint32_t arrivedBy = took < Slice ? now : begun + Slice;
-        const bool gapEnded = got < wanted && took < Slice && took >= ReadGap;
-        Perform(Machine.Receive(Received, got, arrivedBy, gapEnded ? now - ReadGap : now), Received);
+        // The first byte came by the read's return, less the line's time for the bytes behind it.
+        // Not by the slice's end: under load Wine ends a read's time-out late (measured: 17 ms
+        // and more with the machine's cores all busy) and gives it a byte that came meanwhile.
+        const uint32_t lineTime = (got - 1) * ByteTimeUs / 1000;
+        const uint32_t arrivedBy = lineTime < took ? now - lineTime : begun;
+        Perform(Machine.Receive(Received, got, arrivedBy, LastByteTime(begun, now, got, got < wanted && took < Slice)),
+                Received);
         return;
     }
     if (!read || !QueryLine(queued)) {
@@ -190,7 +196,20 @@ void TScaleCommThread::ReadDue() {
     } else if (took < Slice / 2) {
         Sleep(1);  // a driver that ends reads early is not spun on
     }
-    Perform(Machine.Quiet(GetTickCount()), nullptr);
+    Perform(Machine.Quiet(LineClockMs()), nullptr);
+}
+
+// When the last byte of a read came. A read that ended before its slice without all it asked
+// for was ended by a gap (ReadGap) after its last byte: that byte came a gap before the read's
+// return, and no sooner than the line lets the bytes before it come after the read began (Wine
+// ends a gap some ms early). Any other read returned as its last byte came, or while they still
+// came.
+uint32_t TScaleCommThread::LastByteTime(uint32_t begun, uint32_t now, uint32_t got, bool gapEnded) {
+    if (!gapEnded) return now;
+    const uint32_t byGap = now - begun >= ReadGap ? now - ReadGap : begun;
+    const uint32_t lineTime = (got - 1) * ByteTimeUs / 1000;
+    const uint32_t byLine = lineTime < now - begun ? begun + lineTime : now;
+    return byLine - begun > byGap - begun ? byLine : byGap;
 }
 
 // The read time-out in force: ReadSlice, or less for the last part of a silence. Only a silence
@@ -224,7 +243,7 @@ bool TScaleCommThread::QueryLine(uint32_t& queued) {
 // tick early).
 void TScaleCommThread::WaitOutSilence() {
     for (;;) {
-        const uint32_t left = Machine.WaitLimit(GetTickCount());
+        const uint32_t left = Machine.WaitLimit(LineClockMs());
         if (left == 0 || left == TExchangeMachine::NoLimit) return;
         Sleep(left);
     }
@@ -258,7 +277,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     if (action.SpaceParity) SwitchParity(SPACEPARITY);
     if (action.SendCount > 0) {
         if (!ParityRefused) WriteBytes(action.Send, action.SendCount);
-        Machine.Sent(GetTickCount());
+        Machine.Sent(LineClockMs());
     }
     if (action.SendRecord > 0) {
         // A snapshot taken under the lock, then written: the main thread may touch the record
@@ -274,7 +293,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
             }
         }
         if (taken && !ParityRefused) WriteBytes(record, length);  // a detached thread has no record
-        Machine.Sent(GetTickCount());
+        Machine.Sent(LineClockMs());
     }
     if (action.Purge) {
         PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR);
