@@ -128,8 +128,8 @@ void TScaleCommThread::RunOneExchange(bool followsChainStep) {
     const TExchangeRequest request = Request;
     // Both queues in one trip to the driver: what came while the port was idle is dropped. Not
     // between two exchanges of a chain: the last one has just ended with an empty input queue
-    // (ExchangeEnds looked), so whatever comes now is a byte after its end, and the scale's
-    // answer to the next address must not be the first byte to come. The line's other settings
+    // (ByteFollowsEnd looked), so whatever comes now is a byte after its end, and it must fail
+    // this exchange at its address instead of being dropped. The line's other settings
     // are the ones Open wrote and nothing else changes them, so only the parity is written back.
     if (!followsChainStep) PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
     if (Links.Trace.On())
@@ -146,9 +146,9 @@ void TScaleCommThread::RunOneExchange(bool followsChainStep) {
 // One blocking read of what the exchange is due next (a handshake byte, or the rest of the
 // record with the end byte behind it), then the machine's step. A read ends when its bytes have
 // come, a gap after the last of them, or when its slice has passed. No slice reaches past the
-// silence limit (the last one is cut to what is left of it), so a byte that a read brings came
-// in time; the silence counts from the last byte's arrival: a read that a gap ended is a gap
-// late.
+// silence limit (the last one is cut to what is left of it); the bytes are judged by when they
+// came (the machine refuses one after the limit), and the next silence counts from the last
+// byte's arrival, not from the end of the gap that ended the read.
 void TScaleCommThread::ReadDue() {
     if (ProgressDue) PostDueProgress();
     uint32_t queued = 0;
