@@ -3,6 +3,7 @@
 #include "MainThreadQueue.h"
 #include "LineClock.h"
 #include "LineSettings.h"
+#include "ReadTiming.h"
 
 namespace {
 constexpr uint32_t LargestRecord = 126;
@@ -13,8 +14,6 @@ constexpr uint32_t ProgressInterval = 50;
 // byte comes one byte time (1.15 ms) after it, and a UART's receive FIFO may keep a lone byte
 // four byte times more before the driver sees it.
 constexpr uint32_t SettleMs = 6;
-// One byte on the line at 9600 baud, 11 bits (µs).
-constexpr uint32_t ByteTimeUs = 1146;
 }  // namespace
 
 TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState)
@@ -177,13 +176,8 @@ void TScaleCommThread::ReadDue() {
     const uint32_t took = now - begun;
     if (got > 0) {
         if (Links.Trace.On()) Links.Trace.RecordReceived(Received, got);
-        // The first byte came by the read's return, less the line's time for the bytes behind it.
-        // Not by the slice's end: under load Wine ends a read's time-out late (measured: 17 ms
-        // and more with the machine's cores all busy) and gives it a byte that came meanwhile.
-        const uint32_t lineTime = (got - 1) * ByteTimeUs / 1000;
-        const uint32_t arrivedBy = lineTime < took ? now - lineTime : begun;
-        Perform(Machine.Receive(Received, got, arrivedBy, LastByteTime(begun, now, got, got < wanted && took < Slice)),
-                Received);
+        const TReadTimes times = ReadTimes(begun, now, got, got < wanted && took < Slice, ReadGap);
+        Perform(Machine.Receive(Received, got, times.ArrivedBy, times.LastAt), Received);
         return;
     }
     if (!read || !QueryLine(queued)) {
@@ -197,19 +191,6 @@ void TScaleCommThread::ReadDue() {
         Sleep(1);  // a driver that ends reads early is not spun on
     }
     Perform(Machine.Quiet(LineClockMs()), nullptr);
-}
-
-// When the last byte of a read came. A read that ended before its slice without all it asked
-// for was ended by a gap (ReadGap) after its last byte: that byte came a gap before the read's
-// return, and no sooner than the line lets the bytes before it come after the read began (Wine
-// ends a gap some ms early). Any other read returned as its last byte came, or while they still
-// came.
-uint32_t TScaleCommThread::LastByteTime(uint32_t begun, uint32_t now, uint32_t got, bool gapEnded) {
-    if (!gapEnded) return now;
-    const uint32_t byGap = now - begun >= ReadGap ? now - ReadGap : begun;
-    const uint32_t lineTime = (got - 1) * ByteTimeUs / 1000;
-    const uint32_t byLine = lineTime < now - begun ? begun + lineTime : now;
-    return byLine - begun > byGap - begun ? byLine : byGap;
 }
 
 // The read time-out in force: ReadSlice, or less for the last part of a silence. Only a silence

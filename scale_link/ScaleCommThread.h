@@ -91,7 +91,6 @@ private:
     void RunOneExchange(bool followsChainStep);
     void ReadDue();
     void SetReadSlice(uint32_t slice);
-    static uint32_t LastByteTime(uint32_t begun, uint32_t now, uint32_t got, bool gapEnded);
     bool ByteFollowsEnd(bool settle);
     void SaveRecord();
     bool QueryLine(uint32_t& queued);
