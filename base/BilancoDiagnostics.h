@@ -40,6 +40,8 @@ enum TBilancoCause : uint8_t {
     bcDeviceVanished = 6,  // the device stopped answering (adapter pulled, cable of a USB line)
     bcWriteFailed = 7,     // a write to the device failed (SystemError)
     bcNoRecord = 8,        // the exchange had no record buffer to send from
+    bcByteAfterEnd = 9,    // Came arrived after the end byte: the read record may be shifted by
+                           // one (a doubled acknowledgement), and was not taken
 };
 
 // Line errors that ClearCommError reported during the exchange (its CE_ flags, or-ed).

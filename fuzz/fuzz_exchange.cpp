@@ -12,7 +12,10 @@
 //   0  the scale sends argument + 1 bytes (they follow), then one receive event
 //   1  time passes: argument × 25 ms; the thread times out if the silence limit falls within
 //   2  a receive event whose read yields at most argument bytes (a short read)
-//   3  idle: a new exchange with the next six parameter bytes; busy: a start that must be refused
+//   3  even argument: idle, a new exchange with the next six parameter bytes; busy, a start that
+//      must be refused. Odd argument: idle, a byte after the end byte (the next input byte);
+//      busy, the thread wakes late, after argument / 2 × 50 ms, and reads what is queued (a byte
+//      that came after the silence limit ends the exchange as the silence does)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +127,7 @@ struct TModel {
     std::vector<int> Due;  // -1: a record byte (any value)
     size_t Pos = 0;
     uint32_t Copied = 0;
+    int FirstRecordByte = -1;  // the read record's first byte, once it has come
     uint32_t LastActivity = 0;
     bool Ended = false;
     std::vector<uint8_t> ExpectedRecord;
@@ -140,6 +144,7 @@ struct TModel {
         Due.push_back(endExchange);
         Pos = 0;
         Copied = 0;
+        FirstRecordByte = -1;
         LastActivity = now;
         Ended = false;
         ExpectedRecord.assign(Phase.Known ? Phase.Length : 0, 0);
@@ -187,6 +192,7 @@ public:
         CHECK(Machine.State() == TExchangeState::Idle);
         Model.Begin(request, writeDelay, Now);
         Running = true;
+        LastComplete = false;
         const TExchangeAction action = Machine.Start(request, Now);
         CHECK(action.SendCount == 1 && action.Send[0] == request.ScaleNumber);
         CHECK(!action.SpaceParity && action.SendRecord == 0 && action.CopyCount == 0 && !action.Purge);
@@ -232,6 +238,44 @@ public:
         const TExchangeAction action = Machine.Receive(bytes.get(), got, Now);
         CheckReceive(action, bytes.get(), got);
         Perform(action, bytes.get(), got);
+        CheckState();
+    }
+
+    // Idle: a byte came after the last exchange's end byte. A completed exchange fails then, once;
+    // anything else stays as it is.
+    void ByteAfterEnd(uint8_t came) {
+        const TExchangeEnd before = Machine.LastEnd();
+        const TExchangeAction action = Machine.ByteAfterEnd(came);
+        CHECK(action.SendCount == 0 && action.SendRecord == 0 && action.CopyCount == 0 && !action.SpaceParity);
+        CHECK(Machine.State() == TExchangeState::Idle);
+        CHECK(!Machine.MayBeShifted());
+        if (!LastComplete) {
+            CHECK(action.Outcome == TExchangeOutcome::Running && !action.Purge);
+            CHECK(Machine.LastEnd().Cause == before.Cause);
+            return;
+        }
+        LastComplete = false;
+        CHECK(action.Outcome == TExchangeOutcome::Failure && action.Purge);
+        const TExchangeEnd& end = Machine.LastEnd();
+        CHECK(end.Cause == TExchangeCause::ByteAfterEnd && end.Came == came);
+        CHECK(end.Step == before.Step && end.Received == before.Received && end.Length == before.Length);
+        Queue.clear();
+    }
+
+    // Busy: the thread wakes ms later than it meant to, and reads what has queued meanwhile.
+    void WakesLate(uint32_t ms) {
+        Now += ms;
+        if (!Queue.empty()) {
+            ReceiveEvent(UINT32_MAX);
+            return;
+        }
+        const bool over = Now - Model.LastActivity >= TExchangeMachine::SilenceLimit;
+        const TExchangeAction action = Machine.Quiet(Now);
+        CHECK((action.Outcome == TExchangeOutcome::Failure) == over);
+        if (!over) return;
+        CHECK(Machine.LastEnd().SilenceMs == Now - Model.LastActivity);
+        Model.Ended = true;
+        Perform(action, nullptr, 0);
         CheckState();
     }
 
@@ -287,6 +331,16 @@ private:
 
     // Steps the model over the bytes read and compares what the machine decided.
     void CheckReceive(const TExchangeAction& action, const uint8_t* bytes, uint32_t count) {
+        if (count > 0 && Now - Model.LastActivity > TExchangeMachine::SilenceLimit) {
+            // Too late: nothing of it is taken.
+            CHECK(action.Outcome == TExchangeOutcome::Failure && action.CopyCount == 0);
+            CHECK(action.SendCount == 0 && action.SendRecord == 0 && !action.SpaceParity);
+            const TExchangeCause cause = Machine.LastEnd().Cause;
+            CHECK(cause == TExchangeCause::Silence || cause == TExchangeCause::CutRecord);
+            CHECK(Machine.LastEnd().SilenceMs == Now - Model.LastActivity);
+            Model.Ended = true;
+            return;
+        }
         if (!Model.Exact()) {
             if (!Model.Request.HasData) CHECK(action.CopyCount == 0 && action.SendRecord == 0);
             CHECK(action.CopyCount <= count);
@@ -305,6 +359,7 @@ private:
         for (uint32_t i = 0; i < count && outcome == TExchangeOutcome::Running; ++i) {
             const int due = Model.Due[Model.Pos];
             if (due == -1) {
+                if (Model.Copied == 0) Model.FirstRecordByte = bytes[i];
                 Model.ExpectedRecord[Model.Copied++] = bytes[i];
                 ++copied;
                 ++Model.Pos;
@@ -385,6 +440,10 @@ private:
                              action.Outcome == TExchangeOutcome::Complete ? "complete" : "failure");
             CHECK(Running);  // one outcome per exchange
             Running = false;
+            LastComplete = action.Outcome == TExchangeOutcome::Complete;
+            // A read record that began with the acknowledgement byte may be a shifted one.
+            if (LastComplete)
+                CHECK(Machine.MayBeShifted() == (Model.Exact() && !Model.Phase.Write && Model.FirstRecordByte == ackCommand));
             CHECK(Machine.State() == TExchangeState::Idle);  // a handler may start the next one
             CHECK(Machine.Remaining() == 0);
             if (action.Outcome == TExchangeOutcome::Complete && Model.Exact()) {
@@ -433,6 +492,7 @@ private:
     uint32_t DataOffset = 0;
     bool SpaceParity = false;
     bool Running = false;
+    bool LastComplete = false;  // idle after a completed exchange that no byte after its end failed
     uint32_t Now;
 };
 
@@ -455,8 +515,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: harness.TimePasses(uint32_t(arg) * 25); break;
         case 2: harness.ReceiveEvent(arg); break;
         case 3:
-            if (harness.Busy())
+            if (harness.Busy() && (arg & 1))
+                harness.WakesLate(uint32_t(arg >> 1) * 50);
+            else if (harness.Busy())
                 harness.StartWhileBusy(in);
+            else if (arg & 1)
+                harness.ByteAfterEnd(in.Byte());
             else
                 harness.StartExchange(in);
             break;

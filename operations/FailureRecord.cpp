@@ -6,7 +6,7 @@
 #include "ScaleComPort.h"
 #include "Operations.h"
 
-static_assert(uint8_t(TExchangeCause::NoRecord) == bcNoRecord, "the causes are numbered alike");
+static_assert(uint8_t(TExchangeCause::ByteAfterEnd) == bcByteAfterEnd, "the causes are numbered alike");
 static_assert(uint8_t(TExchangeState::AwaitEnd) == bsEnd, "the steps are the machine's states");
 
 TBilancoExchangeEnd ExchangeEndRecord(const TExchangeEnd& end, uint32_t sequence) {

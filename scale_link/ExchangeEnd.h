@@ -32,6 +32,7 @@ enum class TExchangeCause : uint8_t {
     DeviceVanished = 6,  // the device stopped answering the thread's queries
     WriteFailed = 7,     // a write to the device failed
     NoRecord = 8,        // no record buffer for a write phase
+    ByteAfterEnd = 9,    // a byte came after the end byte: the record may be shifted by one
 };
 
 // The end of the last exchange: where it stopped and on what. Step is the state it ended in
@@ -40,11 +41,12 @@ struct TExchangeEnd {
     TExchangeCause Cause = TExchangeCause::None;
     TExchangeState Step = TExchangeState::Idle;
     uint8_t Expected = 0;
-    uint8_t Came = 0;
+    uint8_t Came = 0;          // WrongByte: the byte that came; ByteAfterEnd: the byte after the end
     TExchangeRequest Request;
     uint16_t Length = 0;       // the data phase's record length
     uint16_t Received = 0;     // read phases: record bytes that arrived
-    uint32_t SilenceMs = 0;    // Silence, CutRecord: how long the line had been quiet
+    uint32_t SilenceMs = 0;    // Silence, CutRecord: how long the line had been quiet (before
+                               // the byte that came too late, when one did)
     uint32_t LineErrors = 0;   // what the driver reported during the exchange, or-ed
     uint32_t SystemError = 0;  // DeviceVanished, WriteFailed
 };

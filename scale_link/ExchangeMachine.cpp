@@ -8,7 +8,7 @@ TExchangeAction TExchangeMachine::Start(const TExchangeRequest& request, uint32_
     LastActivity = now;
     End = TExchangeEnd();
     End.Request = request;
-    Vanished = WriteLost = false;
+    Vanished = WriteLost = FirstByteIsAck = false;
     CurrentState = TExchangeState::AwaitAddressAck;
     action.Send[0] = request.ScaleNumber;
     action.SendCount = 1;
@@ -38,15 +38,20 @@ uint32_t TExchangeMachine::BytesWanted(uint32_t available) const {
     return 0;  // unreachable: every state is handled above
 }
 
-TExchangeAction TExchangeMachine::Receive(const uint8_t* bytes, uint32_t count, uint32_t now) {
+TExchangeAction TExchangeMachine::Receive(const uint8_t* bytes, uint32_t count, uint32_t arrivedBy,
+                                          uint32_t lastAt) {
+    if (CurrentState == TExchangeState::Idle) return TExchangeAction();
+    // Came after the limit: the silence before it was too long, whatever the byte is.
+    if (count > 0 && arrivedBy - LastActivity > SilenceLimit) return Abort(SilenceCause(), arrivedBy);
     switch (CurrentState) {
     case TExchangeState::Idle: return TExchangeAction();
     case TExchangeState::ReceivingData: {
-        if (count > 0) LastActivity = now;
+        if (count > 0) LastActivity = lastAt;
         TExchangeAction action;
         if (!Request.HasData) return action;
         const uint32_t due = uint32_t(RemainingBytes);
         const uint32_t taken = count < due ? count : due;
+        if (End.Received == 0 && taken > 0) FirstByteIsAck = bytes[0] == ackCommand;
         action.CopyCount = taken;
         RemainingBytes -= int32_t(taken);
         End.Received = uint16_t(End.Received + taken);
@@ -61,8 +66,8 @@ TExchangeAction TExchangeMachine::Receive(const uint8_t* bytes, uint32_t count, 
     case TExchangeState::AwaitCommandAck:
     case TExchangeState::AwaitHeaderAck:
     case TExchangeState::AwaitEnd:
-        if (count == 0) return Abort(TExchangeCause::NoByte, now);  // the event promised a byte
-        LastActivity = now;
+        if (count == 0) return Abort(TExchangeCause::NoByte, lastAt);  // the event promised a byte
+        LastActivity = lastAt;
         return HandshakeByte(bytes[0]);
     }
     return TExchangeAction();  // unreachable: every state is handled above
@@ -70,14 +75,27 @@ TExchangeAction TExchangeMachine::Receive(const uint8_t* bytes, uint32_t count, 
 
 TExchangeAction TExchangeMachine::Quiet(uint32_t now) {
     if (CurrentState == TExchangeState::Idle || WaitLimit(now) > 0) return TExchangeAction();
-    TExchangeCause cause = TExchangeCause::Silence;
-    if (Vanished)
-        cause = TExchangeCause::DeviceVanished;
-    else if (WriteLost)
-        cause = TExchangeCause::WriteFailed;
-    else if (CurrentState == TExchangeState::ReceivingData && End.Received > 0)
-        cause = TExchangeCause::CutRecord;
-    return Abort(cause, now);
+    return Abort(SilenceCause(), now);
+}
+
+TExchangeAction TExchangeMachine::ByteAfterEnd(uint8_t came) {
+    if (CurrentState != TExchangeState::Idle || End.Cause != TExchangeCause::Complete) return TExchangeAction();
+    End.Cause = TExchangeCause::ByteAfterEnd;
+    End.Expected = 0;  // nothing was due
+    End.Came = came;
+    FirstByteIsAck = false;
+    TExchangeAction action;
+    action.Purge = true;
+    action.Outcome = TExchangeOutcome::Failure;
+    return action;
+}
+
+// What a silence ends the exchange as: what the thread saw beside it comes first.
+TExchangeCause TExchangeMachine::SilenceCause() const {
+    if (Vanished) return TExchangeCause::DeviceVanished;
+    if (WriteLost) return TExchangeCause::WriteFailed;
+    if (CurrentState == TExchangeState::ReceivingData && End.Received > 0) return TExchangeCause::CutRecord;
+    return TExchangeCause::Silence;
 }
 
 void TExchangeMachine::NoteDeviceVanished(uint32_t systemError) {

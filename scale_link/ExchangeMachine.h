@@ -4,8 +4,9 @@
 // from here. No Win32, no clock: time is the caller's millisecond counter (wrap-around safe).
 //
 // Silence: every step where a scale byte is due must see one within SilenceLimit ms of the
-// thread's last byte sent or handled. Wake-ups that bring no byte do not count as receive events:
-// they neither end the exchange early nor keep a silent one alive.
+// thread's last byte sent or received, at most (a byte SilenceLimit ms after it is in time, one
+// a millisecond later is not). Wake-ups that bring no byte do not count as receive events: they
+// neither end the exchange early nor keep a silent one alive.
 #pragma once
 #include <cstdint>
 #include "CommandTable.h"
@@ -49,7 +50,26 @@ public:
     uint32_t BytesWanted(uint32_t available) const;
 
     // A receive event: the bytes that the read of BytesWanted obtained (count may be short).
-    TExchangeAction Receive(const uint8_t* bytes, uint32_t count, uint32_t now);
+    // arrivedBy: the time by which the first of them had come; lastAt: the time the last of them
+    // came, from which the next silence counts. Bytes that came after the silence limit end the
+    // exchange as the silence does.
+    TExchangeAction Receive(const uint8_t* bytes, uint32_t count, uint32_t arrivedBy, uint32_t lastAt);
+    // The same, all of the bytes at now.
+    TExchangeAction Receive(const uint8_t* bytes, uint32_t count, uint32_t now) {
+        return Receive(bytes, count, now, now);
+    }
+
+    // Right after an exchange completed, before the next start: another byte came after its end
+    // byte. A byte put into a read record (a doubled acknowledgement) shifts the record by one
+    // and makes its last byte pass for the end byte; the real end byte then follows. The
+    // exchange fails instead (ByteAfterEnd, came noted): a failure action, purge included.
+    // Any other time: nothing.
+    TExchangeAction ByteAfterEnd(uint8_t came);
+
+    // The last exchange completed a read phase whose record began with the acknowledgement byte
+    // that had just come before it: a doubled acknowledgement cannot be told from such a record
+    // until the byte after its end byte has had time to come.
+    bool MayBeShifted() const { return FirstByteIsAck && End.Cause == TExchangeCause::Complete; }
 
     // A wake-up without a byte, or the end of a wait: fails the exchange once the silence
     // limit has passed, otherwise changes nothing.
@@ -73,6 +93,7 @@ private:
     TExchangeAction HandshakeByte(uint8_t byte);
     TExchangeAction BeginDataPhase();
     TExchangeAction Abort(TExchangeCause cause, uint32_t now, uint8_t came = 0);
+    TExchangeCause SilenceCause() const;
     uint8_t ExpectedByte() const;
 
     TExchangeState CurrentState = TExchangeState::Idle;
@@ -82,4 +103,5 @@ private:
     TExchangeEnd End;
     bool Vanished = false;
     bool WriteLost = false;
+    bool FirstByteIsAck = false;
 };

@@ -1,13 +1,19 @@
 #include "ScaleCommThread.h"
 #include <cstring>
 #include "MainThreadQueue.h"
+#include "LineClock.h"
 #include "LineSettings.h"
+#include "ReadTiming.h"
 
 namespace {
 constexpr uint32_t LargestRecord = 126;
 // A chain's progress reaches the main thread at most this often (ms): each post costs the hop
 // between two exchanges two calls to the system, and an icon needs no more.
 constexpr uint32_t ProgressInterval = 50;
+// How long a read record that may be shifted waits for a byte behind its end byte (ms): such a
+// byte comes one byte time (1.15 ms) after it, and a UART's receive FIFO may keep a lone byte
+// four byte times more before the driver sees it.
+constexpr uint32_t SettleMs = 6;
 }  // namespace
 
 TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState, TUniqueHandle claim)
@@ -111,82 +117,94 @@ void TScaleCommThread::Execute() {
 
 // One exchange, and the ones its chain sets up after it.
 void TScaleCommThread::RunExchange() {
+    bool followsChainStep = false;
     do {
         ChainGoesOn = false;
-        RunOneExchange();
+        RunOneExchange(followsChainStep);
+        followsChainStep = ChainGoesOn;
     } while (ChainGoesOn);
 }
 
-void TScaleCommThread::RunOneExchange() {
+void TScaleCommThread::RunOneExchange(bool followsChainStep) {
     const TExchangeRequest request = Request;
-    // Both queues in one trip to the driver: what the last exchange left behind is dropped. The
-    // line's other settings are the ones Open wrote and nothing else changes them, so only the
-    // parity is written back.
-    PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+    // Both queues in one trip to the driver: what came while the port was idle is dropped. Not
+    // between two exchanges of a chain: the last one has just ended with an empty input queue
+    // (ByteFollowsEnd looked), so whatever comes now is a byte after its end, and it must fail
+    // this exchange at its address instead of being dropped. The line's other settings
+    // are the ones Open wrote and nothing else changes them, so only the parity is written back.
+    if (!followsChainStep) PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
     if (Links.Trace.On())
         Links.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
-    const TExchangeAction start = Machine.Start(request, GetTickCount());
+    const TExchangeAction start = Machine.Start(request, LineClockMs());
+    RecordSaved = false;
     ParityRefused = false;
     SwitchParity(MARKPARITY);
     Perform(start, nullptr);
     StartSignalled = false;
-    if (QueryAfterAddress) {
-        // Of a chain's exchange: the driver's line errors since the last one ended, asked for
-        // while the scale answers the address (they show in this exchange's end), so the hop
-        // between the two carries one driver call less.
-        QueryAfterAddress = false;
-        uint32_t queued = 0;
-        QueryLine(queued);
-    }
     while (Machine.State() != TExchangeState::Idle) ReadDue();
 }
 
 // One blocking read of what the exchange is due next (a handshake byte, or the rest of the
 // record with the end byte behind it), then the machine's step. A read ends when its bytes have
-// come or after one slice (ReadSlice); the silence counts from its return, so it is at most a
-// slice late in a record cut short, and on time otherwise (the slices follow each other).
+// come, a gap after the last of them, or when its slice has passed. No slice reaches past the
+// silence limit (the last one is cut to what is left of it); the bytes are judged by when they
+// came (the machine refuses one after the limit), and the next silence counts from the last
+// byte's arrival, not from the end of the gap that ended the read.
 void TScaleCommThread::ReadDue() {
     if (ProgressDue) PostDueProgress();
     uint32_t queued = 0;
     if (LineDown && !QueryLine(queued)) {
         // Still gone: no read (it would spin), the rest of the silence waited out.
         WaitOutSilence();
-        Perform(Machine.Quiet(GetTickCount()), nullptr);
+        Perform(Machine.Quiet(LineClockMs()), nullptr);
         return;
     }
+    const uint32_t begun = LineClockMs();
+    const uint32_t left = Machine.WaitLimit(begun);
+    if (left == 0) {
+        Perform(Machine.Quiet(begun), nullptr);
+        return;
+    }
+    SetReadSlice(left < ReadSlice ? left : ReadSlice);
     const uint32_t wanted = Machine.BytesWanted(sizeof(Received));
-    const uint32_t begun = GetTickCount();
     DWORD got = 0;
     const bool read = ReadFile(Handle.Get(), Received, wanted, &got, nullptr) != FALSE;
-    const uint32_t now = GetTickCount();
+    const uint32_t now = LineClockMs();
     if (!read) {
         got = 0;
         Machine.NoteDeviceVanished(GetLastError());  // the device refuses reads
     }
     if (got > wanted) got = wanted;
+    const uint32_t took = now - begun;
     if (got > 0) {
         if (Links.Trace.On()) Links.Trace.RecordReceived(Received, got);
-        Perform(Machine.Receive(Received, got, now), Received);
+        const TReadTimes times = ReadTimes(begun, now, got, got < wanted && took < Slice, ReadGap);
+        Perform(Machine.Receive(Received, got, times.ArrivedBy, times.LastAt), Received);
         return;
     }
-    const uint32_t left = Machine.WaitLimit(now);
-    if (left > 0) {
-        if (!read || !QueryLine(queued)) {
-            // A vanished device (adapter pulled, pty closed) answers every read at once (Wine
-            // spins inside the read until its slice ends): block for the rest of the silence
-            // instead, so the exchange fails on time without spinning.
-            WaitOutSilence();
-        } else if (queued > 0) {
-            return;  // came as the read gave up: the next read takes it
-        } else if (left < ReadSlice) {
-            // The last part of the limit, shorter than a slice: waited out, then one look.
-            WaitOutSilence();
-            if (QueryLine(queued) && queued > 0) return;
-        } else if (now - begun < ReadSlice / 2) {
-            Sleep(1);  // a driver that ends reads early is not spun on
-        }
+    if (!read || !QueryLine(queued)) {
+        // A vanished device (adapter pulled, pty closed) answers every read at once (Wine spins
+        // inside the read until its slice ends): block for the rest of the silence instead, so
+        // the exchange fails on time without spinning.
+        WaitOutSilence();
+    } else if (queued > 0) {
+        return;  // came as the read gave up: the next read takes it, and judges its time
+    } else if (took < Slice / 2) {
+        Sleep(1);  // a driver that ends reads early is not spun on
     }
-    Perform(Machine.Quiet(GetTickCount()), nullptr);
+    Perform(Machine.Quiet(LineClockMs()), nullptr);
+}
+
+// The read time-out in force: ReadSlice, or less for the last part of a silence. Only a silence
+// close to the limit changes it (twice: there and back), so an exchange whose bytes come in time
+// costs no call for it.
+void TScaleCommThread::SetReadSlice(uint32_t slice) {
+    if (slice == Slice) return;
+    COMMTIMEOUTS timeouts = ScaleTimeouts();
+    timeouts.ReadTotalTimeoutConstant = slice;
+    // A refused one leaves the longer slice in force; Slice says so, and the machine then
+    // refuses a byte that such a read brings after the limit.
+    if (SetCommTimeouts(Handle.Get(), &timeouts)) Slice = slice;
 }
 
 // Asks the driver how the line is, and how many bytes it holds: false when the device does not
@@ -208,7 +226,7 @@ bool TScaleCommThread::QueryLine(uint32_t& queued) {
 // tick early).
 void TScaleCommThread::WaitOutSilence() {
     for (;;) {
-        const uint32_t left = Machine.WaitLimit(GetTickCount());
+        const uint32_t left = Machine.WaitLimit(LineClockMs());
         if (left == 0 || left == TExchangeMachine::NoLimit) return;
         Sleep(left);
     }
@@ -232,6 +250,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     if (action.CopyCount > 0) {
         TLock lock(Links.DataLock);
         if (Data) {
+            if (!RecordSaved) SaveRecord();
             std::memcpy(Data, received, action.CopyCount);
             Data += action.CopyCount;
         }
@@ -241,7 +260,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     if (action.SpaceParity) SwitchParity(SPACEPARITY);
     if (action.SendCount > 0) {
         if (!ParityRefused) WriteBytes(action.Send, action.SendCount);
-        Machine.Sent(GetTickCount());
+        Machine.Sent(LineClockMs());
     }
     if (action.SendRecord > 0) {
         // A snapshot taken under the lock, then written: the main thread may touch the record
@@ -257,23 +276,76 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
             }
         }
         if (taken && !ParityRefused) WriteBytes(record, length);  // a detached thread has no record
-        Machine.Sent(GetTickCount());
+        Machine.Sent(LineClockMs());
     }
     if (action.Purge) {
         PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR);
         PurgeComm(Handle.Get(), PURGE_TXABORT | PURGE_TXCLEAR);
     }
     if (action.Outcome == TExchangeOutcome::Running) return;
-    if (Links.Trace.On())
-        Links.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
-    // A chain goes on at once; its line errors are asked for once the next address byte is out.
-    if (action.Outcome == TExchangeOutcome::Complete && ContinueChain()) return;
-    // The line errors gathered by the driver until now, before the handler reads the end.
-    uint32_t queued = 0;
-    if (!Machine.LastEnd().SystemError) QueryLine(queued);
+    bool complete = action.Outcome == TExchangeOutcome::Complete;
+    // The line errors gathered by the driver until now, before the handler reads the end; of a
+    // completed exchange the same call says whether a byte came behind its end byte.
+    if (complete) {
+        complete = !ByteFollowsEnd(false);
+    } else if (!Machine.LastEnd().SystemError) {
+        uint32_t queued = 0;
+        QueryLine(queued);
+    }
+    auto traceEnd = [this] {
+        if (Links.Trace.On())
+            Links.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
+    };
+    // A chain goes on at once: a byte after this end byte that comes later fails the next
+    // exchange, whose start drops nothing.
+    if (complete && ContinueChain()) {
+        traceEnd();
+        return;
+    }
+    // The operation ends here, and a read record that begins like the acknowledgement before it
+    // goes to the script only once the byte that would follow a doubled one has had its time.
+    if (complete && Machine.MayBeShifted() && ByteFollowsEnd(true)) complete = false;
+    traceEnd();
     ChainRunning = false;
     ProgressDue = false;  // a failed exchange's chain ends: its end shows the last state
-    RunHandler(action.Outcome == TExchangeOutcome::Complete);
+    RunHandler(complete);
+}
+
+// Right after an end byte: true when another byte has come behind it (after SettleMs, when
+// settle is asked), and the exchange has then failed, with its record as it was before the
+// exchange. One call to the driver when nothing came.
+bool TScaleCommThread::ByteFollowsEnd(bool settle) {
+    if (settle) Sleep(SettleMs);
+    uint32_t queued = 0;
+    if (!QueryLine(queued) || queued == 0) return false;
+    uint8_t came = 0;
+    DWORD got = 0;
+    // It is queued: the read returns at once. The byte is noted for diagnostics.
+    if (ReadFile(Handle.Get(), &came, 1, &got, nullptr) && got == 1 && Links.Trace.On())
+        Links.Trace.RecordReceived(&came, 1);
+    const TExchangeAction failed = Machine.ByteAfterEnd(got == 1 ? came : 0);
+    State = uint8_t(Machine.State());
+    {
+        TLock lock(Links.DataLock);
+        // A shifted record is not taken: what the exchange wrote into the record is undone (a
+        // thread let go of has no record any more).
+        if (RecordSaved && Data) std::memcpy(RecordStart, SavedRecord, SavedLength);
+    }
+    if (failed.Purge) {
+        PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR);
+        PurgeComm(Handle.Get(), PURGE_TXABORT | PURGE_TXCLEAR);
+    }
+    return true;
+}
+
+// Under the data lock, at the first bytes of a read record: the record as it was, in case the
+// exchange turns out to have brought a shifted one.
+void TScaleCommThread::SaveRecord() {
+    const uint32_t length = Machine.LastEnd().Length;
+    SavedLength = length < sizeof(SavedRecord) ? length : sizeof(SavedRecord);
+    RecordStart = Data;
+    std::memcpy(SavedRecord, Data, SavedLength);
+    RecordSaved = true;
 }
 
 // A chain's exchange has completed: the chain sets up the next one, under the data lock, and
@@ -313,7 +385,6 @@ bool TScaleCommThread::ContinueChain() {
         return true;
     }
     ChainGoesOn = true;
-    QueryAfterAddress = true;
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "Owners.h"
 #include "ExchangeChain.h"
 #include "ExchangeMachine.h"
+#include "LineSettings.h"
 #include "WireTrace.h"
 
 // What the thread uses of its owner, handed over at construction; all of it must outlive the
@@ -88,8 +89,11 @@ private:
     static DWORD WINAPI ThreadProc(void* self);
     void Execute();
     void RunExchange();
-    void RunOneExchange();
+    void RunOneExchange(bool followsChainStep);
     void ReadDue();
+    void SetReadSlice(uint32_t slice);
+    bool ByteFollowsEnd(bool settle);
+    void SaveRecord();
     bool QueryLine(uint32_t& queued);
     void WaitOutSilence();
     void SwitchParity(uint8_t parity);
@@ -118,7 +122,13 @@ private:
     TExchangeChain* Chain = nullptr;     // the chain under way, under Links.DataLock
     std::atomic<bool> ChainRunning{false};  // from TryBegin of a chain until it has ended
     bool ChainGoesOn = false;            // this thread: the chain has set up its next exchange
-    bool QueryAfterAddress = false;      // this thread: the line's errors are still to be asked
+    uint32_t Slice = ReadSlice;          // this thread: the read time-out in force (ms)
+    // This thread, under Links.DataLock: the read record as it was before this exchange wrote
+    // into it (from its first bytes on), and where it starts.
+    bool RecordSaved = false;
+    uint8_t* RecordStart = nullptr;
+    uint32_t SavedLength = 0;
+    uint8_t SavedRecord[128];
     uint32_t LastProgressPost = 0;       // this thread: when the chain's progress was last posted
     bool ProgressDue = false;            // this thread: progress to post once the exchange waits on its data
 

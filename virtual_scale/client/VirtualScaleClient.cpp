@@ -287,6 +287,10 @@ TFaultAction TFaultAction::Delay(TFaultStep step, unsigned ms) {
 TFaultAction TFaultAction::Unplug(TFaultStep step, unsigned replugAfterMs) {
     return {std::string("unplug ") + StepWord(step) + " " + std::to_string(replugAfterMs)};
 }
+TFaultAction TFaultAction::Double(TFaultStep step) { return {std::string("double ") + StepWord(step)}; }
+TFaultAction TFaultAction::Pause(unsigned bytes, unsigned ms) {
+    return {"pause " + std::to_string(bytes) + " " + std::to_string(ms)};
+}
 
 TVirtualScale::TVirtualScale(const TLaunchOptions& options)
     : Impl(new TImpl), ResponseTimeoutMs(options.ResponseTimeoutMs) {

@@ -50,6 +50,8 @@ struct TFaultAction {
     static TFaultAction Burst(TFaultStep step);
     static TFaultAction Delay(TFaultStep step, unsigned ms);
     static TFaultAction Unplug(TFaultStep step, unsigned replugAfterMs);
+    static TFaultAction Double(TFaultStep step);              // the step's byte twice; not for Data
+    static TFaultAction Pause(unsigned bytes, unsigned ms);  // a read record paused after `bytes`
 };
 
 struct TStats {

@@ -125,6 +125,20 @@ std::optional<TFault> ParseFault(const std::vector<std::string>& words, std::str
         fault.Action = TFaultAction::Unplug;
         if (!needStep(at + 1) || !needValue(at + 2, fault.ReplugMs, "replug delay in ms")) return std::nullopt;
         used = 3;
+    } else if (action == "double") {
+        fault.Action = TFaultAction::Double;
+        if (!needStep(at + 1)) return std::nullopt;
+        if (fault.Step == TStep::Data) {
+            error = "double takes an acknowledgement or end step";
+            return std::nullopt;
+        }
+        used = 2;
+    } else if (action == "pause") {
+        fault.Action = TFaultAction::Pause;
+        fault.Step = TStep::Data;
+        if (!needValue(at + 1, fault.Value, "byte count") || !needValue(at + 2, fault.PauseMs, "pause in ms"))
+            return std::nullopt;
+        used = 3;
     } else {
         error = "unknown fault action '" + action + "'";
         return std::nullopt;
@@ -147,6 +161,8 @@ std::string DescribeFault(const TFault& fault) {
     case TFaultAction::Burst: return text + " burst " + step;
     case TFaultAction::Delay: return text + " delay " + step + " " + std::to_string(fault.Value);
     case TFaultAction::Unplug: return text + " unplug " + step + " " + std::to_string(fault.ReplugMs);
+    case TFaultAction::Double: return text + " double " + step;
+    case TFaultAction::Pause: return text + " pause " + std::to_string(fault.Value) + " " + std::to_string(fault.PauseMs);
     }
     return text;  // unreachable: every action returns above
 }

@@ -20,6 +20,8 @@ enum class TFaultAction {
     Burst,    // this step and everything after it in one write(), no line pacing
     Delay,    // wait Value ms before this step
     Unplug,   // close the pty before this step; a new pty appears after ReplugMs
+    Double,   // send the handshake byte of this step twice; the exchange goes on
+    Pause,    // after the first Value bytes of the read record, wait PauseMs before the rest
 };
 
 struct TFault {
@@ -27,6 +29,7 @@ struct TFault {
     TStep Step = TStep::AddressAck;
     std::uint32_t Value = 0;
     std::uint32_t ReplugMs = 0;
+    std::uint32_t PauseMs = 0;
     // Trigger: the Nth exchange from arming (NextN >= 1), or every exchange with Probability.
     std::uint32_t NextN = 1;
     bool Random = false;

@@ -125,10 +125,22 @@ void TScaleEngine::Finish(TReaction& reaction, TResult result) {
 void TScaleEngine::ApplyFaults(TReaction& reaction) {
     auto& segments = reaction.Segments;
     for (std::size_t i = 0; i < segments.size(); ++i) {
+        bool paused = false;
         for (const TFault& fault : Active) {
             if (fault.Step != segments[i].Step) continue;
             switch (fault.Action) {
             case TFaultAction::Delay: segments[i].DelayMs += fault.Value; break;
+            case TFaultAction::Double: segments[i].Bytes.push_back(segments[i].Bytes.front()); break;
+            case TFaultAction::Pause:
+                // The rest of the record as a segment of its own, after the pause; no other
+                // fault applies to it.
+                if (paused || segments[i].Bytes.size() <= fault.Value) break;
+                segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                TSegment{TStep::Data, TBytes(segments[i].Bytes.begin() + fault.Value, segments[i].Bytes.end()),
+                                         fault.PauseMs, segments[i].Burst});
+                segments[i].Bytes.resize(fault.Value);
+                paused = true;
+                break;
             case TFaultAction::Burst: segments[i].Burst = true; break;
             case TFaultAction::Silence:
                 segments.resize(i);
@@ -151,6 +163,7 @@ void TScaleEngine::ApplyFaults(TReaction& reaction) {
                 return;
             }
         }
+        if (paused) ++i;
     }
 }
 

@@ -242,7 +242,7 @@ void TScaleRunner::OnHostByte(std::uint8_t byte, TParity parity, std::int64_t no
     if (reaction.Stray) Record.OnStray();
     if (reaction.IsAddress) {
         if (!reaction.StartsExchange) Record.OnForeignAddress();
-        DropPending(TResult::Interrupted);
+        DropPendingHeardAt(now);
     }
     if (reaction.Interrupted) Record.OnOutcome({*reaction.Interrupted, TResult::Interrupted});
     if (reaction.Command) Record.OnCommand(*reaction.Command);
@@ -349,6 +349,23 @@ void TScaleRunner::DropPending(TResult reason) {
     Pending.clear();
     WriteBlocked = false;
     TxLineFreeNs = 0;
+}
+
+void TScaleRunner::DropPendingHeardAt(std::int64_t now) {
+    // On a line, an address has reached the scale only a byte time after the pty gave it here,
+    // and a byte the scale had begun to send by then goes out whole: only the later ones are
+    // dropped (a byte after an end byte still comes when the host hurries on).
+    const std::int64_t heard = InstantMode ? now : now + 2 * ByteTimeNs;
+    std::size_t kept = 0;
+    while (kept < Pending.size() && !Pending[kept].UnplugAfter && Pending[kept].DeadlineNs <= heard) ++kept;
+    if (kept == 0) {
+        DropPending(TResult::Interrupted);
+        return;
+    }
+    for (std::size_t i = kept; i < Pending.size(); ++i)
+        if (Pending[i].Outcome) Record.OnOutcome({Pending[i].Outcome->Info, TResult::Interrupted});
+    Pending.erase(Pending.begin() + static_cast<std::ptrdiff_t>(kept), Pending.end());
+    TxLineFreeNs = Pending.back().DeadlineNs;
 }
 
 void TScaleRunner::AbandonExchange(TResult reason) {

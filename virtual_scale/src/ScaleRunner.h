@@ -87,6 +87,8 @@ private:
     void SendDue();
     bool WriteChunk(TChunk& chunk);
     void DropPending(TResult reason);
+    // A host address heard at now: drops the bytes not yet begun on the line.
+    void DropPendingHeardAt(std::int64_t now);
     void AbandonExchange(TResult reason);
     void CheckExchangeTimeout(std::int64_t now);
     std::int64_t NextWakeNs(std::int64_t now) const;  // -1: no timer

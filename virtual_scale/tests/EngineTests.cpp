@@ -324,6 +324,25 @@ const std::vector<TFaultCase> FaultCases = {
      {0x77, 0x01, 0x56, 0x34, 0x12, 0x10},
      TResult::Ok,
      [](const TRun& run, const TScaleState&) { EXPECT_TRUE(run.Reactions[1].Segments[0].Burst); }},
+    {"DoubleSendsTheAcknowledgementTwice",
+     "double cmd-ack",
+     WeightRead,
+     {0x77, 0x01, 0x01, 0x56, 0x34, 0x12, 0x10},
+     TResult::Ok,
+     nullptr},
+    {"PauseSplitsTheRecord",
+     "pause 1 300",
+     WeightRead,
+     {0x77, 0x01, 0x56, 0x34, 0x12, 0x10},
+     TResult::Ok,
+     [](const TRun& run, const TScaleState&) {
+         const auto& segments = run.Reactions[1].Segments;
+         ASSERT_EQ(segments.size(), 4u);
+         EXPECT_EQ(segments[1].Bytes, TBytes({0x56}));
+         EXPECT_EQ(segments[1].DelayMs, 0u);
+         EXPECT_EQ(segments[2].Bytes, TBytes({0x34, 0x12}));
+         EXPECT_EQ(segments[2].DelayMs, 300u);
+     }},
     {"UnplugBeforeData",
      "unplug data 400",
      WeightRead,

@@ -229,3 +229,70 @@ TEST(ExchangeCause, LineErrorsGatherOverOneExchangeAndStartAfresh) {
     sim.Deliver({0x55});
     EXPECT_EQ(sim.Machine.LastEnd().LineErrors, 0u);
 }
+
+namespace {
+
+// A doubled acknowledgement before a weight: the record shifted by one, its last byte taken for
+// the end byte, the real end byte behind it.
+TEST(ExchangeCause, AByteAfterTheEndFailsTheCompletedExchange) {
+    TExchangeSim sim(3);
+    sim.Start({5, cmdGetWeight, 0, 0, true});
+    sim.Deliver({ackAddress});
+    sim.Deliver({ackCommand});
+    sim.Deliver({ackCommand, 0x56, 0x34, 0x10});
+    ASSERT_EQ(sim.Completed, 1);
+    EXPECT_TRUE(sim.Machine.MayBeShifted());
+    const TExchangeAction a = sim.Machine.ByteAfterEnd(endExchange);
+    EXPECT_EQ(a.Outcome, TExchangeOutcome::Failure);
+    EXPECT_TRUE(a.Purge);
+    const TExchangeEnd& end = sim.Machine.LastEnd();
+    EXPECT_EQ(end.Cause, TExchangeCause::ByteAfterEnd);
+    EXPECT_EQ(end.Step, TExchangeState::AwaitEnd);
+    EXPECT_EQ(end.Came, endExchange);
+    EXPECT_EQ(end.Received, 3u);
+    // Said once: it is no completion any more.
+    EXPECT_EQ(sim.Machine.ByteAfterEnd(endExchange).Outcome, TExchangeOutcome::Running);
+    EXPECT_FALSE(sim.Machine.MayBeShifted());
+}
+
+TEST(ExchangeCause, AByteAfterTheEndChangesNothingElse) {
+    // Mid-exchange, after a failure, and while idle: nothing.
+    TExchangeSim sim(3);
+    EXPECT_EQ(sim.Machine.ByteAfterEnd(1).Outcome, TExchangeOutcome::Running);
+    sim.Start({5, cmdGetWeight, 0, 0, true});
+    sim.Deliver({ackAddress});
+    EXPECT_EQ(sim.Machine.ByteAfterEnd(1).Outcome, TExchangeOutcome::Running);
+    EXPECT_EQ(sim.Machine.State(), TExchangeState::AwaitCommandAck);
+    sim.Deliver({0x55});
+    ASSERT_EQ(sim.Failed, 1);
+    EXPECT_EQ(sim.Machine.ByteAfterEnd(1).Outcome, TExchangeOutcome::Running);
+    EXPECT_EQ(sim.Machine.LastEnd().Cause, TExchangeCause::WrongByte);
+}
+
+// Only a read record that begins with the acknowledgement byte may be a shifted one.
+TEST(ExchangeCause, OnlyARecordThatBeginsLikeTheAcknowledgementMayBeShifted) {
+    const struct {
+        const char* Label;
+        uint8_t Command, SubCode;
+        std::vector<std::vector<uint8_t>> Events;
+        bool MayBeShifted;
+    } cases[] = {
+        {"WeightFromAck", cmdGetWeight, 0, {{ackAddress}, {ackCommand}, {ackCommand, 2, 3, endExchange}}, true},
+        {"WeightInPieces", cmdGetWeight, 0, {{ackAddress}, {ackCommand}, {ackCommand}, {2, 3}, {endExchange}}, true},
+        {"OtherWeight", cmdGetWeight, 0, {{ackAddress}, {ackCommand}, {2, ackCommand, 3, endExchange}}, false},
+        {"GoodsTotal", cmdReadGoods, subGoodsTotal, {{ackAddress}, {ackCommand}, {ackCommand}, {ackCommand, 0, 0, endExchange}}, true},
+        {"Write", cmdSetLabelFormat, 0, {{ackAddress}, {ackCommand}, {endExchange}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TExchangeSim sim(3);
+        sim.Record.assign(3, ackCommand);  // a write record that begins like it changes nothing
+        sim.Start({5, c.Command, c.SubCode, 0, true});
+        for (const auto& event : c.Events)
+            sim.Deliver(event);
+        ASSERT_EQ(sim.Completed, 1);
+        EXPECT_EQ(sim.Machine.MayBeShifted(), c.MayBeShifted);
+    }
+}
+
+}  // namespace

@@ -49,6 +49,69 @@ TEST(ExchangeSilence, FailsAtTheLimitAtEveryStep) {
     }
 }
 
+// A due byte that the thread has by 800 ms after its last byte is taken; one at 801 ms ends the
+// exchange as the silence does, whatever the byte is.
+TEST(ExchangeSilence, AByteCountsUpToTheLimitAndNotAfter) {
+    const struct {
+        uint32_t Elapsed;
+        bool Taken;
+    } times[] = {{799, true}, {800, true}, {801, false}, {900, false}};
+    for (const TSilenceCase& c : SilenceCases) {
+        for (const auto& t : times) {
+            SCOPED_TRACE(std::string(c.Label) + " at " + std::to_string(t.Elapsed));
+            TExchangeSim sim(126);
+            sim.Start({5, c.Command, c.SubCode, 9, true});
+            for (const Bytes& event : c.Before)
+                sim.Deliver(event);
+            ASSERT_EQ(sim.Machine.State(), c.State);
+            const bool data = c.State == TExchangeState::ReceivingData;
+            const uint8_t due = data ? 0x42 : c.State == TExchangeState::AwaitEnd ? endExchange
+                                : c.State == TExchangeState::AwaitAddressAck   ? ackAddress
+                                                                                : ackCommand;
+            const TExchangeAction a = sim.Machine.Receive(&due, 1, sim.Now + t.Elapsed);
+            EXPECT_EQ(a.Outcome == TExchangeOutcome::Failure, !t.Taken);
+            if (t.Taken) continue;
+            const TExchangeEnd& end = sim.Machine.LastEnd();
+            const bool partOfRecord = data && end.Received > 0;
+            EXPECT_EQ(end.Cause, partOfRecord ? TExchangeCause::CutRecord : TExchangeCause::Silence);
+            EXPECT_EQ(end.Step, c.State);
+            EXPECT_EQ(end.SilenceMs, t.Elapsed);
+            EXPECT_EQ(a.CopyCount, 0u);
+            EXPECT_TRUE(a.Purge);
+        }
+    }
+}
+
+// A piece of a record counts the next silence from its last byte (a read that a gap ended
+// returns a gap after it), and only its first byte must be in time: the rest of a record that
+// began within the limit may stream on past it.
+TEST(ExchangeSilence, APieceOfARecordCountsFromItsLastByte) {
+    TExchangeMachine m;
+    uint32_t now = 1000;
+    m.Start({5, cmdGetLabelParams, 0, 0, true}, now);
+    uint8_t b = ackAddress;
+    m.Receive(&b, 1, now);
+    b = ackCommand;
+    m.Receive(&b, 1, now);
+    const Bytes first = Pattern(60, 1);
+    // The first 60 bytes came over 69 ms; the read ended 20 ms after the last of them.
+    EXPECT_EQ(m.Receive(first.data(), 60, now + 89, now + 69).CopyCount, 60u);
+    EXPECT_EQ(m.WaitLimit(now + 89), 780u);
+    EXPECT_EQ(m.Quiet(now + 868).Outcome, TExchangeOutcome::Running);
+    const Bytes rest = Pattern(47, 3);
+    {
+        TExchangeMachine late = m;
+        EXPECT_EQ(late.Receive(rest.data(), 47, now + 870, now + 923).Outcome, TExchangeOutcome::Failure);
+        EXPECT_EQ(late.LastEnd().Cause, TExchangeCause::CutRecord);
+        EXPECT_EQ(late.LastEnd().SilenceMs, 801u);
+    }
+    Bytes tail = rest;
+    tail[46] = endExchange;
+    const TExchangeAction a = m.Receive(tail.data(), 47, now + 869, now + 922);
+    EXPECT_EQ(a.Outcome, TExchangeOutcome::Complete);
+    EXPECT_EQ(a.CopyCount, 46u);
+}
+
 TEST(ExchangeSilence, PartOfARecordStaysInTheBufferAfterTheLimit) {
     TExchangeSim sim(61);
     sim.Start({5, cmdReadGoods, subGoodsData, 1, true});
