@@ -12,6 +12,7 @@
 #include "ShellQuote.h"
 #include "Texts.h"
 #include "TransferReport.h"
+#include "Interruption.h"
 #include "Transfers.h"
 
 namespace {
@@ -223,6 +224,55 @@ std::string FormatHolding(unsigned lines) {
     }
 }
 
+
+// Writes the rows as the receive's CSV to `path` (the standard output when empty). False with
+// the reason in `why`.
+bool WriteReceived(const TCommand& command, const std::vector<TGoodsRow>& rows, const std::string& path, bool replace,
+                   std::string& why) {
+    // Code page 1251 for old Excel, which reads a CSV file in the system's code page: the same
+    // file without the byte-order mark. Every character a scale's text holds is in that page.
+    TGoodsFileStyle style = command.Excel ? ExcelGoodsFile : PlainGoodsFile;
+    const bool cp1251 = command.Encoding == TTextEncoding::Cp1251;
+    if (cp1251) style.ByteOrderMark = false;
+    std::string csv = WriteGoodsCsv(rows, style);
+    if (cp1251 && !Utf8ToCodePage(csv, 1251, csv)) {
+        why = Say(TText::OutputLacksCp1251, {path, ReceiveCommand(command, TTextEncoding::Auto, command.Force)});
+        return false;
+    }
+    if (path.empty()) {
+        WriteOut(csv);
+        return true;
+    }
+    return WriteWholeFile(path, csv, replace, why);
+}
+
+// An interrupted receive: the entries that came whole go to a file whose name says it is
+// partial (never to the file asked for, nor to the standard output, which would look whole);
+// the message says where they are and gives the command that receives them all.
+std::string KeepInterruptedReceive(const TCommand& command, const std::vector<TGoodsRow>& rows, TScaleWatch& watch) {
+    const std::string repeat = watch.Repeat ? watch.Repeat() : ReceiveCommand(command, command.Encoding, command.Force);
+    std::vector<unsigned> numbers;
+    for (const TGoodsRow& row : rows)
+        numbers.push_back(row.Number);
+    std::string text = Say(TText::ReceiveInterrupted, {std::to_string(rows.size()), std::to_string(command.Count)});
+    if (!rows.empty()) text += " " + Say(TText::ReceiveInterruptedGoods, {NumberList(numbers)});
+    if (rows.empty() || command.File.empty()) {
+        text += "\n" + Say(command.File.empty() ? TText::ReceiveInterruptedNoOutput : TText::ReceiveInterruptedNoFile,
+                           {command.File});
+    } else {
+        const std::string partial = PartialOutputName(command.File);
+        std::string why;
+        if (!command.Force && OutputExists(partial))
+            text += "\n" + Say(TText::ReceiveInterruptedPartialExists, {partial, command.File});
+        else if (!WriteReceived(command, rows, partial, true, why))
+            text += "\n" + why;
+        else {
+            watch.PartialFile = partial;
+            text += "\n" + Say(TText::ReceiveInterruptedPartial, {partial, command.File});
+        }
+    }
+    return text + "\n" + Say(TText::ReceiveInterruptedRepeat, {repeat});
+}
 }  // namespace
 
 // Quoted for the user's shell; the options that decide what is sent and how the file is read go
@@ -266,43 +316,48 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
                              (parts & TotalPart) != 0};
     watch.Plan = plan;
     watch.TransferStart = Now();
-    std::wstring data;
-    try {
-        data = session.Run(L"ПринятьТовары", L"ReceiveGoodsEnd",
-                           {VInt(static_cast<LONG>(command.First)), VInt(static_cast<LONG>(command.Count)),
-                            VInt(static_cast<LONG>(parts))},
-                           TransferTimeoutMs(plan), watch.Tick);
-    } catch (const EScaleCtl& e) {
-        watch.Seconds = Now() - watch.TransferStart;
-        const TBilancoFailure failure = session.LastFailure();
-        if (failure.Operation == boReceive) watch.Stopped = failure;
-        ThrowStopped(e, failure.Operation == boReceive ? ReceiveStoppedReport(failure, command.Count) : std::string());
+    // One operation per entry, as a send: a stop asked for (Ctrl-C) keeps every entry received
+    // whole, and the component's list is read out after each.
+    const TTransferPlan entryPlan{1, plan.Main, plan.Lines, plan.Total};
+    const auto tick = [&watch](double) {
+        if (watch.Tick) watch.Tick(Now() - watch.TransferStart);
+    };
+    std::vector<TGoodsRow> rows;
+    for (unsigned k = 0; k < command.Count; ++k) {
+        const unsigned number = (command.First + k) & 0xFFFF;  // the component's goods numbers wrap
+        std::wstring data;
+        try {
+            data = session.Run(L"ПринятьТовары", L"ReceiveGoodsEnd",
+                               {VInt(static_cast<LONG>(number)), VInt(1), VInt(static_cast<LONG>(parts))},
+                               TransferTimeoutMs(entryPlan), tick);
+        } catch (const EScaleCtl& e) {
+            watch.Seconds = Now() - watch.TransferStart;
+            if (e.Code == TExitCode::Interrupted) {
+                watch.Interrupted = true;
+                watch.EntriesWhole = k;
+                throw EScaleCtl(e.Code, KeepInterruptedReceive(command, rows, watch));
+            }
+            TBilancoFailure failure = session.LastFailure();
+            if (failure.Operation == boReceive) {
+                failure.EntriesDone += k;
+                failure.EntriesTotal = command.Count;
+                watch.Stopped = failure;
+            }
+            ThrowStopped(e, failure.Operation == boReceive ? ReceiveStoppedReport(failure, command.Count) : std::string());
+        }
+        const size_t before = rows.size();
+        if (session.Call(L"ВыбратьТовары") == 1)
+            while (session.Call(L"ПолучитьТовар", {VInt(0)}) == 1) {
+                rows.push_back(CurrentGoods(session));
+                rows.back().HasTotal = (parts & TotalPart) != 0;
+            }
+        if (data != L"1" || rows.size() != before + 1)
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size() - before),
+                                                                                  "1"}));
     }
     watch.Seconds = Now() - watch.TransferStart;
-
-    std::vector<TGoodsRow> rows;
-    if (session.Call(L"ВыбратьТовары") == 1)
-        while (session.Call(L"ПолучитьТовар", {VInt(0)}) == 1) {
-            rows.push_back(CurrentGoods(session));
-            rows.back().HasTotal = (parts & TotalPart) != 0;
-        }
-    if (data != std::to_wstring(rows.size()) || rows.size() != command.Count)
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()),
-                                                                              std::to_string(command.Count)}));
-
-    // Code page 1251 for old Excel, which reads a CSV file in the system's code page: the same
-    // file without the byte-order mark. Every character a scale's text holds is in that page.
-    TGoodsFileStyle style = command.Excel ? ExcelGoodsFile : PlainGoodsFile;
-    const bool cp1251 = command.Encoding == TTextEncoding::Cp1251;
-    if (cp1251) style.ByteOrderMark = false;
-    std::string csv = WriteGoodsCsv(rows, style);
-    if (cp1251 && !Utf8ToCodePage(csv, 1251, csv))
-        throw EScaleCtl(TExitCode::FileIo, Say(TText::OutputLacksCp1251, {command.File, ReceiveCommand(command, TTextEncoding::Auto, command.Force)}));
     std::string why;
-    if (command.File.empty())
-        WriteOut(csv);
-    else if (!WriteWholeFile(command.File, csv, command.Force, why))
-        throw EScaleCtl(TExitCode::FileIo, why);
+    if (!WriteReceived(command, rows, command.File, command.Force, why)) throw EScaleCtl(TExitCode::FileIo, why);
     return static_cast<unsigned>(rows.size());
 }
 
@@ -398,22 +453,44 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
                              lines ? static_cast<unsigned>(lineCount) : 0u, false};
     watch.Plan = plan;
     watch.TransferStart = Now();
-    std::wstring data;
-    try {
-        data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
-                           TransferTimeoutMs(plan), watch.Tick);
-    } catch (const EScaleCtl& e) {
-        watch.Seconds = Now() - watch.TransferStart;
-        const TBilancoFailure failure = session.LastFailure();
-        if (failure.Operation != boSend) throw;
-        watch.Stopped = failure;
-        const std::string resume =
-            watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
-        ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
+    // One operation per entry, so that a stop asked for (Ctrl-C) comes between two entries and
+    // never inside one; the line waits for the next entry only the hop between two operations.
+    const TTransferPlan entryPlan{1, plan.Main, plan.Lines, false};
+    const auto tick = [&watch](double) {
+        if (watch.Tick) watch.Tick(Now() - watch.TransferStart);
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        session.CallProc(L"Очистить");
+        StoreGoods(session, rows[i], lines, lineCount, datePattern);
+        std::wstring data;
+        try {
+            data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
+                               TransferTimeoutMs(entryPlan), tick);
+        } catch (const EScaleCtl& e) {
+            watch.Seconds = Now() - watch.TransferStart;
+            if (e.Code == TExitCode::Interrupted) {
+                watch.Interrupted = true;
+                watch.EntriesWhole = static_cast<unsigned>(i);
+                watch.ResumeNumber = rows[i].Number;
+                const std::string resume =
+                    watch.Resume ? watch.Resume(rows[i].Number) : ResumeSendCommand(command, rows[i].Number);
+                throw EScaleCtl(e.Code, SendInterruptedReport(i, source.Numbers, source.FirstSent, resume));
+            }
+            TBilancoFailure failure = session.LastFailure();
+            if (failure.Operation != boSend) throw;
+            // The operation's counts are of its one entry; the report counts in the whole send.
+            failure.EntriesDone += static_cast<uint32_t>(i);
+            failure.EntryIndex += static_cast<uint32_t>(i);
+            failure.EntriesTotal = static_cast<uint32_t>(rows.size());
+            watch.Stopped = failure;
+            const std::string resume =
+                watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
+            ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
+        }
+        if (data != L"1")
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), "1"}));
     }
     watch.Seconds = Now() - watch.TransferStart;
-    if (data != std::to_wstring(rows.size()))
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), std::to_string(rows.size())}));
     // A notice, not a failure: the main records went as asked and the scale keeps its lines.
     if (withLines > 0) watch.LinesLeftOut = withLines;
     return static_cast<unsigned>(rows.size());

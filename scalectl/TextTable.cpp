@@ -552,6 +552,51 @@ const TTextRow TextTable[] = {
     {TText::ShortCauseWrongBytes, "wrong byte", "неверный байт"},
     {TText::ShortCauseRecordCut, "record cut", "запись оборвалась"},
     {TText::ShortCausePortVanished, "port vanished", "порт пропал"},
+    {TText::InterruptedNotice,
+     "interrupted (Ctrl-C): stopping once the operation under way has ended (a goods transfer after "
+     "the entry it is sending); press Ctrl-C again to stop at once",
+     "прервано (Ctrl-C): остановка, как только закончится текущая операция (обмен товарами — после "
+     "записи, которая идёт сейчас); нажмите Ctrl-C ещё раз, чтобы остановить сразу"},
+    {TText::InterruptedAtOnce,
+     "stopped at once (Ctrl-C twice): the entry under way may have been cut and no summary was "
+     "made; check the scale and repeat the command (exit code 13)",
+     "остановлено сразу (Ctrl-C дважды): текущая запись могла оборваться, итог не подведён; "
+     "проверьте весы и повторите команду (код завершения 13)"},
+    {TText::InterruptedBefore,
+     "interrupted (Ctrl-C) before %1 began: what ran before it ended whole; repeat the command to finish",
+     "прервано (Ctrl-C) до начала %1: всё, что шло до неё, закончилось целиком; чтобы закончить, "
+     "повторите команду"},
+    {TText::SendInterrupted,
+     "interrupted (Ctrl-C): the send stopped between two entries, after entry %1 of %2 of the file; "
+     "no entry was cut",
+     "прервано (Ctrl-C): отправка остановлена между записями, после записи %1 из %2 файла; "
+     "ни одна запись не оборвалась"},
+    {TText::SendInterruptedResume,
+     "the scale holds the new entries up to there and its old ones after; finish the send with: %1",
+     "на весах новые записи до этого места и старые после него; закончите отправку командой: %1"},
+    {TText::ReceiveInterrupted, "interrupted (Ctrl-C): the receive stopped between two entries; %1 of %2 arrived whole",
+     "прервано (Ctrl-C): приём остановлен между записями; целиком пришли %1 из %2"},
+    {TText::ReceiveInterruptedGoods, "(goods %1)", "(товары %1)"},
+    {TText::ReceiveInterruptedNoFile, "%1 was not written", "файл %1 не записан"},
+    {TText::ReceiveInterruptedNoOutput, "nothing was written to the standard output",
+     "в стандартный вывод ничего не записано"},
+    {TText::ReceiveInterruptedPartial,
+     "the entries that arrived are in %1, a partial file; %2 was not written",
+     "пришедшие записи — в неполном файле %1; файл %2 не записан"},
+    {TText::ReceiveInterruptedPartialExists,
+     "%1 is there already and was kept (--force replaces it), so the entries that arrived were not "
+     "written; %2 was not written either",
+     "файл %1 уже есть и оставлен как был (--force заменит его), поэтому пришедшие записи не "
+     "записаны; файл %2 тоже не записан"},
+    {TText::ReceiveInterruptedRepeat, "receive them all with: %1", "чтобы принять все, выполните: %1"},
+    {TText::ScanInterrupted, "interrupted (Ctrl-C) before scale number %1; numbers that answered until then: %2",
+     "прервано (Ctrl-C) до номера весов %1; до этого ответили номеров: %2"},
+    {TText::ShopStopping, "%1: stopping after the entry under way (Ctrl-C)", "%1: остановка после текущей записи (Ctrl-C)"},
+    {TText::ShopInterruptedLine, "%1: interrupted", "%1: прервано"},
+    {TText::ShopResultInterrupted, "interrupted", "прервано"},
+    {TText::ShopInterrupted, "interrupted (Ctrl-C): %1 of %2 scales did not finish (done: %3, failed: %4), in %5",
+     "прервано (Ctrl-C): не закончены весы: %1 из %2 (готово: %3, сбой: %4), за %5"},
+    {TText::ShortCauseInterrupted, "interrupted", "прервано"},
     {TText::HelpShop,
      "\n"
      "Several scales at once (goods send, goods receive, keys set, label set):\n"
