@@ -173,8 +173,8 @@ std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool
     args.insert(args.end(), {"goods", "receive", std::to_string(command.First), std::to_string(command.Count)});
     if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
     if (command.Excel) args.push_back("--excel");
-    args.insert(args.end(), {"-o", command.File});
-    if (force) args.push_back("--force");
+    if (!command.File.empty()) args.insert(args.end(), {"-o", command.File});
+    if (force && !command.File.empty()) args.push_back("--force");
     return PastableCommand(args);
 }
 
