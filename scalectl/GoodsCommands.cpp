@@ -166,6 +166,28 @@ void Notice(const TScaleWatch& watch, const std::string& text) {
 
 double Now() { return GetTickCount() / 1000.0; }
 
+// The watch's tick for a transfer of one operation per entry: with the seconds since the
+// transfer began, at most every TickSeconds, from the waits and between two entries (an entry's
+// operation may end before its wait's first slice).
+class TEntryTicks {
+public:
+    explicit TEntryTicks(TScaleWatch& watch) : Watch(watch) {}
+    std::function<void(double)> Function() {
+        return [this](double) { BetweenEntries(); };
+    }
+    void BetweenEntries() {
+        const double now = Now();
+        if (!Watch.Tick || now - Last < TickSeconds) return;
+        Last = now;
+        Watch.Tick(now - Watch.TransferStart);
+    }
+
+private:
+    static constexpr double TickSeconds = 0.2;
+    TScaleWatch& Watch;
+    double Last = 0;
+};
+
 // The receive's command line for the user to paste, with `encoding` and `force`.
 std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force) {
     std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
@@ -319,9 +341,7 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
     // One operation per entry, as a send: a stop asked for (Ctrl-C) keeps every entry received
     // whole, and the component's list is read out after each.
     const TTransferPlan entryPlan{1, plan.Main, plan.Lines, plan.Total};
-    const auto tick = [&watch](double) {
-        if (watch.Tick) watch.Tick(Now() - watch.TransferStart);
-    };
+    TEntryTicks tick(watch);
     std::vector<TGoodsRow> rows;
     for (unsigned k = 0; k < command.Count; ++k) {
         const unsigned number = (command.First + k) & 0xFFFF;  // the component's goods numbers wrap
@@ -329,7 +349,7 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
         try {
             data = session.Run(L"ПринятьТовары", L"ReceiveGoodsEnd",
                                {VInt(static_cast<LONG>(number)), VInt(1), VInt(static_cast<LONG>(parts))},
-                               TransferTimeoutMs(entryPlan), tick);
+                               TransferTimeoutMs(entryPlan), tick.Function());
         } catch (const EScaleCtl& e) {
             watch.Seconds = Now() - watch.TransferStart;
             if (e.Code == TExitCode::Interrupted) {
@@ -354,6 +374,7 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
         if (data != L"1" || rows.size() != before + 1)
             throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size() - before),
                                                                                   "1"}));
+        tick.BetweenEntries();
     }
     watch.Seconds = Now() - watch.TransferStart;
     std::string why;
@@ -456,16 +477,14 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
     // One operation per entry, so that a stop asked for (Ctrl-C) comes between two entries and
     // never inside one; the line waits for the next entry only the hop between two operations.
     const TTransferPlan entryPlan{1, plan.Main, plan.Lines, false};
-    const auto tick = [&watch](double) {
-        if (watch.Tick) watch.Tick(Now() - watch.TransferStart);
-    };
+    TEntryTicks tick(watch);
     for (size_t i = 0; i < rows.size(); ++i) {
         session.CallProc(L"Очистить");
         StoreGoods(session, rows[i], lines, lineCount, datePattern);
         std::wstring data;
         try {
             data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
-                               TransferTimeoutMs(entryPlan), tick);
+                               TransferTimeoutMs(entryPlan), tick.Function());
         } catch (const EScaleCtl& e) {
             watch.Seconds = Now() - watch.TransferStart;
             if (e.Code == TExitCode::Interrupted) {
@@ -489,6 +508,7 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
         }
         if (data != L"1")
             throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), "1"}));
+        tick.BetweenEntries();
     }
     watch.Seconds = Now() - watch.TransferStart;
     // A notice, not a failure: the main records went as asked and the scale keeps its lines.
