@@ -432,6 +432,54 @@ void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& fo
     throw EScaleCtl(TExitCode::BadCsv, Say(TText::GoodsBadRows));
 }
 
+namespace {
+
+// The send proper: one operation per entry, so that a stop asked for (Ctrl-C) comes between two
+// entries and never inside one; the line waits for the next entry only the hop between two
+// operations. The failure and stop reports count in the whole send.
+void SendEachEntry(TScaleSession& session, const TSendSource& source, const TCommand& command, TScaleWatch& watch,
+                   unsigned parts, int lineCount) {
+    const std::vector<TGoodsRow>& rows = source.Rows;
+    const bool lines = (parts & LinesPart) != 0;
+    const std::string datePattern = ShortDatePattern();
+    const TTransferPlan entryPlan{1, watch.Plan.Main, watch.Plan.Lines, false};
+    TEntryTicks tick(watch);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        session.CallProc(L"Очистить");
+        StoreGoods(session, rows[i], lines, lineCount, datePattern);
+        std::wstring data;
+        try {
+            data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
+                               TransferTimeoutMs(entryPlan), tick.Function());
+        } catch (const EScaleCtl& e) {
+            watch.Seconds = Now() - watch.TransferStart;
+            if (e.Code == TExitCode::Interrupted) {
+                watch.Interrupted = true;
+                watch.EntriesWhole = static_cast<unsigned>(i);
+                watch.ResumeNumber = rows[i].Number;
+                const std::string resume =
+                    watch.Resume ? watch.Resume(rows[i].Number) : ResumeSendCommand(command, rows[i].Number);
+                throw EScaleCtl(e.Code, SendInterruptedReport(i, source.Numbers, source.FirstSent, resume));
+            }
+            TBilancoFailure failure = session.LastFailure();
+            if (failure.Operation != boSend) throw;
+            // The operation's counts are of its one entry; the report counts in the whole send.
+            failure.EntriesDone += static_cast<uint32_t>(i);
+            failure.EntryIndex += static_cast<uint32_t>(i);
+            failure.EntriesTotal = static_cast<uint32_t>(rows.size());
+            watch.Stopped = failure;
+            const std::string resume =
+                watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
+            ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
+        }
+        if (data != L"1")
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), "1"}));
+        tick.BetweenEntries();
+    }
+}
+
+}  // namespace
+
 unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TCommand& command, TScaleWatch& watch) {
     const std::vector<TGoodsRow>& rows = source.Rows;
     unsigned parts = command.Parts;
@@ -474,42 +522,7 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
                              lines ? static_cast<unsigned>(lineCount) : 0u, false};
     watch.Plan = plan;
     watch.TransferStart = Now();
-    // One operation per entry, so that a stop asked for (Ctrl-C) comes between two entries and
-    // never inside one; the line waits for the next entry only the hop between two operations.
-    const TTransferPlan entryPlan{1, plan.Main, plan.Lines, false};
-    TEntryTicks tick(watch);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        session.CallProc(L"Очистить");
-        StoreGoods(session, rows[i], lines, lineCount, datePattern);
-        std::wstring data;
-        try {
-            data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
-                               TransferTimeoutMs(entryPlan), tick.Function());
-        } catch (const EScaleCtl& e) {
-            watch.Seconds = Now() - watch.TransferStart;
-            if (e.Code == TExitCode::Interrupted) {
-                watch.Interrupted = true;
-                watch.EntriesWhole = static_cast<unsigned>(i);
-                watch.ResumeNumber = rows[i].Number;
-                const std::string resume =
-                    watch.Resume ? watch.Resume(rows[i].Number) : ResumeSendCommand(command, rows[i].Number);
-                throw EScaleCtl(e.Code, SendInterruptedReport(i, source.Numbers, source.FirstSent, resume));
-            }
-            TBilancoFailure failure = session.LastFailure();
-            if (failure.Operation != boSend) throw;
-            // The operation's counts are of its one entry; the report counts in the whole send.
-            failure.EntriesDone += static_cast<uint32_t>(i);
-            failure.EntryIndex += static_cast<uint32_t>(i);
-            failure.EntriesTotal = static_cast<uint32_t>(rows.size());
-            watch.Stopped = failure;
-            const std::string resume =
-                watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
-            ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
-        }
-        if (data != L"1")
-            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), "1"}));
-        tick.BetweenEntries();
-    }
+    SendEachEntry(session, source, command, watch, parts, lineCount);
     watch.Seconds = Now() - watch.TransferStart;
     // A notice, not a failure: the main records went as asked and the scale keeps its lines.
     if (withLines > 0) watch.LinesLeftOut = withLines;
