@@ -149,9 +149,10 @@ public:
         : Jobs(jobs), Quiet(command.Quiet), Terminal(!command.Quiet && ErrIsTerminal()), Logged(jobs.size()) {}
 
     void Draw() {
+        // Said with --quiet too: it is a message, not progress.
         const std::string notice = TakeNotice();
-        if (Quiet) return;
         if (!notice.empty()) Announce(notice);
+        if (Quiet) return;
         if (!Terminal) {
             for (size_t i = 0; i < Jobs.size(); ++i)
                 if (Logged[i] != Jobs[i]->State && Jobs[i]->State != TJobState::Waiting) {
