@@ -20,6 +20,9 @@ enum class TExitCode : int {
     PortVanished = 11,  // the port vanished or failed during the operation (adapter pulled)
     // Several scales (--to, --shop): at least one of them failed; the summary says which and why.
     SomeScalesFailed = 12,
+    // Ctrl-C, Ctrl-Break or the console closed: the tool stopped between two operations (a goods
+    // transfer between two entries); what was done and the command that finishes it are said.
+    Interrupted = 13,
 };
 
 inline int ExitValue(TExitCode code) { return static_cast<int>(code); }

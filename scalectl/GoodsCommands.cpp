@@ -12,6 +12,7 @@
 #include "ShellQuote.h"
 #include "Texts.h"
 #include "TransferReport.h"
+#include "Interruption.h"
 #include "Transfers.h"
 
 namespace {
@@ -186,6 +187,28 @@ std::string EncodedGoodsFile(const std::vector<TGoodsRow>& rows, const TCommand&
     return bytes;
 }
 
+// The watch's tick for a transfer of one operation per entry: with the seconds since the
+// transfer began, at most every TickSeconds, from the waits and between two entries (an entry's
+// operation may end before its wait's first slice).
+class TEntryTicks {
+public:
+    explicit TEntryTicks(TScaleWatch& watch) : Watch(watch) {}
+    std::function<void(double)> Function() {
+        return [this](double) { BetweenEntries(); };
+    }
+    void BetweenEntries() {
+        const double now = Now();
+        if (!Watch.Tick || now - Last < TickSeconds) return;
+        Last = now;
+        Watch.Tick(now - Watch.TransferStart);
+    }
+
+private:
+    static constexpr double TickSeconds = 0.2;
+    TScaleWatch& Watch;
+    double Last = 0;
+};
+
 // The smallest label format of the B series that holds `lines` information lines (B40: 2 ..
 // B90: 12); the technician picks the one the shop's labels are made for.
 std::string FormatHolding(unsigned lines) {
@@ -232,6 +255,52 @@ std::string FormatHolding(unsigned lines) {
     }
 }
 
+
+// Writes the rows as the receive's CSV to `path` (the standard output when empty). False with
+// the reason in `why`.
+bool WriteReceived(const TCommand& command, const std::vector<TGoodsRow>& rows, const std::string& path, bool replace,
+                   std::string& why) {
+    std::string csv;
+    try {
+        csv = EncodedGoodsFile(rows, command);
+    } catch (const EScaleCtl& e) {
+        why = e.what();
+        return false;
+    }
+    if (path.empty()) {
+        WriteOut(csv);
+        return true;
+    }
+    return WriteWholeFile(path, csv, replace, why);
+}
+
+// An interrupted receive: the entries that came whole go to a file whose name says it is
+// partial (never to the file asked for, nor to the standard output, which would look whole);
+// the message says where they are and gives the command that receives them all.
+std::string KeepInterruptedReceive(const TCommand& command, const std::vector<TGoodsRow>& rows, TScaleWatch& watch) {
+    const std::string repeat = watch.Repeat ? watch.Repeat() : ReceiveCommand(command, command.Encoding, command.Force);
+    std::vector<unsigned> numbers;
+    for (const TGoodsRow& row : rows)
+        numbers.push_back(row.Number);
+    std::string text = Say(TText::ReceiveInterrupted, {std::to_string(rows.size()), std::to_string(command.Count)});
+    if (!rows.empty()) text += " " + Say(TText::ReceiveInterruptedGoods, {NumberList(numbers)});
+    if (rows.empty() || command.File.empty()) {
+        text += "\n" + Say(command.File.empty() ? TText::ReceiveInterruptedNoOutput : TText::ReceiveInterruptedNoFile,
+                           {command.File});
+    } else {
+        const std::string partial = PartialOutputName(command.File);
+        std::string why;
+        if (!command.Force && OutputExists(partial))
+            text += "\n" + Say(TText::ReceiveInterruptedPartialExists, {partial, command.File});
+        else if (!WriteReceived(command, rows, partial, true, why))
+            text += "\n" + why;
+        else {
+            watch.PartialFile = partial;
+            text += "\n" + Say(TText::ReceiveInterruptedPartial, {partial, command.File});
+        }
+    }
+    return text + "\n" + Say(TText::ReceiveInterruptedRepeat, {repeat});
+}
 }  // namespace
 
 std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force) {
@@ -240,8 +309,8 @@ std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool
     args.insert(args.end(), {"goods", "receive", std::to_string(command.First), std::to_string(command.Count)});
     if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
     if (command.Excel) args.push_back("--excel");
-    args.insert(args.end(), {"-o", command.File});
-    if (force) args.push_back("--force");
+    if (!command.File.empty()) args.insert(args.end(), {"-o", command.File});
+    if (force && !command.File.empty()) args.push_back("--force");
     return PastableCommand(args);
 }
 
@@ -286,36 +355,46 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
                              (parts & TotalPart) != 0};
     watch.Plan = plan;
     watch.TransferStart = Now();
-    std::wstring data;
-    try {
-        data = session.Run(L"ПринятьТовары", L"ReceiveGoodsEnd",
-                           {VInt(static_cast<LONG>(command.First)), VInt(static_cast<LONG>(command.Count)),
-                            VInt(static_cast<LONG>(parts))},
-                           SingleTimeoutMs, watch.Tick, true);
-    } catch (const EScaleCtl& e) {
-        watch.Seconds = Now() - watch.TransferStart;
-        const TBilancoFailure failure = session.LastFailure();
-        if (failure.Operation == boReceive) watch.Stopped = failure;
-        ThrowStopped(e, failure.Operation == boReceive ? ReceiveStoppedReport(failure, command.Count) : std::string());
+    // One operation per entry, as a send: a stop asked for (Ctrl-C) keeps every entry received
+    // whole, and the component's list is read out after each.
+    TEntryTicks tick(watch);
+    std::vector<TGoodsRow> rows;
+    for (unsigned k = 0; k < command.Count; ++k) {
+        const unsigned number = (command.First + k) & 0xFFFF;  // the component's goods numbers wrap
+        std::wstring data;
+        try {
+            data = session.Run(L"ПринятьТовары", L"ReceiveGoodsEnd",
+                               {VInt(static_cast<LONG>(number)), VInt(1), VInt(static_cast<LONG>(parts))},
+                               SingleTimeoutMs, tick.Function(), true);
+        } catch (const EScaleCtl& e) {
+            watch.Seconds = Now() - watch.TransferStart;
+            if (e.Code == TExitCode::Interrupted) {
+                watch.Interrupted = true;
+                watch.EntriesWhole = k;
+                throw EScaleCtl(e.Code, KeepInterruptedReceive(command, rows, watch));
+            }
+            TBilancoFailure failure = session.LastFailure();
+            if (failure.Operation == boReceive) {
+                failure.EntriesDone += k;
+                failure.EntriesTotal = command.Count;
+                watch.Stopped = failure;
+            }
+            ThrowStopped(e, failure.Operation == boReceive ? ReceiveStoppedReport(failure, command.Count) : std::string());
+        }
+        const size_t before = rows.size();
+        if (session.Call(L"ВыбратьТовары") == 1)
+            while (session.Call(L"ПолучитьТовар", {VInt(0)}) == 1) {
+                rows.push_back(CurrentGoods(session));
+                rows.back().HasTotal = (parts & TotalPart) != 0;
+            }
+        if (data != L"1" || rows.size() != before + 1)
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size() - before),
+                                                                                  "1"}));
+        tick.BetweenEntries();
     }
     watch.Seconds = Now() - watch.TransferStart;
-
-    std::vector<TGoodsRow> rows;
-    if (session.Call(L"ВыбратьТовары") == 1)
-        while (session.Call(L"ПолучитьТовар", {VInt(0)}) == 1) {
-            rows.push_back(CurrentGoods(session));
-            rows.back().HasTotal = (parts & TotalPart) != 0;
-        }
-    if (data != std::to_wstring(rows.size()) || rows.size() != command.Count)
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::ReceiveEndedWith, {Utf8(data), std::to_string(rows.size()),
-                                                                              std::to_string(command.Count)}));
-
-    const std::string csv = EncodedGoodsFile(rows, command);
     std::string why;
-    if (command.File.empty())
-        WriteOut(csv);
-    else if (!WriteWholeFile(command.File, csv, command.Force, why))
-        throw EScaleCtl(TExitCode::FileIo, why);
+    if (!WriteReceived(command, rows, command.File, command.Force, why)) throw EScaleCtl(TExitCode::FileIo, why);
     return static_cast<unsigned>(rows.size());
 }
 
@@ -371,6 +450,53 @@ void RefuseGoodsFile(const std::string& path, const std::vector<TCsvProblem>& fo
     throw EScaleCtl(TExitCode::BadCsv, Say(TText::GoodsBadRows));
 }
 
+namespace {
+
+// The send proper: one operation per entry, so that a stop asked for (Ctrl-C) comes between two
+// entries and never inside one; the line waits for the next entry only the hop between two
+// operations. The failure and stop reports count in the whole send.
+void SendEachEntry(TScaleSession& session, const TSendSource& source, const TCommand& command, TScaleWatch& watch,
+                   unsigned parts, int lineCount) {
+    const std::vector<TGoodsRow>& rows = source.Rows;
+    const bool lines = (parts & LinesPart) != 0;
+    const std::string datePattern = ShortDatePattern();
+    TEntryTicks tick(watch);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        session.CallProc(L"Очистить");
+        StoreGoods(session, rows[i], lines, lineCount, datePattern);
+        std::wstring data;
+        try {
+            data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
+                               SingleTimeoutMs, tick.Function(), true);
+        } catch (const EScaleCtl& e) {
+            watch.Seconds = Now() - watch.TransferStart;
+            if (e.Code == TExitCode::Interrupted) {
+                watch.Interrupted = true;
+                watch.EntriesWhole = static_cast<unsigned>(i);
+                watch.ResumeNumber = rows[i].Number;
+                const std::string resume =
+                    watch.Resume ? watch.Resume(rows[i].Number) : ResumeSendCommand(command, rows[i].Number);
+                throw EScaleCtl(e.Code, SendInterruptedReport(i, source.Numbers, source.FirstSent, resume));
+            }
+            TBilancoFailure failure = session.LastFailure();
+            if (failure.Operation != boSend) throw;
+            // The operation's counts are of its one entry; the report counts in the whole send.
+            failure.EntriesDone += static_cast<uint32_t>(i);
+            failure.EntryIndex += static_cast<uint32_t>(i);
+            failure.EntriesTotal = static_cast<uint32_t>(rows.size());
+            watch.Stopped = failure;
+            const std::string resume =
+                watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
+            ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
+        }
+        if (data != L"1")
+            throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), "1"}));
+        tick.BetweenEntries();
+    }
+}
+
+}  // namespace
+
 unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TCommand& command, TScaleWatch& watch) {
     const std::vector<TGoodsRow>& rows = source.Rows;
     unsigned parts = command.Parts;
@@ -413,22 +539,8 @@ unsigned SendToScale(TScaleSession& session, const TSendSource& source, const TC
                              lines ? static_cast<unsigned>(lineCount) : 0u, false};
     watch.Plan = plan;
     watch.TransferStart = Now();
-    std::wstring data;
-    try {
-        data = session.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(static_cast<LONG>(parts))},
-                           SingleTimeoutMs, watch.Tick, true);
-    } catch (const EScaleCtl& e) {
-        watch.Seconds = Now() - watch.TransferStart;
-        const TBilancoFailure failure = session.LastFailure();
-        if (failure.Operation != boSend) throw;
-        watch.Stopped = failure;
-        const std::string resume =
-            watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
-        ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
-    }
+    SendEachEntry(session, source, command, watch, parts, lineCount);
     watch.Seconds = Now() - watch.TransferStart;
-    if (data != std::to_wstring(rows.size()))
-        throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), std::to_string(rows.size())}));
     // A notice, not a failure: the main records went as asked and the scale keeps its lines.
     if (withLines > 0) watch.LinesLeftOut = withLines;
     return static_cast<unsigned>(rows.size());

@@ -10,7 +10,7 @@ namespace {
 void* Running = nullptr;
 LPVOID MainOfRunning = nullptr;
 
-// A lane's fiber wakes at least this often to look for its event.
+// A lane's fiber wakes at least this often to look for its event, and at once when one came.
 constexpr DWORD LaneSliceMs = 20;
 // Fibers get the process's default stack reserve; their commit stays small.
 constexpr SIZE_T LaneStackCommit = 64 * 1024;
@@ -92,7 +92,10 @@ void TLanes::Run(const std::function<void()>& tick, unsigned tickMs) {
             tick();
         }
         if (!anyRunning) break;
-        Host.Pump(LaneSliceMs);
+        // Back to the lanes as soon as an event came (a goods transfer is an operation per entry:
+        // each end waits for its lane's next start), else after a slice.
+        const size_t seen = Host.Events().size();
+        Host.WaitUntil([&] { return Host.Events().size() != seen; }, LaneSliceMs);
     }
     for (const std::unique_ptr<TLane>& lane : Lanes)
         if (lane->Escaped) std::rethrow_exception(lane->Escaped);

@@ -34,3 +34,10 @@ bool CanCreateOutput(const std::string& path, std::string& why) {
 }
 
 bool OutputExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string PartialOutputName(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".partial";
+    return path.substr(0, dot) + ".partial" + path.substr(dot);
+}

@@ -8,3 +8,5 @@
 bool CanCreateOutput(const std::string& path, std::string& why);
 // Something (a file or a folder) is there under the name.
 bool OutputExists(const std::string& path);
+// The name under which an interrupted receive keeps what came: "goods.csv" -> "goods.partial.csv".
+std::string PartialOutputName(const std::string& path);

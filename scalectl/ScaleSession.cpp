@@ -2,6 +2,7 @@
 #include <chrono>
 #include "Console.h"
 #include "Diagnosis.h"
+#include "Interruption.h"
 #include "Lanes.h"
 #include "Loading.h"
 #include "Texts.h"
@@ -120,6 +121,8 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
                                 const std::vector<TVariant>& args, unsigned defaultTimeoutMs,
                                 const std::function<void(double)>& tick, bool eachExchange) {
     TakeErrors();
+    // Ctrl-C: no operation starts after it; the one under way (below) ends as it would.
+    if (StopAsked()) throw EScaleCtl(TExitCode::Interrupted, Say(TText::InterruptedBefore, {Utf8(method)}));
     FailuresBefore = FailureRecord().Sequence;
     const double limit = Options.TimeoutSeconds ? *Options.TimeoutSeconds : defaultTimeoutMs / 1000.0;
     // In a lane the other lanes run while this one waits (each slice only looks); the run waits
@@ -129,6 +132,11 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
     wait.TickMs = TLanes::Inside() ? 0 : PumpSliceMs;
     wait.Tick = [&](double elapsed) {
         if (Trace) Trace->Drain();
+        // In a lane the shop's screen says it, between its redraws.
+        if (!TLanes::Inside()) {
+            const std::string notice = TakeNotice();
+            if (!notice.empty()) WriteErr(std::string(ErrIsTerminal() ? "\r" : "") + "scalectl: " + notice + "\n");
+        }
         if (TLanes::Inside()) TLanes::GiveWay();
         if (tick) tick(elapsed);
     };

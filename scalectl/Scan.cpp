@@ -35,6 +35,10 @@ void RunScan(const TCommand& command) {
             WriteOut(Say(TText::ScanFound, {std::to_string(n), std::to_string(session.Get(L"ТекущийВес").Int())}) +
                      "\n");
         } catch (const EScaleCtl& e) {
+            if (e.Code == TExitCode::Interrupted) {
+                wipe();
+                throw EScaleCtl(e.Code, Say(TText::ScanInterrupted, {std::to_string(n), std::to_string(found)}));
+            }
             const TBilancoFailure failure = session.LastFailure();
             const bool silent = failure.Operation != boNone && failure.Exchange.Cause == bcSilence &&
                                 failure.Exchange.Step == bsAddress;

@@ -5,12 +5,14 @@
 // the lanes run at once. A line per scale shows how far it is; the end prints what failed and
 // why, one table for all, and for each scale that failed the command that resumes or repeats it.
 #include <windows.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include "Commands.h"
 #include "Console.h"
 #include "CsvDialect.h"
 #include "Host.h"
+#include "Interruption.h"
 #include "Lanes.h"
 #include "OutputCheck.h"
 #include "ShellQuote.h"
@@ -26,7 +28,7 @@ constexpr unsigned RedrawMs = 200;
 
 double Now() { return GetTickCount() / 1000.0; }
 
-enum class TJobState { Waiting, Working, Done, Failed };
+enum class TJobState { Waiting, Working, Done, Failed, Interrupted };
 
 // One scale's part of the run.
 struct TJob {
@@ -107,6 +109,7 @@ std::string ShortCause(TExitCode code) {
     case TExitCode::RecordCut: return Say(TText::ShortCauseRecordCut);
     case TExitCode::PortVanished: return Say(TText::ShortCausePortVanished);
     case TExitCode::SomeScalesFailed: return Say(TText::ShortCauseScale);
+    case TExitCode::Interrupted: return Say(TText::ShortCauseInterrupted);
     }
     return Say(TText::ShortCauseUnexpected);  // unreachable: every code is named above
 }
@@ -118,6 +121,7 @@ std::string JobLine(const TJob& job, unsigned tick, bool estimate) {
     switch (job.State) {
     case TJobState::Waiting: return Say(TText::ShopWaiting, {job.Label});
     case TJobState::Working: {
+        if (StopAsked()) return Say(TText::ShopStopping, {job.Label});
         const bool send = job.Command.Action == TAction::GoodsSend;
         if (estimate && job.Watch.TransferStart > 0)
             return Say(TText::ShopWorking, {job.Label, ProgressLine(Say(send ? TText::Sending : TText::Receiving),
@@ -131,6 +135,7 @@ std::string JobLine(const TJob& job, unsigned tick, bool estimate) {
     case TJobState::Done: return Say(TText::ShopDone, {job.Label, Duration(job.Ended - job.Began)});
     case TJobState::Failed:
         return Say(TText::ShopFailed, {job.Label, Duration(job.Ended - job.Began), ShortCause(job.Code)});
+    case TJobState::Interrupted: return Say(TText::ShopInterruptedLine, {job.Label});
     }
     return job.Label;  // unreachable: every state returns above
 }
@@ -143,6 +148,9 @@ public:
         : Jobs(jobs), Quiet(command.Quiet), Terminal(!command.Quiet && ErrIsTerminal()), Logged(jobs.size()) {}
 
     void Draw() {
+        // Said with --quiet too: it is a message, not progress.
+        const std::string notice = TakeNotice();
+        if (!notice.empty()) Announce(notice);
         if (Quiet) return;
         if (!Terminal) {
             for (size_t i = 0; i < Jobs.size(); ++i)
@@ -168,6 +176,24 @@ public:
     }
 
 private:
+    // A line above the scales' block: the block is drawn again below it.
+    void Announce(const std::string& notice) {
+        if (!Terminal) {
+            WriteErr("scalectl: " + notice + "\n");
+            return;
+        }
+        size_t widest = 0;
+        for (size_t width : Widths)
+            widest = std::max(widest, width);
+        if (Drawn) ErrCursorUp(Widths.size());
+        const std::string line = "scalectl: " + notice;
+        const size_t width = DisplayWidth(line);
+        WriteErr("\r" + line + (width < widest ? std::string(widest - width, ' ') : "") + "\n");
+        for (size_t& each : Widths)
+            each = widest;
+        Drawn = false;
+    }
+
     const std::vector<std::unique_ptr<TJob>>& Jobs;
     bool Quiet, Terminal;
     std::vector<TJobState> Logged;  // what the log said last of each scale
@@ -267,6 +293,14 @@ int RunShop(const TCommand& command) {
         job.Began = Now();
         job.Watch.Notice = [&job](const std::string& text) { job.Notices += text + "\n"; };
         job.Watch.Lines = [&job](const std::string& lines) { job.Notices += lines; };
+        job.Watch.Repeat = [&job] { return RepeatCommand(job); };
+        // Ctrl-C before this scale's turn: it is not begun at all.
+        if (StopAsked()) {
+            job.Code = TExitCode::Interrupted;
+            job.State = TJobState::Interrupted;
+            job.Ended = Now();
+            return;
+        }
         try {
             TScaleSession session(job.Command);
             switch (job.Command.Action) {
@@ -282,7 +316,7 @@ int RunShop(const TCommand& command) {
         } catch (const EScaleCtl& e) {
             job.Code = e.Code;
             job.Message = e.what();
-            job.State = TJobState::Failed;
+            job.State = e.Code == TExitCode::Interrupted ? TJobState::Interrupted : TJobState::Failed;
         } catch (const std::exception& e) {
             job.Code = TExitCode::Unexpected;
             job.Message = Say(TText::UnexpectedFailure, {e.what()});
@@ -307,7 +341,7 @@ int RunShop(const TCommand& command) {
     // What each scale said, then one table for all.
     for (const std::unique_ptr<TJob>& job : jobs) {
         if (!job->Notices.empty()) WriteErr(Prefixed(job->Label, job->Notices));
-        if (job->State == TJobState::Failed) WriteErr(Prefixed(job->Label, job->Message));
+        if (job->State != TJobState::Done && !job->Message.empty()) WriteErr(Prefixed(job->Label, job->Message));
     }
     const TAction action = command.Action;
     std::vector<std::vector<std::string>> rows;
@@ -327,40 +361,49 @@ int RunShop(const TCommand& command) {
     if (action == TAction::GoodsReceive) head.push_back(Say(TText::ShopColumnFile));
     head.push_back(Say(TText::ShopColumnCause));
     rows.push_back(head);
-    unsigned failed = 0;
+    unsigned failed = 0, interrupted = 0;
     std::string resumes;
     for (const std::unique_ptr<TJob>& job : jobs) {
         const bool done = job->State == TJobState::Done;
+        const bool stopped = job->State == TJobState::Interrupted;
+        const TScaleWatch& watch = job->Watch;
         std::vector<std::string> row = {"COM" + std::to_string(job->Scale.Port), std::to_string(job->Scale.Scale)};
         if (named) row.push_back(job->Scale.Name);
-        row.push_back(Say(done ? TText::ShopResultDone : TText::ShopResultFailed));
+        row.push_back(Say(done ? TText::ShopResultDone : stopped ? TText::ShopResultInterrupted : TText::ShopResultFailed));
         if (action == TAction::GoodsSend) {
-            const unsigned whole = done ? job->Moved : job->Watch.Stopped ? job->Watch.Stopped->EntryIndex : 0;
-            const unsigned cut = !done && job->Watch.Stopped && MayHoldPart(*job->Watch.Stopped) ? 1 : 0;
+            const unsigned whole = done ? job->Moved : stopped ? watch.EntriesWhole : watch.Stopped ? watch.Stopped->EntryIndex : 0;
+            const unsigned cut = !done && !stopped && watch.Stopped && MayHoldPart(*watch.Stopped) ? 1 : 0;
             row.insert(row.end(), {Count(whole), Count(cut), Count(job->Planned - whole - cut)});
         }
         if (action == TAction::GoodsReceive) {
-            const unsigned received = done ? job->Moved : 0;
+            const unsigned received = done ? job->Moved : stopped ? watch.EntriesWhole : 0;
             row.insert(row.end(), {Count(received), Count(job->Planned - received)});
         }
         row.push_back(Duration(job->Ended - job->Began));
-        if (action == TAction::GoodsReceive) row.push_back(done ? job->Command.File : "");
+        if (action == TAction::GoodsReceive) row.push_back(done ? job->Command.File : stopped ? watch.PartialFile : "");
         row.push_back(done ? std::string() : ShortCause(job->Code) + " [" + std::to_string(ExitValue(job->Code)) + "]");
         rows.push_back(row);
         if (done) continue;
-        ++failed;
-        if (action == TAction::GoodsSend && job->Watch.Stopped)
-            resumes += Say(TText::ShopResume,
-                           {job->Label, ResumeSendCommand(job->Command, job->Watch.Stopped->GoodsNumber)}) +
+        ++(stopped ? interrupted : failed);
+        // A send that moved entries resumes after them; anything else is repeated whole.
+        if (action == TAction::GoodsSend && stopped && watch.EntriesWhole > 0)
+            resumes += Say(TText::ShopResume, {job->Label, ResumeSendCommand(job->Command, watch.ResumeNumber)}) + "\n";
+        else if (action == TAction::GoodsSend && !stopped && watch.Stopped)
+            resumes += Say(TText::ShopResume, {job->Label, ResumeSendCommand(job->Command, watch.Stopped->GoodsNumber)}) +
                        "\n";
         else
             resumes += Say(TText::ShopRepeat, {job->Label, RepeatCommand(*job)}) + "\n";
     }
+    const unsigned all = unsigned(jobs.size());
     std::string summary = TableText(rows);
-    summary += (failed == 0 ? Say(TText::ShopAllDone, {Count(unsigned(jobs.size())), Duration(seconds)})
-                            : Say(TText::ShopSomeFailed, {Count(failed), Count(unsigned(jobs.size())),
-                                                          Count(unsigned(jobs.size()) - failed), Duration(seconds)})) +
-               "\n";
+    if (interrupted > 0)
+        summary += Say(TText::ShopInterrupted, {Count(interrupted), Count(all), Count(all - interrupted - failed),
+                                                Count(failed), Duration(seconds)}) + "\n";
+    else
+        summary += (failed == 0 ? Say(TText::ShopAllDone, {Count(all), Duration(seconds)})
+                                : Say(TText::ShopSomeFailed, {Count(failed), Count(all), Count(all - failed), Duration(seconds)})) +
+                   "\n";
     WriteOut(summary + resumes);
+    if (interrupted > 0) return ExitValue(TExitCode::Interrupted);
     return ExitValue(failed == 0 ? TExitCode::Ok : TExitCode::SomeScalesFailed);
 }

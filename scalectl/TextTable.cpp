@@ -590,6 +590,52 @@ const TTextRow TextTable[] = {
     {TText::ShortCauseWrongBytes, "wrong byte", "неверный байт"},
     {TText::ShortCauseRecordCut, "record cut", "запись оборвалась"},
     {TText::ShortCausePortVanished, "port vanished", "порт пропал"},
+    {TText::InterruptedNotice,
+     "interrupted (Ctrl-C): stopping once the operation under way has ended (a goods transfer after "
+     "the entry it is sending); press Ctrl-C again to stop at once",
+     "прервано (Ctrl-C): остановка, как только закончится текущая операция (обмен товарами — после "
+     "записи, которая идёт сейчас); нажмите Ctrl-C ещё раз, чтобы остановить сразу"},
+    {TText::InterruptedAtOnce,
+     "stopped at once (Ctrl-C twice): the entry under way may have been cut and no summary was "
+     "made; check the scale and repeat the command (exit code 13)",
+     "остановлено сразу (Ctrl-C дважды): текущая запись могла оборваться, итог не подведён; "
+     "проверьте весы и повторите команду (код завершения 13)"},
+    {TText::InterruptedBefore,
+     "interrupted (Ctrl-C) before %1 began: what ran before it ended whole; repeat the command to finish",
+     "прервано (Ctrl-C) до начала операции %1: всё, что шло до неё, закончилось целиком; чтобы закончить, "
+     "повторите команду"},
+    {TText::SendInterrupted,
+     "interrupted (Ctrl-C): the send stopped between two entries, after entry %1 of %2 of the file; "
+     "no entry was cut",
+     "прервано (Ctrl-C): отправка остановлена между записями, после записи %1 из %2 файла; "
+     "ни одна запись не оборвалась"},
+    {TText::SendInterruptedResume,
+     "the scale holds the new entries up to there and its old ones after; finish the send with: %1",
+     "на весах новые записи до этого места и старые после него; закончите отправку командой: %1"},
+    {TText::ReceiveInterrupted, "interrupted (Ctrl-C): the receive stopped between two entries; %1 of %2 arrived whole",
+     "прервано (Ctrl-C): приём остановлен между записями; целиком пришли %1 из %2"},
+    {TText::ReceiveInterruptedGoods, "(goods %1)", "(товары %1)"},
+    {TText::ReceiveInterruptedNoFile, "%1 was not written", "файл %1 не записан"},
+    {TText::ReceiveInterruptedNoOutput, "nothing was written to the standard output",
+     "в стандартный вывод ничего не записано"},
+    {TText::ReceiveInterruptedPartial,
+     "the entries that arrived are in %1, a partial file; %2 was not written",
+     "пришедшие записи — в неполном файле %1; файл %2 не записан"},
+    {TText::ReceiveInterruptedPartialExists,
+     "%1 is there already and was kept (--force replaces it), so the entries that arrived were not "
+     "written; %2 was not written either",
+     "файл %1 уже есть и оставлен как был (--force заменит его), поэтому пришедшие записи не "
+     "записаны; файл %2 тоже не записан"},
+    {TText::ReceiveInterruptedRepeat, "receive them all with: %1", "чтобы принять все, выполните: %1"},
+    {TText::ScanInterrupted, "interrupted (Ctrl-C) before scale number %1; numbers that answered until then: %2",
+     "прервано (Ctrl-C) до номера весов %1; до этого ответили номеров: %2"},
+    {TText::ShopStopping, "%1: stopping (Ctrl-C) once the operation under way has ended",
+     "%1: остановка (Ctrl-C), как только закончится текущая операция"},
+    {TText::ShopInterruptedLine, "%1: interrupted", "%1: прервано"},
+    {TText::ShopResultInterrupted, "interrupted", "прервано"},
+    {TText::ShopInterrupted, "interrupted (Ctrl-C): %1 of %2 scales did not finish (done: %3, failed: %4), in %5",
+     "прервано (Ctrl-C): не закончены весы: %1 из %2 (готово: %3, сбой: %4), за %5"},
+    {TText::ShortCauseInterrupted, "interrupted", "прервано"},
     {TText::HelpShop,
      "\n"
      "Several scales at once (goods send, goods receive, keys set, label set):\n"
@@ -604,7 +650,8 @@ const TTextRow TextTable[] = {
      "  writes one file per scale, named by port and scale (-o goods.csv: goods-COM3-1.csv); when\n"
      "  any of them is there it names them and receives nothing, unless --force: that replaces\n"
      "  each file once its scale's receive has succeeded.\n"
-     "  Exit code 0 when every scale is done, 12 when any failed (the table says which and why).\n",
+     "  Exit code 0 when every scale is done, 12 when any failed (the table says which and why),\n"
+     "  13 when Ctrl-C stopped them (each after its entry under way; marked interrupted).\n",
      "\n"
      "Несколько весов сразу (goods send, goods receive, keys set, label set):\n"
      "  --to ПОРТ:ВЕСЫ,...    весы, например --to 3:1,3:2,4:1 (можно и COM3:1)\n"
@@ -619,7 +666,8 @@ const TTextRow TextTable[] = {
      "  товары-COM3-1.csv); если какой-то из них уже есть, называет их и ничего не принимает,\n"
      "  а с --force заменяет каждый файл, когда приём с его весов прошёл успешно.\n"
      "  Код завершения 0, если готовы все весы, 12 — если на каких-то был сбой (таблица говорит,\n"
-     "  на каких и почему).\n"},
+     "  на каких и почему), 13 — если их остановило Ctrl-C (каждые после текущей записи; в таблице —\n"
+     "  «прервано»).\n"},
 
     {TText::CountEntries, "%1 entry|%1 entries", "%1 запись|%1 записи|%1 записей"},
     {TText::CountGoods, "%1 goods entry|%1 goods entries", "%1 товар|%1 товара|%1 товаров"},
@@ -673,7 +721,10 @@ const TTextRow TextTable[] = {
      "  4  the serial port could not be opened\n"
      "  5  no answer from the scale, or the operation failed\n"
      "  6  the goods file has bad rows (nothing was sent)\n"
-     "  7  a file could not be read or written\n",
+     "  7  a file could not be read or written\n"
+     "  13 interrupted (Ctrl-C, Ctrl-Break, the console closed): the tool stopped between two\n"
+     "     operations, a goods transfer between two entries, and printed the command that\n"
+     "     finishes the job; a second Ctrl-C stops at once\n",
      "scalectl: читает и записывает весы с печатью этикеток через компоненту Bilanco.\n"
      "\n"
      "Запуск: scalectl [параметры] КОМАНДА ...\n"
@@ -714,7 +765,10 @@ const TTextRow TextTable[] = {
      "  4  не удалось открыть COM-порт\n"
      "  5  весы не отвечают или операция не удалась\n"
      "  6  в файле товаров неверные строки (ничего не отправлено)\n"
-     "  7  не удалось прочитать или записать файл\n"},
+     "  7  не удалось прочитать или записать файл\n"
+     "  13 прервано (Ctrl-C, Ctrl-Break, закрыто окно консоли): программа остановилась между\n"
+     "     операциями, обмен товарами — между записями, и напечатала команду, которая закончит\n"
+     "     работу; второе Ctrl-C останавливает сразу\n"},
     {TText::HelpOverviewMore,
      "\n"
      "Finding faults:\n"
@@ -870,10 +924,14 @@ const TTextRow TextTable[] = {
     {TText::HelpReceiveMore,
      "\n"
      "Before the transfer the tool checks that it can create FILE.csv there. A receive that stops\n"
-     "names the goods number it stopped at and writes no file.\n",
+     "names the goods number it stopped at and writes no file. Ctrl-C stops it between two\n"
+     "entries: the entries that came whole go to FILE.partial.csv, FILE.csv is not written, and\n"
+     "the command that receives them all follows (exit code 13).\n",
      "\n"
      "До обмена программа проверяет, что может создать ФАЙЛ.csv в этом месте. Прерванный приём\n"
-     "называет номер товара, на котором остановился, и файла не пишет.\n"},
+     "называет номер товара, на котором остановился, и файла не пишет. Ctrl-C останавливает\n"
+     "приём между записями: пришедшие целиком записи сохраняются в ФАЙЛ.partial.csv, ФАЙЛ.csv не\n"
+     "пишется, и печатается команда, которая примет все (код 13).\n"},
     {TText::HelpSend,
      "Usage: scalectl [options] goods send FILE.csv [--parts N]\n"
      "\n"
@@ -929,12 +987,16 @@ const TTextRow TextTable[] = {
      "  --from NUMBER  send the rows of the file from the row of goods NUMBER on. A send that\n"
      "              stops says which entries reached the scale whole, which one was cut and\n"
      "              which were not sent (the scale then holds a mix of new and old entries), and\n"
-     "              gives the command that resumes it.\n",
+     "              gives the command that resumes it. Ctrl-C stops the send between two\n"
+     "              entries (the one going out goes whole; none is cut) and prints the same\n"
+     "              command (exit code 13); a second Ctrl-C stops at once.\n",
      "\n"
      "  --from НОМЕР  отправить строки файла начиная со строки товара НОМЕР. Прерванная отправка\n"
      "              сообщает, какие записи дошли до весов целиком, какая оборвалась и какие не\n"
      "              отправлены (на весах тогда смесь новых и старых записей), и даёт команду,\n"
-     "              которая её продолжит.\n"},
+     "              которая её продолжит. Ctrl-C останавливает отправку между записями (та,\n"
+     "              что идёт, уходит целиком; оборванных нет) и печатает ту же команду (код 13);\n"
+     "              второе Ctrl-C останавливает сразу.\n"},
     {TText::HelpPorts,
      "Usage: scalectl ports\n"
      "\n"

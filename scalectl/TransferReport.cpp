@@ -73,6 +73,18 @@ std::string SendStoppedReport(const TBilancoFailure& failure, const std::vector<
     return text;
 }
 
+std::string SendInterruptedReport(size_t whole, const std::vector<unsigned>& numbers, size_t firstSent,
+                                  const std::string& resume) {
+    const size_t stopped = firstSent + whole;  // index in the file of the first row not sent
+    std::string text = Say(TText::SendInterrupted, {std::to_string(stopped), std::to_string(numbers.size())});
+    const std::vector<unsigned> sent = Slice(numbers, firstSent, stopped);
+    text += "\n" + (sent.empty() ? Say(TText::SendNoneWhole)
+                                 : Say(TText::SendWhole, {Entries(unsigned(sent.size())), NumberList(sent)}));
+    const std::vector<unsigned> rest = Slice(numbers, stopped, numbers.size());
+    if (!rest.empty()) text += "\n" + Say(TText::SendNotSent, {Entries(unsigned(rest.size())), NumberList(rest)});
+    return text + "\n" + Say(TText::SendInterruptedResume, {resume});
+}
+
 std::string ReceiveStoppedReport(const TBilancoFailure& failure, unsigned count) {
     return Say(TText::ReceiveStopped,
                {std::to_string(failure.GoodsNumber), Entries(failure.EntriesDone), std::to_string(count)});

@@ -23,12 +23,18 @@ struct TScaleWatch {
     std::function<void(const std::string&)> Notice;  // a notice (else "scalectl: ..." to the error stream)
     std::function<void(const std::string&)> Lines;   // the goods file's problem lines (else the error stream)
     std::function<std::string(unsigned)> Resume;     // the resume command from a goods number
+    std::function<std::string()> Repeat;             // the command that repeats a receive
     // Filled in by the transfer:
     TTransferPlan Plan;                        // once its parts are known
     double TransferStart = 0;                  // seconds (GetTickCount) when the transfer began; 0 before
     double Seconds = 0;                        // the transfer's time
     std::optional<TBilancoFailure> Stopped;    // the transfer started and stopped: where
     unsigned LinesLeftOut = 0;                 // send --parts 1: entries whose lines stayed behind
+    // Ctrl-C (Interruption.h): the transfer stopped between two entries.
+    bool Interrupted = false;
+    unsigned EntriesWhole = 0;   // entries moved whole before the stop
+    unsigned ResumeNumber = 0;   // send: the goods number of the first entry not sent
+    std::string PartialFile;     // receive: where the entries received went (empty: nowhere)
 };
 
 // ---- goods send: the file is read and checked once, then sent to each scale.

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "Console.h"
 #include "ExitCodes.h"
+#include "Interruption.h"
 #include "Language.h"
 #include "ScaleSession.h"
 #include "Texts.h"
@@ -56,7 +57,14 @@ int Run(const TCommand& command) {
 
 }  // namespace
 
+// A console close waits for the last words (Interruption.h); they are out when this goes.
+struct TLastWords {
+    ~TLastWords() { InterruptsDone(); }
+};
+
 int wmain(int argc, wchar_t** argv) {
+    WatchInterrupts();
+    TLastWords lastWords;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(Utf8(argv[i]));

@@ -105,7 +105,7 @@ TEST(CommandLine, HelpIsAskedForInThreeWays) {
 
 TEST(CommandLine, EveryCommandHasItsOwnHelpAndTheOverviewListsTheExitCodes) {
     const std::string overview = HelpText("");
-    for (const char* code : {"  0  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  ", "  7  "})
+    for (const char* code : {"  0  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  ", "  7  ", "  13 interrupted"})
         EXPECT_NE(overview.find(code), std::string::npos) << code;
     const std::vector<std::pair<std::string, std::string>> topics = {
         {"weight", "Usage: scalectl [options] weight"},

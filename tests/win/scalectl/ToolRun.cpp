@@ -33,19 +33,73 @@ void Drain(HANDLE pipe, std::string* into) {
         into->append(buffer, got);
 }
 
-TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs);
+TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs, const std::function<void()>& meanwhile = {});
 
-}  // namespace
-
-TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs) {
+std::vector<std::string> English(const std::vector<std::string>& args) {
     for (const std::string& arg : args)
         if (arg == "--")
             break;
         else if (arg.compare(0, 6, "--lang") == 0)
-            return Run(args, timeoutMs);
+            return args;
     std::vector<std::string> english{"--lang", "en"};
     english.insert(english.end(), args.begin(), args.end());
-    return Run(english, timeoutMs);
+    return english;
+}
+
+// Runs a shell script on the Unix side (Wine starts a Unix program as it is) and answers what
+// it wrote to its result file, "" when it could not run or wrote nothing within 10 s. A Unix
+// child's handle cannot be waited for under Wine, so the script leaves its result in a file,
+// moved there whole.
+std::string RunUnixShell(const std::string& script) {
+    static unsigned runs = 0;
+    const std::string result =
+        "/tmp/scalectl_tests_unix_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++runs);
+    std::string line = "/bin/sh -c \"(" + script + ") > " + result + ".tmp; mv " + result + ".tmp " + result + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return "";
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    const std::string local = "Z:" + result;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(10))
+        if (FileExists(local)) {
+            const std::string text = FileBytes(local);
+            DeleteFileA(local.c_str());
+            return text;
+        }
+    return "";
+}
+
+// SIGINT `presses` times, 50 ms apart, to every process one of whose arguments is exactly
+// `marker` (grep -z reads the NUL-separated arguments; the shell's script is one argument, and
+// grep itself has ended before the kill); true when one was found.
+bool InterruptProcessWith(const std::string& marker, unsigned presses) {
+    std::string kills;
+    for (unsigned i = 0; i < presses; ++i)
+        kills += (i ? "; sleep 0.05; " : "") + std::string("kill -INT $p");
+    const std::string script = "for f in $(grep -lzxF -- '" + marker +
+                               "' /proc/[0-9]*/cmdline 2>/dev/null); do p=${f#/proc/}; p=${p%/cmdline}; "
+                               "if kill -0 $p 2>/dev/null; then " + kills + "; echo sent; fi; done";
+    return RunUnixShell(script).find("sent") != std::string::npos;
+}
+
+}  // namespace
+
+TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs) { return Run(English(args), timeoutMs); }
+
+TToolRun RunScalectlInterrupted(const std::vector<std::string>& args, const std::string& marker,
+                                const std::function<bool()>& when, unsigned presses, unsigned timeoutMs) {
+    bool sent = false;
+    TToolRun run = Run(English(args), timeoutMs, [&] {
+        const DWORD start = GetTickCount();
+        while (!when())
+            if (GetTickCount() - start > timeoutMs) return;
+            else Sleep(20);
+        sent = InterruptProcessWith(marker, presses);
+    });
+    run.Interrupted = sent;
+    return run;
 }
 
 TToolRun RunScalectlInUserLanguage(const std::vector<std::string>& args, unsigned timeoutMs) {
@@ -54,7 +108,7 @@ TToolRun RunScalectlInUserLanguage(const std::vector<std::string>& args, unsigne
 
 namespace {
 
-TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs) {
+TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs, const std::function<void()>& meanwhile) {
     std::wstring exe = Wide(SCALECTL_EXE);
     for (wchar_t& c : exe)
         if (c == L'/') c = L'\\';
@@ -89,6 +143,7 @@ TToolRun Run(const std::vector<std::string>& args, unsigned timeoutMs) {
     errWriter.Reset();
     std::thread outThread(Drain, outReader.Get(), &run.Out);
     std::thread errThread(Drain, errReader.Get(), &run.Err);
+    if (meanwhile) meanwhile();
     if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0)
         TerminateProcess(process.Get(), 99);
     else {

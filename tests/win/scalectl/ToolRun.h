@@ -2,6 +2,7 @@
 // shell or script would run it.
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,18 @@ struct TToolRun {
     int ExitCode = -1;  // -1: did not end in time (then killed)
     std::string Out;    // standard output, the bytes as written (UTF-8)
     std::string Err;    // standard error
+    bool Interrupted = false;  // RunScalectlInterrupted: SIGINT reached the tool's process
 };
 
 // Runs scalectl.exe with these arguments (UTF-8) and waits at most timeoutMs. The tests read
 // the English texts: "--lang en" goes first unless the arguments choose a language themselves.
 TToolRun RunScalectl(const std::vector<std::string>& args, unsigned timeoutMs = 60000);
+// RunScalectl, and once `when` holds (looked at every 20 ms) the console interrupt a terminal's
+// Ctrl-C sends: SIGINT to the Wine process of scalectl.exe, found by `marker`, an argument of
+// its command line no other process has; `presses` of them, 50 ms apart. Interrupted() tells
+// whether the signal went out.
+TToolRun RunScalectlInterrupted(const std::vector<std::string>& args, const std::string& marker,
+                                const std::function<bool()>& when, unsigned presses = 1, unsigned timeoutMs = 60000);
 // The same without "--lang en": the tool speaks the user's interface language.
 TToolRun RunScalectlInUserLanguage(const std::vector<std::string>& args, unsigned timeoutMs = 60000);
 
