@@ -91,6 +91,7 @@ std::string CauseText(const TBilancoExchangeEnd& end) {
     case bcDeviceVanished: return Say(TText::CauseVanished, {SystemText(end.SystemError)});
     case bcWriteFailed: return Say(TText::CauseWriteFailed, {SystemText(end.SystemError)});
     case bcNoRecord: return Say(TText::CauseNoRecord);
+    case bcByteAfterEnd: return Say(TText::CauseByteAfterEnd, {HexByte(end.Came)});
     }
     return Say(TText::CauseNone);
 }
@@ -138,6 +139,10 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
     case bcWriteFailed:
         d.Code = TExitCode::PortVanished;
         d.Message = Say(TText::WriteFailed, {where, portText, SystemText(end.SystemError)});
+        break;
+    case bcByteAfterEnd:
+        d.Code = TExitCode::WrongBytes;
+        d.Message = Say(TText::ByteAfterEnd, {where, HexByte(end.Came)});
         break;
     case bcNoRecord:
         d.Code = TExitCode::Unexpected;

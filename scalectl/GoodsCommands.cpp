@@ -256,6 +256,21 @@ std::string FormatHolding(unsigned lines) {
 }
 
 
+// The transfer's stop when the tool gave up and its close let the entry under way end whole (its
+// event came inside the close): it stopped before the next entry, which never began.
+TBilancoFailure StoppedBeforeNext(TBilancoOperation operation, unsigned nextGoods) {
+    TBilancoFailure f{};
+    f.Size = sizeof(f);
+    f.Operation = operation;
+    f.PortClosed = 1;
+    f.EntriesDone = 1;
+    f.EntryIndex = 1;
+    f.GoodsNumber = static_cast<uint16_t>(nextGoods);
+    f.Exchange.Size = sizeof(f.Exchange);
+    f.Exchange.Cause = bcComplete;
+    return f;
+}
+
 // Writes the rows as the receive's CSV to `path` (the standard output when empty). False with
 // the reason in `why`.
 bool WriteReceived(const TCommand& command, const std::vector<TGoodsRow>& rows, const std::string& path, bool replace,
@@ -374,12 +389,19 @@ unsigned ReceiveFromScale(TScaleSession& session, const TCommand& command, TScal
                 throw EScaleCtl(e.Code, KeepInterruptedReceive(command, rows, watch));
             }
             TBilancoFailure failure = session.LastFailure();
-            if (failure.Operation == boReceive) {
-                failure.EntriesDone += k;
-                failure.EntriesTotal = command.Count;
-                watch.Stopped = failure;
+            const bool wholeInClose = failure.Operation != boReceive && session.EndedInTheClose();
+            if (wholeInClose && k + 1 == command.Count) {
+                data = L"1";  // the last entry ended whole: the receive is done
+            } else {
+                if (wholeInClose) failure = StoppedBeforeNext(boReceive, (number + 1) & 0xFFFF);
+                if (failure.Operation == boReceive) {
+                    failure.EntriesDone += k;
+                    failure.EntriesTotal = command.Count;
+                    watch.Stopped = failure;
+                }
+                ThrowStopped(e, failure.Operation == boReceive ? ReceiveStoppedReport(failure, command.Count)
+                                                               : std::string());
             }
-            ThrowStopped(e, failure.Operation == boReceive ? ReceiveStoppedReport(failure, command.Count) : std::string());
         }
         const size_t before = rows.size();
         if (session.Call(L"ВыбратьТовары") == 1)
@@ -479,15 +501,21 @@ void SendEachEntry(TScaleSession& session, const TSendSource& source, const TCom
                 throw EScaleCtl(e.Code, SendInterruptedReport(i, source.Numbers, source.FirstSent, resume));
             }
             TBilancoFailure failure = session.LastFailure();
-            if (failure.Operation != boSend) throw;
-            // The operation's counts are of its one entry; the report counts in the whole send.
-            failure.EntriesDone += static_cast<uint32_t>(i);
-            failure.EntryIndex += static_cast<uint32_t>(i);
-            failure.EntriesTotal = static_cast<uint32_t>(rows.size());
-            watch.Stopped = failure;
-            const std::string resume =
-                watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
-            ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
+            const bool wholeInClose = failure.Operation != boSend && session.EndedInTheClose();
+            if (wholeInClose && i + 1 == rows.size()) {
+                data = L"1";  // the last entry ended whole: the send is done
+            } else {
+                if (wholeInClose) failure = StoppedBeforeNext(boSend, rows[i + 1].Number);
+                if (failure.Operation != boSend) throw;
+                // The operation's counts are of its one entry; the report counts in the whole send.
+                failure.EntriesDone += static_cast<uint32_t>(i);
+                failure.EntryIndex += static_cast<uint32_t>(i);
+                failure.EntriesTotal = static_cast<uint32_t>(rows.size());
+                watch.Stopped = failure;
+                const std::string resume =
+                    watch.Resume ? watch.Resume(failure.GoodsNumber) : ResumeSendCommand(command, failure.GoodsNumber);
+                ThrowStopped(e, SendStoppedReport(failure, source.Numbers, source.FirstSent, resume));
+            }
         }
         if (data != L"1")
             throw EScaleCtl(TExitCode::ScaleFailed, Say(TText::SendEndedWith, {Utf8(data), "1"}));

@@ -1,5 +1,6 @@
 #include "ScaleSession.h"
 #include <chrono>
+#include <optional>
 #include "Console.h"
 #include "Diagnosis.h"
 #include "Interruption.h"
@@ -124,6 +125,7 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
     // Ctrl-C: no operation starts after it; the one under way (below) ends as it would.
     if (StopAsked()) throw EScaleCtl(TExitCode::Interrupted, Say(TText::InterruptedBefore, {Utf8(method)}));
     FailuresBefore = FailureRecord().Sequence;
+    EndedInClose = false;
     const double limit = Options.TimeoutSeconds ? *Options.TimeoutSeconds : defaultTimeoutMs / 1000.0;
     // In a lane the other lanes run while this one waits (each slice only looks); the run waits
     // for this component's own event, told apart by the connection it comes through.
@@ -162,6 +164,10 @@ std::wstring TScaleSession::Run(const std::wstring& method, const std::wstring& 
         // The component still runs the transfer: the close ends it, and its failure record then
         // says where the transfer stood.
         ClosePort();
+        // The close lets the exchange under way end: when it was the operation's last, the
+        // operation ended inside the close, and its event is already here.
+        const std::optional<THostEvent> late = HostRef.WaitForEvent(event, 0, &Component->Connection());
+        EndedInClose = late && late->Data != L"-1";
         if (Trace) Trace->Drain();
         throw EScaleCtl(TExitCode::ScaleFailed,
                         Say(TText::GaveUpOnTransfer, {Utf8(method), std::to_string(static_cast<unsigned>(limit + 0.5))}));

@@ -58,6 +58,9 @@ public:
     // the operation of the last Run when that failed (Operation boNone when none or unknown).
     IBilancoDiagnostics* Diagnostics() const { return Diag.Get(); }
     TBilancoFailure LastFailure() const;
+    // Whether the last Run, having given up on a transfer, saw the operation end well inside the
+    // close it made (the exchange under way was the operation's last one).
+    bool EndedInTheClose() const { return EndedInClose; }
 
     THost& Host() { return HostRef; }
     const TCommand& Command() const { return Options; }
@@ -80,6 +83,7 @@ private:
     TComPtr<IBilancoDiagnostics> Diag;
     std::unique_ptr<TTraceWriter> Trace;
     size_t ErrorsSeen = 0;
+    bool EndedInClose = false;    // the last Run gave up, and its close let the operation end well
     uint32_t FailuresBefore = 0;  // the failure record's sequence when the last Run began
     bool PortOpen = false;
 };

@@ -47,6 +47,11 @@ const TTextRow TextTable[] = {
      "cable or connector, a scale switched off, or noise on the line)",
      "%1: запись оборвалась после %2 из %3 байт: весы перестали передавать на середине (плохой контакт "
      "кабеля или разъёма, весы выключили или помехи на линии)"},
+    {TText::ByteAfterEnd,
+     "%1: the scale sent %2 after its end byte: a byte was doubled on the way (noise, or another "
+     "device answering), so the record may be shifted by one; nothing of it was taken",
+     "%1: весы прислали %2 после завершающего байта: байт удвоился по дороге (помехи или ответ другого "
+     "устройства), запись могла сдвинуться на байт; ничего из неё не принято"},
     {TText::NoByte,
      "%1: the port announced a byte and gave none: the adapter or its driver misbehaves; try another "
      "port or adapter",
@@ -232,6 +237,7 @@ const TTextRow TextTable[] = {
     {TText::CauseVanished, "the port vanished (%1)", "порт пропал (%1)"},
     {TText::CauseWriteFailed, "a write failed (%1)", "запись в порт не удалась (%1)"},
     {TText::CauseNoRecord, "no record to send", "нет записи для отправки"},
+    {TText::CauseByteAfterEnd, "%1 came after the end byte", "после завершающего байта пришёл %1"},
     {TText::CauseNone, "no exchange", "обмена не было"},
     {TText::TraceEndsAt, "exchange %1 ends: %2 at the %3 step", "обмен %1 завершён: %2 на шаге «%3»"},
     {TText::WordSilence, "silence", "тишина"},

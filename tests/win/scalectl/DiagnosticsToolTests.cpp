@@ -236,3 +236,18 @@ TEST(ScalectlDiagnosis, LoadingErrorsAreToldInWords) {
         EXPECT_TRUE(Has(run.Err, c.Fragment)) << run.Err;
     }
 }
+
+// A doubled acknowledgement shifts the weight by one byte and makes its top byte pass for the
+// end byte; the real end byte then comes after it, and the tool says so instead of a weight.
+TEST(ScalectlDiagnosis, AByteAfterTheEndByteIsNamedAndGivesNoWeight) {
+    auto scale = Launch(44);
+    scale->SetWeight(0x103456);
+    scale->AddFault(TFaultAction::Double(TFaultStep::CommandAck));
+    const TToolRun doubled = RunScalectl({"--port", "44", "weight"});
+    EXPECT_EQ(doubled.ExitCode, 9) << doubled.Err;
+    EXPECT_TRUE(Has(doubled.Err, "the scale sent 0x10 after its end byte")) << doubled.Err;
+    EXPECT_TRUE(doubled.Out.empty()) << doubled.Out;
+    const TToolRun clean = RunScalectl({"--port", "44", "weight"});
+    EXPECT_EQ(clean.ExitCode, 0) << clean.Err;
+    EXPECT_TRUE(Has(clean.Out, std::to_string(0x103456))) << clean.Out;
+}
