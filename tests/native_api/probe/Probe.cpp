@@ -73,6 +73,7 @@ TProbe::~TProbe() { StopWorker(); }
 
 bool TProbe::Init(void* connection) {
   Connection = static_cast<IAddInDefBaseEx*>(connection);
+  if (!Connection) return false;
   StartLog += Memory ? u"memory,init" : u"init";
   IAddInDefBase* base = AsBase(Connection);
   return base->Table->SetEventBufferDepth(base, kProbeEventDepth);
@@ -157,7 +158,7 @@ bool TProbe::Call(long method, tVariant* result, tVariant* params, long count) {
       SetDouble(*result, Memory, a + b);
       return true;
     case 1:
-      if (count != 2 || !ToNumber(params[0], a) || !ToNumber(params[1], b)) return false;
+      if (!Connection || count != 2 || !ToNumber(params[0], a) || !ToNumber(params[1], b)) return false;
       RaiseLater(static_cast<long>(a), static_cast<long>(b));
       return true;
     case 2:
@@ -172,7 +173,7 @@ bool TProbe::Call(long method, tVariant* result, tVariant* params, long count) {
       }
       return false;
     case 3:
-      return count == 1 && ToNumber(params[0], a) && Misbehave(static_cast<long>(a));
+      return Memory && count == 1 && ToNumber(params[0], a) && Misbehave(static_cast<long>(a));
     default:
       return false;
   }
