@@ -1,5 +1,7 @@
 #include "NativeHost.h"
 
+#include <cstdio>
+
 namespace HostNative {
 
 using namespace NativeApi;
@@ -14,6 +16,11 @@ bool Resolve(const TNativeLibrary& library, const char* name, Function& out, std
 }
 
 }  // namespace
+
+TNativeHost::~TNativeHost() {
+  if (Manager.Outstanding() != 0 || !Manager.Faults().empty())
+    std::fprintf(stderr, "host_native: the memory manager at the end: %s\n", Manager.Report().c_str());
+}
 
 bool TNativeHost::Load(const std::string& path) {
   Functions = {};

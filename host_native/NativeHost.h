@@ -44,6 +44,13 @@ struct TStartAnswers {
 
 class TNativeHost {
  public:
+  TNativeHost() = default;
+  TNativeHost(const TNativeHost&) = delete;
+  TNativeHost& operator=(const TNativeHost&) = delete;
+  // Reports on stderr what the memory manager holds against the library (leaks, faults). The
+  // host's objects must be gone first: they are the library's.
+  ~TNativeHost();
+
   // Opens the library and looks up the five exports; false with Error() when any is missing.
   bool Load(const std::string& path);
   const std::string& Error() const { return LastError; }
