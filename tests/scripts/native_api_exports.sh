@@ -3,6 +3,8 @@
 # and nothing else (the Linux .so's dynamic symbols, the DLLs' export tables), and the DLLs import
 # Windows system DLLs only (no mingw runtime DLL beside them). Run from the repository's root.
 set -uo pipefail
+# objdump translates its headings under a Russian locale (the Wine scripts set one).
+export LC_ALL=C
 expected="DestroyObject GetAttachType GetClassNames GetClassObject SetPlatformCapabilities"
 system_dlls="KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll"
 failed=0; checked=0
