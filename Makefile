@@ -1,10 +1,11 @@
 # Thin driver over CMake. Every target installs what is missing first.
-.PHONY: all deps dll tools win native ship dist test demo bench fuzz clean
+.PHONY: all deps dll tools win win64 native ship dist test demo bench fuzz clean
 
 JOBS ?= $(shell nproc)
 WIN := build/win32
 NATIVE := build/native
 SHIP := build/ship
+WIN64 := build/win64
 
 all: win native
 
@@ -16,6 +17,10 @@ $(WIN)/CMakeCache.txt:
 
 $(NATIVE)/CMakeCache.txt:
 	cmake -S . -B $(NATIVE) >/dev/null
+
+# 64-bit Windows: only the 8.3 Native API layer, its host stand-in and their tests (wine64).
+$(WIN64)/CMakeCache.txt:
+	cmake -S . -B $(WIN64) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DBILANCO_NATIVE_API_ONLY=ON >/dev/null
 
 $(SHIP)/CMakeCache.txt:
 	cmake -S . -B $(SHIP) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-ship.cmake -DBILANCO_SHIP=ON \
@@ -42,10 +47,13 @@ tools: deps $(WIN)/CMakeCache.txt $(NATIVE)/CMakeCache.txt
 win: deps $(WIN)/CMakeCache.txt
 	cmake --build $(WIN) -j $(JOBS)
 
+win64: deps $(WIN64)/CMakeCache.txt
+	cmake --build $(WIN64) -j $(JOBS)
+
 native: deps $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) -j $(JOBS)
 
-test: win native dist
+test: win win64 native dist
 	scripts/run-tests.sh
 
 # The demo runs on the DLL that ships, as the suite does.

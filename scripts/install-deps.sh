@@ -6,6 +6,10 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686)
 have wine || need+=(wine)
 dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
+# The 8.3 Native API libraries for 64-bit Windows and their tests under wine64 (its loader is
+# /usr/lib/wine/wine64, not on PATH).
+have x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64)
+[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 have Xvfb || need+=(xvfb)
 have xauth || need+=(xauth)
 have cmake || need+=(cmake)

@@ -46,6 +46,17 @@ done
 for exe in $(find build/win32 -name '*_tests.exe' -type f | sort); do
   run_one "$(basename "$exe") (wine)" wine "$exe"
 done
+# The 64-bit Windows build (the Native API layer's tests) runs under wine64, in a prefix of its own.
+win64_tests=$(find build/win64 -name '*_tests.exe' -type f 2>/dev/null | sort)
+if [ -n "$win64_tests" ]; then
+  win64_start=$(date +%s)
+  bilanco_prepare_prefix64
+  for exe in $win64_tests; do
+    run_one "$(basename "$exe") (wine64)" env WINEPREFIX="$BILANCO_WINEPREFIX64" WINEARCH=win64 \
+      "$BILANCO_WINE64" "$exe"
+  done
+  echo "   the wine64 part took $(( $(date +%s) - win64_start )) s"
+fi
 # Programs that are not test suites count as one test each: passed when they exit with 0.
 run_program() {  # label, command...
   local label=$1; shift
@@ -66,6 +77,15 @@ run_program "soak (three components on three ports)" wine build/win32/soak/soak.
 run_program "concurrent components under WINEDEBUG=warn+heap" tests/scripts/heap_check.sh \
   wine build/win32/tests/win/operations/operations_tests.exe --gtest_filter='ConcurrentTest.*'
 run_program "demo" wine build/win32/demo/demo.exe
+# The Native API libraries: their exports and imports, and both Windows builds under the heap checks.
+run_program "Native API probe: exports and imports" tests/scripts/native_api_exports.sh
+run_program "Native API tests (x86) under WINEDEBUG=warn+heap" tests/scripts/heap_check.sh \
+  wine build/win32/tests/native_api/native_api_tests.exe
+if [ -n "$win64_tests" ]; then
+  run_program "Native API tests (x64) under WINEDEBUG=warn+heap" tests/scripts/heap_check.sh \
+    env WINEPREFIX="$BILANCO_WINEPREFIX64" WINEARCH=win64 "$BILANCO_WINE64" \
+    build/win64/tests/native_api/native_api_tests.exe
+fi
 run_program "wrappers (a fresh prefix, no display, no Russian locale)" tests/scripts/wrappers_test.sh
 run_program "package (make dist)" scripts/check-dist.sh
 echo "tested component: $dll_text"

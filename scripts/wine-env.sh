@@ -3,6 +3,13 @@
 BILANCO_ROOT=${BILANCO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 export WINEPREFIX=${WINEPREFIX:-$BILANCO_ROOT/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
+# With wine64 installed beside wine32, Wine makes a new prefix 64-bit (the 32-bit programs then
+# run through WoW64); the component's prefix is made 32-bit, as on a machine without wine64. A
+# prefix that exists keeps the kind it was made as.
+[ -f "$WINEPREFIX/system.reg" ] || export WINEARCH=win32
+# The 64-bit prefix of the 64-bit Native API tests, run with wine64 (bilanco_wine64).
+BILANCO_WINEPREFIX64=${BILANCO_WINEPREFIX64:-$BILANCO_ROOT/build/wineprefix64}
+BILANCO_WINE64=/usr/lib/wine/wine64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine takes its code pages from these even though the Linux locale is not generated.
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 2>/dev/null
@@ -69,7 +76,34 @@ bilanco_start_display() {
 bilanco_stop() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
+  if [ -f "$BILANCO_WINEPREFIX64/system.reg" ]; then
+    WINEPREFIX=$BILANCO_WINEPREFIX64 wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$BILANCO_WINEPREFIX64 wineserver -w >/dev/null 2>&1 || true
+  fi
   bilanco_stop_display
+}
+
+# Runs a 64-bit Windows program with wine64 in the 64-bit prefix (scripts that need a command,
+# as timeout does, spell it out: env WINEPREFIX=$BILANCO_WINEPREFIX64 WINEARCH=win64 $BILANCO_WINE64).
+bilanco_wine64() {
+  WINEPREFIX=$BILANCO_WINEPREFIX64 WINEARCH=win64 "$BILANCO_WINE64" "$@"
+}
+
+# Makes the 64-bit prefix once (a display is needed, as for the 32-bit one).
+bilanco_prepare_prefix64() {
+  if [ ! -x "$BILANCO_WINE64" ]; then
+    echo "bilanco: $BILANCO_WINE64 is missing (Debian package wine64, make deps)" >&2
+    return 1
+  fi
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "bilanco: no X display for Wine (call bilanco_start_display first)" >&2
+    return 1
+  fi
+  if [ ! -f "$BILANCO_WINEPREFIX64/system.reg" ]; then
+    mkdir -p "$BILANCO_WINEPREFIX64"
+    bilanco_wine64 wineboot -i >/dev/null 2>&1 || true
+    WINEPREFIX=$BILANCO_WINEPREFIX64 wineserver -w
+  fi
 }
 
 bilanco_stop_display() {
