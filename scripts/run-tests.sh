@@ -86,6 +86,7 @@ if [ -n "$win64_tests" ]; then
     env WINEPREFIX="$BILANCO_WINEPREFIX64" WINEARCH=win64 "$BILANCO_WINE64" \
     build/win64/tests/native_api/native_api_tests.exe
 fi
+run_program "display starts (six at once)" tests/scripts/display_start_test.sh
 run_program "wrappers (a fresh prefix, no display, no Russian locale)" tests/scripts/wrappers_test.sh
 run_program "package (make dist)" scripts/check-dist.sh
 echo "tested component: $dll_text"
