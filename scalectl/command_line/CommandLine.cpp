@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include <set>
 #include "CommandTable.h"
 #include "Texts.h"
 
@@ -30,6 +31,228 @@ bool ScaleRange(const std::string& text, unsigned& first, unsigned& last) {
     return true;
 }
 
+
+// What the options have said so far. Given holds each option's first name once it was given.
+struct TOptionState {
+    TCommand Command;
+    std::set<std::string> Given;
+    bool Help = false, Version = false;
+    bool Has(const char* name) const { return Given.count(name) != 0; }
+};
+
+// Takes an option's value into the state; the usage error, or empty when it is taken.
+using TTakeOption = std::string (*)(TOptionState& state, const std::string& name, const std::string& value);
+
+struct TOption {
+    const char* Name;
+    const char* Alias;  // the short or other spelling; nullptr: none
+    bool TakesValue;
+    TTakeOption Take;
+};
+
+template <class T>
+std::string Number(const std::string& text, unsigned long min, unsigned long max, TText error, T& into) {
+    unsigned long n = 0;
+    if (!Whole(text, min, max, n)) return Say(error, {text});
+    into = static_cast<T>(n);
+    return {};
+}
+
+std::string NotEmpty(const std::string& name, const std::string& value, std::string& into) {
+    if (value.empty()) return Say(TText::UsageNeedsValue, {name});
+    into = value;
+    return {};
+}
+
+// Every option, one row each: adding an option is adding its row (and its field in TCommand).
+const TOption Options[] = {
+    {"--help", "-h", false, [](auto& s, auto&, auto&) -> std::string { s.Help = true; return {}; }},
+    {"--quiet", "-q", false, [](auto& s, auto&, auto&) -> std::string { s.Command.Quiet = true; return {}; }},
+    {"--version", nullptr, false, [](auto& s, auto&, auto&) -> std::string { s.Version = true; return {}; }},
+    {"--excel", nullptr, false, [](auto& s, auto&, auto&) -> std::string { s.Command.Excel = true; return {}; }},
+    {"--force", nullptr, false, [](auto& s, auto&, auto&) -> std::string { s.Command.Force = true; return {}; }},
+    {"--port", nullptr, true,
+     [](auto& s, auto&, auto& v) { return Number(v, 1, 255, TText::UsagePortRange, s.Command.Port); }},
+    {"--scale", nullptr, true,
+     [](auto& s, auto&, auto& v) { return Number(v, 0, 99, TText::UsageScaleRange, s.Command.Scale); }},
+    {"--to", nullptr, true, [](auto& s, auto& n, auto& v) { return NotEmpty(n, v, s.Command.To); }},
+    {"--shop", nullptr, true, [](auto& s, auto& n, auto& v) { return NotEmpty(n, v, s.Command.ShopFile); }},
+    {"--timeout", nullptr, true,
+     [](auto& s, auto&, auto& v) -> std::string {
+         unsigned seconds = 0;
+         std::string error = Number(v, 1, 86400, TText::UsageTimeoutRange, seconds);
+         if (error.empty()) s.Command.TimeoutSeconds = seconds;
+         return error;
+     }},
+    {"--parts", nullptr, true,
+     [](auto& s, auto&, auto& v) { return Number(v, 1, 7, TText::UsagePartsRange, s.Command.Parts); }},
+    {"--trace", nullptr, true, [](auto& s, auto&, auto& v) -> std::string { s.Command.TracePath = v; return {}; }},
+    {"--scales", nullptr, true,
+     [](auto& s, auto&, auto& v) -> std::string {
+         return ScaleRange(v, s.Command.ScanFirst, s.Command.ScanLast) ? "" : Say(TText::ScanBadRange, {v});
+     }},
+    {"--from", nullptr, true,
+     [](auto& s, auto&, auto& v) { return Number(v, 1, 999, TText::UsageFromRange, s.Command.From); }},
+    // Chosen before parsing (LanguageArgument); here only checked.
+    {"--lang", nullptr, true,
+     [](auto&, auto&, auto& v) -> std::string { return LanguageNamed(v) ? "" : Say(TText::UsageBadLanguage, {v}); }},
+    {"--file", nullptr, true, [](auto& s, auto&, auto& v) -> std::string { s.Command.File = v; return {}; }},
+    {"--encoding", nullptr, true,
+     [](auto& s, auto&, auto& v) -> std::string {
+         return ParseEncodingName(v, s.Command.Encoding) ? "" : Say(TText::UsageBadEncoding, {v});
+     }},
+    {"-o", "--output", true, [](auto& s, auto&, auto& v) -> std::string { s.Command.File = v; return {}; }},
+};
+
+const TOption* FindOption(const std::string& name) {
+    for (const TOption& option : Options)
+        if (name == option.Name || (option.Alias && name == option.Alias)) return &option;
+    return nullptr;
+}
+
+// The options into the state, the other arguments into words, in order; the first usage error.
+std::string ReadOptions(const std::vector<std::string>& args, TOptionState& state, std::vector<std::string>& words) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        // Windows programs answer /? with their help, and technicians type it.
+        if (!optionsEnded && (arg == "/?" || arg == "-?")) {
+            state.Help = true;
+            continue;
+        }
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool hasValue = false;
+        const size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        const TOption* option = FindOption(name);
+        // A switch ignores a value given with '=' ("--quiet=1"), as it always has.
+        if (!option) return Say(TText::UsageUnknownOption, {arg});
+        if (option->TakesValue && !hasValue) {
+            if (i + 1 >= args.size()) return Say(TText::UsageNeedsValue, {name});
+            value = args[++i];
+        }
+        if (std::string error = option->Take(state, name, value); !error.empty()) return error;
+        state.Given.insert(option->Name);
+    }
+    return {};
+}
+
+TParsedCommandLine Accept(const TCommand& command) {
+    TParsedCommandLine result;
+    result.Ok = true;
+    result.Command = command;
+    return result;
+}
+
+// help, --help, /? or no command: the topic is the command's words ("scalectl help goods send",
+// "scalectl goods send --help").
+TParsedCommandLine HelpCommand(TCommand command, const std::vector<std::string>& words) {
+    const size_t from = !words.empty() && words[0] == "help" ? 1 : 0;
+    command.Action = TAction::Help;
+    for (size_t i = from; i < words.size() && i < from + 2; ++i) command.HelpTopic += (i > from ? " " : "") + words[i];
+    return Accept(command);
+}
+
+// keys get|set, label get|set.
+std::string ReadKeysOrLabel(const std::vector<std::string>& words, TOptionState& state) {
+    const std::string& verb = words[0];
+    const std::string sub = words.size() > 1 ? words[1] : std::string();
+    const bool keys = verb == "keys", fileGiven = state.Has("--file");
+    TCommand& command = state.Command;
+    if (sub == "get") {
+        if (words.size() != 2 || fileGiven) return Say(TText::UsageTakesNoArguments, {verb + " get"});
+        command.Action = keys ? TAction::KeysGet : TAction::LabelGet;
+    } else if (sub == "set") {
+        command.Assignments.assign(words.begin() + 2, words.end());
+        if (command.Assignments.empty() == !fileGiven)
+            return Say(TText::UsageSetNeedsItems, {verb, CurrentLanguage() == TLanguage::Russian
+                                                             ? (keys ? "КЛАВИША=ТОВАР" : "ИМЯ=ЗНАЧЕНИЕ")
+                                                             : (keys ? "KEY=GOODS" : "NAME=VALUE")});
+        command.Action = keys ? TAction::KeysSet : TAction::LabelSet;
+    } else {
+        return Say(TText::UsageNeedsGetOrSet, {verb});
+    }
+    return {};
+}
+
+// goods receive FIRST COUNT, goods send [FILE].
+std::string ReadGoodsCommand(const std::vector<std::string>& words, TOptionState& state) {
+    const std::string sub = words.size() > 1 ? words[1] : std::string();
+    TCommand& command = state.Command;
+    if (sub == "receive") {
+        unsigned long first = 0, count = 0;
+        if (words.size() != 4) return Say(TText::UsageReceiveNeedsRange);
+        if (!Whole(words[2], 0, 65535, first)) return Say(TText::UsageFirstRange, {words[2]});
+        if (!Whole(words[3], 1, 65536 - first, count))
+            return Say(TText::UsageCountRange, {std::to_string(65536 - first), words[3]});
+        command.Action = TAction::GoodsReceive;
+        command.First = static_cast<unsigned>(first);
+        command.Count = static_cast<unsigned>(count);
+    } else if (sub == "send") {
+        // With a shop file, each scale may get the goods file its row names.
+        const bool fileOptional = !command.ShopFile.empty() && command.To.empty();
+        if (words.size() != 3 && !(fileOptional && words.size() == 2)) return Say(TText::UsageSendNeedsFile);
+        if (state.Has("-o")) return Say(TText::UsageOutputNotForSend);
+        if (command.Parts & partTotal) return Say(TText::UsageSendParts);
+        command.Action = TAction::GoodsSend;
+        command.File = words.size() > 2 ? words[2] : std::string();
+    } else {
+        return Say(TText::UsageGoodsNeedsVerb);
+    }
+    if (state.Has("--file")) return Say(TText::UsageFileForSet);
+    return {};
+}
+
+// The command's words into its action and arguments.
+std::string ReadCommandWords(const std::vector<std::string>& words, TOptionState& state) {
+    const std::string& verb = words[0];
+    if (verb == "keys" || verb == "label") return ReadKeysOrLabel(words, state);
+    if (verb == "goods") return ReadGoodsCommand(words, state);
+    if (verb == "weight" || verb == "ports" || verb == "scan") {
+        if (words.size() != 1) return Say(TText::UsageTakesNoArguments, {verb});
+        state.Command.Action = verb == "weight" ? TAction::Weight : verb == "ports" ? TAction::Ports : TAction::Scan;
+        return {};
+    }
+    return Say(TText::UsageUnknownCommand, {verb});
+}
+
+// The options that only some commands take, against the command.
+std::string CheckOptionsFit(const TOptionState& state) {
+    const TCommand& command = state.Command;
+    const TAction a = command.Action;
+    const bool goods = a == TAction::GoodsSend || a == TAction::GoodsReceive, outputGiven = state.Has("-o");
+    if (command.ManyScales()) {
+        if (!command.To.empty() && !command.ShopFile.empty()) return Say(TText::UsageToAndShop);
+        if (!goods && a != TAction::KeysSet && a != TAction::LabelSet) return Say(TText::UsageToForCommands);
+        if (state.Has("--port") || state.Has("--scale")) return Say(TText::UsageToNotWithPort);
+        if (state.Has("--from")) return Say(TText::UsageToNotWithFrom);
+        if (!command.TracePath.empty()) return Say(TText::UsageToNotWithTrace);
+    }
+    if (state.Has("--scales") && a != TAction::Scan) return Say(TText::UsageScalesOnlyScan);
+    if (state.Has("--from") && a != TAction::GoodsSend) return Say(TText::SendFromOnlyOne);
+    if (state.Has("--parts") && !goods) return Say(TText::UsagePartsForGoods);
+    if (outputGiven && a != TAction::GoodsReceive) return Say(TText::UsageOutputForReceive);
+    if (command.Excel && a != TAction::GoodsReceive) return Say(TText::UsageExcelForReceive);
+    if (command.Force && !(a == TAction::GoodsReceive && outputGiven)) return Say(TText::UsageForceForOutput);
+    // A receive's --encoding is that of the file it writes.
+    const bool encodingGiven = state.Has("--encoding");
+    if (encodingGiven && a == TAction::GoodsReceive && !outputGiven) return Say(TText::UsageEncodingNeedsOutput);
+    if (encodingGiven && !goods && !state.Has("--file")) return Say(TText::UsageEncodingForFiles);
+    return {};
+}
+
 }  // namespace
 
 std::string VersionText(const std::string& version) { return Say(TText::VersionLine, {version}) + "\n"; }
@@ -52,203 +275,15 @@ std::string HelpText(const std::string& topic) {
 }
 
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    TCommand command;
+    TOptionState state;
     std::vector<std::string> words;
-    bool help = false, version = false, partsGiven = false, outputGiven = false, fileGiven = false;
-    bool encodingGiven = false, scalesGiven = false, fromGiven = false, portGiven = false, scaleGiven = false;
-    bool optionsEnded = false;
-
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        // Windows programs answer /? with their help, and technicians type it.
-        if (!optionsEnded && (arg == "/?" || arg == "-?")) {
-            help = true;
-            continue;
-        }
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            words.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string name = arg, value;
-        bool hasValue = false;
-        const size_t eq = arg.find('=');
-        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            hasValue = true;
-        }
-        if (name == "--help" || name == "-h") {
-            help = true;
-            continue;
-        }
-        if (name == "--quiet" || name == "-q") {
-            command.Quiet = true;
-            continue;
-        }
-        if (name == "--version") {
-            version = true;
-            continue;
-        }
-        if (name == "--excel") {
-            command.Excel = true;
-            continue;
-        }
-        if (name == "--force") {
-            command.Force = true;
-            continue;
-        }
-        const bool takesValue = name == "--port" || name == "--scale" || name == "--timeout" || name == "--parts" ||
-                                name == "-o" || name == "--output" || name == "--file" || name == "--encoding" ||
-                                name == "--trace" || name == "--scales" || name == "--from" || name == "--lang" ||
-                                name == "--to" || name == "--shop";
-        if (!takesValue) return Refuse(Say(TText::UsageUnknownOption, {arg}));
-        if (!hasValue) {
-            if (i + 1 >= args.size()) return Refuse(Say(TText::UsageNeedsValue, {name}));
-            value = args[++i];
-        }
-        unsigned long n = 0;
-        if (name == "--port") {
-            if (!Whole(value, 1, 255, n)) return Refuse(Say(TText::UsagePortRange, {value}));
-            command.Port = static_cast<int>(n);
-            portGiven = true;
-        } else if (name == "--scale") {
-            if (!Whole(value, 0, 99, n)) return Refuse(Say(TText::UsageScaleRange, {value}));
-            command.Scale = static_cast<int>(n);
-            scaleGiven = true;
-        } else if (name == "--to") {
-            if (value.empty()) return Refuse(Say(TText::UsageNeedsValue, {name}));
-            command.To = value;
-        } else if (name == "--shop") {
-            if (value.empty()) return Refuse(Say(TText::UsageNeedsValue, {name}));
-            command.ShopFile = value;
-        } else if (name == "--timeout") {
-            if (!Whole(value, 1, 86400, n)) return Refuse(Say(TText::UsageTimeoutRange, {value}));
-            command.TimeoutSeconds = static_cast<unsigned>(n);
-        } else if (name == "--parts") {
-            if (!Whole(value, 1, 7, n)) return Refuse(Say(TText::UsagePartsRange, {value}));
-            command.Parts = static_cast<unsigned>(n);
-            partsGiven = true;
-        } else if (name == "--trace") {
-            command.TracePath = value;
-        } else if (name == "--scales") {
-            if (!ScaleRange(value, command.ScanFirst, command.ScanLast))
-                return Refuse(Say(TText::ScanBadRange, {value}));
-            scalesGiven = true;
-        } else if (name == "--from") {
-            if (!Whole(value, 1, 999, n)) return Refuse(Say(TText::UsageFromRange, {value}));
-            command.From = static_cast<unsigned>(n);
-            fromGiven = true;
-        } else if (name == "--lang") {
-            // Chosen before parsing (LanguageArgument); here only checked.
-            if (!LanguageNamed(value)) return Refuse(Say(TText::UsageBadLanguage, {value}));
-        } else if (name == "--file") {
-            command.File = value;
-            fileGiven = true;
-        } else if (name == "--encoding") {
-            if (!ParseEncodingName(value, command.Encoding)) return Refuse(Say(TText::UsageBadEncoding, {value}));
-            encodingGiven = true;
-        } else {
-            command.File = value;
-            outputGiven = true;
-        }
+    if (std::string error = ReadOptions(args, state, words); !error.empty()) return Refuse(error);
+    if (state.Version) {
+        state.Command.Action = TAction::Version;
+        return Accept(state.Command);
     }
-
-    if (version) {
-        TParsedCommandLine result;
-        result.Ok = true;
-        result.Command = command;
-        result.Command.Action = TAction::Version;
-        return result;
-    }
-    if (help || words.empty() || words[0] == "help") {
-        // The topic is the command's words: "scalectl help goods send", "scalectl goods send --help".
-        const size_t from = !words.empty() && words[0] == "help" ? 1 : 0;
-        TParsedCommandLine result;
-        result.Ok = true;
-        result.Command = command;
-        result.Command.Action = TAction::Help;
-        for (size_t i = from; i < words.size() && i < from + 2; ++i)
-            result.Command.HelpTopic += (i > from ? " " : "") + words[i];
-        return result;
-    }
-
-    const std::string& verb = words[0];
-    const std::string sub = words.size() > 1 ? words[1] : std::string();
-    auto noMore = [&](size_t expected) { return words.size() == expected; };
-    if (verb == "weight") {
-        if (!noMore(1)) return Refuse(Say(TText::UsageTakesNoArguments, {verb}));
-        command.Action = TAction::Weight;
-    } else if (verb == "keys" || verb == "label") {
-        const bool keys = verb == "keys";
-        if (sub == "get") {
-            if (!noMore(2) || fileGiven) return Refuse(Say(TText::UsageTakesNoArguments, {verb + " get"}));
-            command.Action = keys ? TAction::KeysGet : TAction::LabelGet;
-        } else if (sub == "set") {
-            command.Assignments.assign(words.begin() + 2, words.end());
-            if (command.Assignments.empty() == !fileGiven)
-                return Refuse(Say(TText::UsageSetNeedsItems, {verb, CurrentLanguage() == TLanguage::Russian
-                                                                        ? (keys ? "КЛАВИША=ТОВАР" : "ИМЯ=ЗНАЧЕНИЕ")
-                                                                        : (keys ? "KEY=GOODS" : "NAME=VALUE")}));
-            command.Action = keys ? TAction::KeysSet : TAction::LabelSet;
-        } else {
-            return Refuse(Say(TText::UsageNeedsGetOrSet, {verb}));
-        }
-    } else if (verb == "goods") {
-        if (sub == "receive") {
-            unsigned long first = 0, count = 0;
-            if (words.size() != 4) return Refuse(Say(TText::UsageReceiveNeedsRange));
-            if (!Whole(words[2], 0, 65535, first)) return Refuse(Say(TText::UsageFirstRange, {words[2]}));
-            if (!Whole(words[3], 1, 65536 - first, count))
-                return Refuse(Say(TText::UsageCountRange, {std::to_string(65536 - first), words[3]}));
-            command.Action = TAction::GoodsReceive;
-            command.First = static_cast<unsigned>(first);
-            command.Count = static_cast<unsigned>(count);
-        } else if (sub == "send") {
-            // With a shop file, each scale may get the goods file its row names.
-            const bool fileOptional = !command.ShopFile.empty() && command.To.empty();
-            if (words.size() != 3 && !(fileOptional && words.size() == 2)) return Refuse(Say(TText::UsageSendNeedsFile));
-            if (outputGiven) return Refuse(Say(TText::UsageOutputNotForSend));
-            if (command.Parts & partTotal) return Refuse(Say(TText::UsageSendParts));
-            command.Action = TAction::GoodsSend;
-            command.File = words.size() > 2 ? words[2] : std::string();
-        } else {
-            return Refuse(Say(TText::UsageGoodsNeedsVerb));
-        }
-        if (fileGiven) return Refuse(Say(TText::UsageFileForSet));
-    } else if (verb == "ports" || verb == "scan") {
-        if (!noMore(1)) return Refuse(Say(TText::UsageTakesNoArguments, {verb}));
-        command.Action = verb == "ports" ? TAction::Ports : TAction::Scan;
-    } else {
-        return Refuse(Say(TText::UsageUnknownCommand, {verb}));
-    }
-    if (command.ManyScales()) {
-        const TAction a = command.Action;
-        if (!command.To.empty() && !command.ShopFile.empty()) return Refuse(Say(TText::UsageToAndShop));
-        if (a != TAction::GoodsSend && a != TAction::GoodsReceive && a != TAction::KeysSet && a != TAction::LabelSet)
-            return Refuse(Say(TText::UsageToForCommands));
-        if (portGiven || scaleGiven) return Refuse(Say(TText::UsageToNotWithPort));
-        if (fromGiven) return Refuse(Say(TText::UsageToNotWithFrom));
-        if (!command.TracePath.empty()) return Refuse(Say(TText::UsageToNotWithTrace));
-    }
-    if (scalesGiven && command.Action != TAction::Scan) return Refuse(Say(TText::UsageScalesOnlyScan));
-    if (fromGiven && command.Action != TAction::GoodsSend) return Refuse(Say(TText::SendFromOnlyOne));
-    if (partsGiven && verb != "goods") return Refuse(Say(TText::UsagePartsForGoods));
-    if (outputGiven && command.Action != TAction::GoodsReceive) return Refuse(Say(TText::UsageOutputForReceive));
-    if (command.Excel && command.Action != TAction::GoodsReceive) return Refuse(Say(TText::UsageExcelForReceive));
-    if (command.Force && !(command.Action == TAction::GoodsReceive && outputGiven))
-        return Refuse(Say(TText::UsageForceForOutput));
-    // A receive's --encoding is that of the file it writes.
-    if (encodingGiven && command.Action == TAction::GoodsReceive && !outputGiven)
-        return Refuse(Say(TText::UsageEncodingNeedsOutput));
-    if (encodingGiven && command.Action != TAction::GoodsSend && command.Action != TAction::GoodsReceive && !fileGiven)
-        return Refuse(Say(TText::UsageEncodingForFiles));
-
-    TParsedCommandLine result;
-    result.Ok = true;
-    result.Command = command;
-    return result;
+    if (state.Help || words.empty() || words[0] == "help") return HelpCommand(state.Command, words);
+    if (std::string error = ReadCommandWords(words, state); !error.empty()) return Refuse(error);
+    if (std::string error = CheckOptionsFit(state); !error.empty()) return Refuse(error);
+    return Accept(state.Command);
 }
