@@ -31,7 +31,6 @@ bool ScaleRange(const std::string& text, unsigned& first, unsigned& last) {
     return true;
 }
 
-
 // What the options have said so far. Given holds each option's first name once it was given.
 struct TOptionState {
     TCommand Command;
@@ -58,6 +57,16 @@ std::string Number(const std::string& text, unsigned long min, unsigned long max
     return {};
 }
 
+std::string Set(bool& flag) {
+    flag = true;
+    return {};
+}
+
+std::string Keep(const std::string& value, std::string& into) {
+    into = value;
+    return {};
+}
+
 std::string NotEmpty(const std::string& name, const std::string& value, std::string& into) {
     if (value.empty()) return Say(TText::UsageNeedsValue, {name});
     into = value;
@@ -66,11 +75,11 @@ std::string NotEmpty(const std::string& name, const std::string& value, std::str
 
 // Every option, one row each: adding an option is adding its row (and its field in TCommand).
 const TOption Options[] = {
-    {"--help", "-h", false, [](auto& s, auto&, auto&) -> std::string { s.Help = true; return {}; }},
-    {"--quiet", "-q", false, [](auto& s, auto&, auto&) -> std::string { s.Command.Quiet = true; return {}; }},
-    {"--version", nullptr, false, [](auto& s, auto&, auto&) -> std::string { s.Version = true; return {}; }},
-    {"--excel", nullptr, false, [](auto& s, auto&, auto&) -> std::string { s.Command.Excel = true; return {}; }},
-    {"--force", nullptr, false, [](auto& s, auto&, auto&) -> std::string { s.Command.Force = true; return {}; }},
+    {"--help", "-h", false, [](auto& s, auto&, auto&) { return Set(s.Help); }},
+    {"--quiet", "-q", false, [](auto& s, auto&, auto&) { return Set(s.Command.Quiet); }},
+    {"--version", nullptr, false, [](auto& s, auto&, auto&) { return Set(s.Version); }},
+    {"--excel", nullptr, false, [](auto& s, auto&, auto&) { return Set(s.Command.Excel); }},
+    {"--force", nullptr, false, [](auto& s, auto&, auto&) { return Set(s.Command.Force); }},
     {"--port", nullptr, true,
      [](auto& s, auto&, auto& v) { return Number(v, 1, 255, TText::UsagePortRange, s.Command.Port); }},
     {"--scale", nullptr, true,
@@ -86,7 +95,7 @@ const TOption Options[] = {
      }},
     {"--parts", nullptr, true,
      [](auto& s, auto&, auto& v) { return Number(v, 1, 7, TText::UsagePartsRange, s.Command.Parts); }},
-    {"--trace", nullptr, true, [](auto& s, auto&, auto& v) -> std::string { s.Command.TracePath = v; return {}; }},
+    {"--trace", nullptr, true, [](auto& s, auto&, auto& v) { return Keep(v, s.Command.TracePath); }},
     {"--scales", nullptr, true,
      [](auto& s, auto&, auto& v) -> std::string {
          return ScaleRange(v, s.Command.ScanFirst, s.Command.ScanLast) ? "" : Say(TText::ScanBadRange, {v});
@@ -96,12 +105,12 @@ const TOption Options[] = {
     // Chosen before parsing (LanguageArgument); here only checked.
     {"--lang", nullptr, true,
      [](auto&, auto&, auto& v) -> std::string { return LanguageNamed(v) ? "" : Say(TText::UsageBadLanguage, {v}); }},
-    {"--file", nullptr, true, [](auto& s, auto&, auto& v) -> std::string { s.Command.File = v; return {}; }},
+    {"--file", nullptr, true, [](auto& s, auto&, auto& v) { return Keep(v, s.Command.File); }},
     {"--encoding", nullptr, true,
      [](auto& s, auto&, auto& v) -> std::string {
          return ParseEncodingName(v, s.Command.Encoding) ? "" : Say(TText::UsageBadEncoding, {v});
      }},
-    {"-o", "--output", true, [](auto& s, auto&, auto& v) -> std::string { s.Command.File = v; return {}; }},
+    {"-o", "--output", true, [](auto& s, auto&, auto& v) { return Keep(v, s.Command.File); }},
 };
 
 const TOption* FindOption(const std::string& name) {
@@ -161,7 +170,8 @@ TParsedCommandLine Accept(const TCommand& command) {
 TParsedCommandLine HelpCommand(TCommand command, const std::vector<std::string>& words) {
     const size_t from = !words.empty() && words[0] == "help" ? 1 : 0;
     command.Action = TAction::Help;
-    for (size_t i = from; i < words.size() && i < from + 2; ++i) command.HelpTopic += (i > from ? " " : "") + words[i];
+    for (size_t i = from; i < words.size() && i < from + 2; ++i)
+        command.HelpTopic += (i > from ? " " : "") + words[i];
     return Accept(command);
 }
 
@@ -177,9 +187,9 @@ std::string ReadKeysOrLabel(const std::vector<std::string>& words, TOptionState&
     } else if (sub == "set") {
         command.Assignments.assign(words.begin() + 2, words.end());
         if (command.Assignments.empty() == !fileGiven)
-            return Say(TText::UsageSetNeedsItems, {verb, CurrentLanguage() == TLanguage::Russian
-                                                             ? (keys ? "КЛАВИША=ТОВАР" : "ИМЯ=ЗНАЧЕНИЕ")
-                                                             : (keys ? "KEY=GOODS" : "NAME=VALUE")});
+            return Say(TText::UsageSetNeedsItems,
+                       {verb, CurrentLanguage() == TLanguage::Russian ? (keys ? "КЛАВИША=ТОВАР" : "ИМЯ=ЗНАЧЕНИЕ")
+                                                                      : (keys ? "KEY=GOODS" : "NAME=VALUE")});
         command.Action = keys ? TAction::KeysSet : TAction::LabelSet;
     } else {
         return Say(TText::UsageNeedsGetOrSet, {verb});
@@ -262,7 +272,8 @@ std::string HelpText(const std::string& topic) {
     if (topic == "scan") return Say(TText::HelpScan);
     if (topic == "causes") return Say(TText::HelpCauses);
     if (topic == "weight") return Say(TText::HelpWeight);
-    if (topic == "keys" || topic == "keys get" || topic == "keys set") return Say(TText::HelpKeys) + Say(TText::HelpShop);
+    if (topic == "keys" || topic == "keys get" || topic == "keys set")
+        return Say(TText::HelpKeys) + Say(TText::HelpShop);
     if (topic == "label" || topic == "label get" || topic == "label set")
         return Say(TText::HelpLabel) + Say(TText::HelpShop);
     if (topic == "shop") return Say(TText::HelpShop).substr(1);
