@@ -11,6 +11,19 @@ using namespace NVirtualScaleClient;
 
 namespace {
 constexpr int ScaleNumber = 1;
+
+// What a scale of the run saw wrong: fewer exchanges than the shape has, or a fault; empty when none.
+std::string ConcurrentScalesProblem(const std::vector<TVirtualScale*>& scales, const TShape& shape) {
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        const TStats stats = scales[i]->Stats();
+        if (stats.Completed != std::uint64_t(shape.Exchanges()) || stats.Aborted != 0 ||
+            stats.ParityViolations != 0 || stats.StrayBytes != 0)
+            return "scale " + std::to_string(i + 1) + " completed " + std::to_string(stats.Completed) +
+                   " exchanges, not " + std::to_string(shape.Exchanges()) +
+                   ", or saw aborted exchanges, parity violations or stray bytes";
+    }
+    return {};
+}
 }  // namespace
 
 void TBenchRig::EnsureScales(int k) {
@@ -29,6 +42,27 @@ void TBenchRig::EnsureScales(int k) {
     }
 }
 
+void TBenchRig::PrepareConcurrent(const TPlanItem& item, const std::vector<TVirtualScale*>& scales,
+                                  const std::vector<TComponent*>& components) {
+    const TShape& shape = item.Shape;
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        scales[i]->SetInstant(item.Instant);
+        if (shape.Operation == TOperation::Send) {
+            int& held = i == 0 ? GoodsInComponent : GoodsInOthers[i - 1];
+            if (held != shape.Count) FillGoods(*components[i], shape.Count);
+            held = shape.Count;
+        } else if (shape.Operation == TOperation::Receive) {
+            if (i == 0)
+                SetScaleGoods(shape.Count);
+            else if (GoodsOnOthers[i - 1] < shape.Count) {
+                SetScaleGoods(*scales[i], shape.Count);
+                GoodsOnOthers[i - 1] = shape.Count;
+            }
+        }
+        scales[i]->ResetStats();
+    }
+}
+
 TRunResult TBenchRig::RunConcurrent(const TPlanItem& item) {
     TRunResult result;
     result.Item = item;
@@ -44,22 +78,7 @@ TRunResult TBenchRig::RunConcurrent(const TPlanItem& item) {
             scales.push_back(OtherScales[std::size_t(i)].get());
             components.push_back(OtherComponents[std::size_t(i)].get());
         }
-        for (int i = 0; i < k; ++i) {
-            scales[std::size_t(i)]->SetInstant(item.Instant);
-            if (shape.Operation == TOperation::Send) {
-                int& held = i == 0 ? GoodsInComponent : GoodsInOthers[std::size_t(i - 1)];
-                if (held != shape.Count) FillGoods(*components[std::size_t(i)], shape.Count);
-                held = shape.Count;
-            } else if (shape.Operation == TOperation::Receive) {
-                if (i == 0)
-                    SetScaleGoods(shape.Count);
-                else if (GoodsOnOthers[std::size_t(i - 1)] < shape.Count) {
-                    SetScaleGoods(*scales[std::size_t(i)], shape.Count);
-                    GoodsOnOthers[std::size_t(i - 1)] = shape.Count;
-                }
-            }
-            scales[std::size_t(i)]->ResetStats();
-        }
+        PrepareConcurrent(item, scales, components);
         Host.ClearRecords();
         for (int i = 0; i < k; ++i) {
             TComponent& component = *components[std::size_t(i)];
@@ -111,15 +130,9 @@ TRunResult TBenchRig::RunConcurrent(const TPlanItem& item) {
             for (int& held : GoodsInOthers)
                 held = -1;
         }
-        for (int i = 0; ok && i < k; ++i) {
-            const TStats stats = scales[std::size_t(i)]->Stats();
-            if (stats.Completed != std::uint64_t(shape.Exchanges()) || stats.Aborted != 0 ||
-                stats.ParityViolations != 0 || stats.StrayBytes != 0) {
-                ok = false;
-                result.Problem = "scale " + std::to_string(i + 1) + " completed " + std::to_string(stats.Completed) +
-                                 " exchanges, not " + std::to_string(shape.Exchanges()) +
-                                 ", or saw aborted exchanges, parity violations or stray bytes";
-            }
+        if (ok) {
+            result.Problem = ConcurrentScalesProblem(scales, shape);
+            ok = result.Problem.empty();
         }
         result.ScaleExchanges = std::uint64_t(shape.Exchanges()) * std::uint64_t(k);
         result.Ok = ok;

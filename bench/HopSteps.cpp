@@ -118,16 +118,35 @@ std::vector<std::int64_t> Time(int rounds, F step) {
     return samples;
 }
 
-}  // namespace
+// The steps as they are timed, in the order of the hop.
+struct TStepList {
+    std::vector<THopStep> Steps;
+    void Add(const char* name, std::vector<std::int64_t> then, std::vector<std::int64_t> now, int callsThen,
+             int callsNow) {
+        Steps.push_back({name, Summarise(std::move(then)), Summarise(std::move(now)), callsThen, callsNow});
+    }
+    void Same(const char* name, std::vector<std::int64_t> samples) {
+        const TSummary s = Summarise(std::move(samples));
+        Steps.push_back({name, s, s, 1, 1});
+    }
+};
 
-std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
-    std::vector<THopStep> steps;
+// The exchange thread's start signal, before (events) and now (a flag).
+struct TStartSignal {
+    TUniqueHandle Start{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    TUniqueHandle Stop{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<bool> Signalled{false};
+    std::atomic<bool> Sleeping{false};
+};
+
+// The port opened and set as the component sets it; its settings in `dcb`.
+TFileHandle OpenAsTheComponent(int comPort, DCB& dcb) {
     const std::string path = "\\\\.\\COM" + std::to_string(comPort);
     TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OVERLAPPED, nullptr));
-    if (!device) return steps;
+    if (!device) return device;
     const HANDLE h = device.Get();
-    DCB dcb{};
+    dcb = DCB{};
     dcb.DCBlength = sizeof dcb;
     GetCommState(h, &dcb);
     dcb.BaudRate = CBR_9600;
@@ -138,95 +157,108 @@ std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
     SetupComm(h, 8192, 8192);
     SetCommState(h, &dcb);
     SetCommMask(h, EV_RXCHAR);
+    return device;
+}
 
-    auto add = [&](const char* name, std::vector<std::int64_t> then, std::vector<std::int64_t> now, int callsThen,
-                   int callsNow) {
-        steps.push_back({name, Summarise(std::move(then)), Summarise(std::move(now)), callsThen, callsNow});
-    };
-    auto same = [&](const char* name, std::vector<std::int64_t> samples) {
-        const TSummary s = Summarise(std::move(samples));
-        steps.push_back({name, s, s, 1, 1});
-    };
-
-    add("queue check after the end byte (ClearCommError; now after the next address byte)",
-        Time(rounds,
-             [&] {
-                 DWORD errors = 0;
-                 COMSTAT status{};
-                 ClearCommError(h, &errors, &status);
-             }),
-        Time(rounds, [] {}), 1, 0);
+// The queue check, the queue's signal, the hand-over to the main thread and the start check.
+void TimeHandOverSteps(TStepList& list, HANDLE h, int rounds, TStartSignal& start) {
+    list.Add("queue check after the end byte (ClearCommError; now after the next address byte)",
+             Time(rounds,
+                  [&] {
+                      DWORD errors = 0;
+                      COMSTAT status{};
+                      ClearCommError(h, &errors, &status);
+                  }),
+             Time(rounds, [] {}), 1, 0);
     TUniqueHandle queueSignal(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    add("queue signal for a main thread waiting on it (SetEvent; now after the post)",
-        Time(rounds, [&] { SetEvent(queueSignal.Get()); }), Time(rounds, [] {}), 1, 0);
-    add("hand-over to the main thread (PostMessage to a sleeping loop; now none in a chain)",
-        TimeHandOverToMainThread(rounds), Time(rounds, [] {}), 1, 0);
-    TUniqueHandle startEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    TUniqueHandle stopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    std::atomic<bool> startSignalled{false};
-    add("start check: is a start signalled but not taken? (WaitForSingleObject 0; now a flag)",
-        Time(rounds, [&] { WaitForSingleObject(startEvent.Get(), 0); }),
-        Time(rounds, [&] { (void)startSignalled.load(); }), 1, 0);
-    add("purge of both queues (PurgeComm)",
-        Time(rounds,
-             [&] {
-                 PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR);
-                 PurgeComm(h, PURGE_TXABORT | PURGE_TXCLEAR);
-             }),
-        Time(rounds, [&] { PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR); }), 2, 1);
+    list.Add("queue signal for a main thread waiting on it (SetEvent; now after the post)",
+             Time(rounds, [&] { SetEvent(queueSignal.Get()); }), Time(rounds, [] {}), 1, 0);
+    list.Add("hand-over to the main thread (PostMessage to a sleeping loop; now none in a chain)",
+             TimeHandOverToMainThread(rounds), Time(rounds, [] {}), 1, 0);
+    list.Add("start check: is a start signalled but not taken? (WaitForSingleObject 0; now a flag)",
+             Time(rounds, [&] { WaitForSingleObject(start.Start.Get(), 0); }),
+             Time(rounds, [&] { (void)start.Signalled.load(); }), 1, 0);
+}
+
+// The purge of the queues and the address byte's mark parity.
+void TimeLineSettingSteps(TStepList& list, HANDLE h, int rounds, const DCB& dcb) {
+    list.Add("purge of both queues (PurgeComm)",
+             Time(rounds,
+                  [&] {
+                      PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR);
+                      PurgeComm(h, PURGE_TXABORT | PURGE_TXCLEAR);
+                  }),
+             Time(rounds, [&] { PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR); }), 2, 1);
     DCB kept = dcb;
     bool mark = false;
-    add("mark parity (GetCommState and SetCommState; now SetCommState of the kept settings)",
-        Time(rounds,
-             [&] {
-                 DCB current{};
-                 current.DCBlength = sizeof current;
-                 GetCommState(h, &current);
-                 current.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
-                 SetCommState(h, &current);
-             }),
-        Time(rounds,
-             [&] {
-                 kept.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
-                 SetCommState(h, &kept);
-             }),
-        2, 1);
+    list.Add("mark parity (GetCommState and SetCommState; now SetCommState of the kept settings)",
+             Time(rounds,
+                  [&] {
+                      DCB current{};
+                      current.DCBlength = sizeof current;
+                      GetCommState(h, &current);
+                      current.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
+                      SetCommState(h, &current);
+                  }),
+             Time(rounds,
+                  [&] {
+                      kept.Parity = (mark = !mark) ? MARKPARITY : SPACEPARITY;
+                      SetCommState(h, &kept);
+                  }),
+             2, 1);
     kept.Parity = SPACEPARITY;
     SetCommState(h, &kept);
-    HANDLE startWait[2] = {stopEvent.Get(), startEvent.Get()};
-    std::atomic<bool> sleeping{false};
-    add("start signal (SetEvent and the thread's wait; now a flag it finds after the handler)",
-        Time(rounds,
-             [&] {
-                 SetEvent(startEvent.Get());
-                 WaitForMultipleObjects(2, startWait, FALSE, INFINITE);  // the reset came after the address
-             }),
-        Time(rounds,
-             [&] {
-                 startSignalled = true;
-                 if (sleeping) SetEvent(startEvent.Get());
-                 if (startSignalled) startSignalled = false;
-             }),
-        2, 0);
-    ResetEvent(startEvent.Get());
-    add("hand-back to the exchange thread (SetEvent to its wait; now none in a chain)",
-        TimeThreadWake(rounds), Time(rounds, [] {}), 1, 0);
+}
+
+// The start signal, the hand-back to the exchange thread and the address byte's write.
+void TimeWakeAndWriteSteps(TStepList& list, HANDLE h, int rounds, TStartSignal& start) {
+    HANDLE startWait[2] = {start.Stop.Get(), start.Start.Get()};
+    list.Add("start signal (SetEvent and the thread's wait; now a flag it finds after the handler)",
+             Time(rounds,
+                  [&] {
+                      SetEvent(start.Start.Get());
+                      WaitForMultipleObjects(2, startWait, FALSE, INFINITE);  // the reset came after the address
+                  }),
+             Time(rounds,
+                  [&] {
+                      start.Signalled = true;
+                      if (start.Sleeping) SetEvent(start.Start.Get());
+                      if (start.Signalled) start.Signalled = false;
+                  }),
+             2, 0);
+    ResetEvent(start.Start.Get());
+    list.Add("hand-back to the exchange thread (SetEvent to its wait; now none in a chain)", TimeThreadWake(rounds),
+             Time(rounds, [] {}), 1, 0);
     TUniqueHandle writeEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     const BYTE address = 0xFE;  // no scale answers to it; purged below
     // An echo on a pty answers a byte from WriteFile as soon as one from TransmitCommChar: the byte
     // leaves at the start of the write, and the rest of it is Wine's completion of the call.
-    same("address byte handed to the line (timed as TransmitCommChar, which does only that)",
-         Time(rounds, [&] { TransmitCommChar(h, char(address)); }));
-    same("address byte's whole WriteFile and GetOverlappedResult (not summed: byte left first)", Time(rounds, [&] {
-             OVERLAPPED overlapped{};
-             overlapped.hEvent = writeEvent.Get();
-             DWORD put = 0;
-             if (!WriteFile(h, &address, 1, &put, &overlapped) && GetLastError() == ERROR_IO_PENDING)
-                 GetOverlappedResult(h, &overlapped, &put, TRUE);
-         }));
-    steps.back().OnPath = false;
+    list.Same("address byte handed to the line (timed as TransmitCommChar, which does only that)",
+              Time(rounds, [&] { TransmitCommChar(h, char(address)); }));
+    list.Same("address byte's whole WriteFile and GetOverlappedResult (not summed: byte left first)",
+              Time(rounds, [&] {
+                  OVERLAPPED overlapped{};
+                  overlapped.hEvent = writeEvent.Get();
+                  DWORD put = 0;
+                  if (!WriteFile(h, &address, 1, &put, &overlapped) && GetLastError() == ERROR_IO_PENDING)
+                      GetOverlappedResult(h, &overlapped, &put, TRUE);
+              }));
+    list.Steps.back().OnPath = false;
     PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
-    return steps;
+}
+
+}  // namespace
+
+std::vector<THopStep> MeasureHopSteps(int comPort, int rounds) {
+    DCB dcb{};
+    TFileHandle device = OpenAsTheComponent(comPort, dcb);
+    if (!device) return {};
+    TStepList list;
+    TStartSignal start;
+    TimeHandOverSteps(list, device.Get(), rounds, start);
+    TimeLineSettingSteps(list, device.Get(), rounds, dcb);
+    TimeWakeAndWriteSteps(list, device.Get(), rounds, start);
+    return list.Steps;
 }
 
 }  // namespace NBench

@@ -156,26 +156,11 @@ std::string RowLabel(const TPlanItem& item) {
     return label;
 }
 
-std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras) {
+namespace {
+
+// One row per run, every figure in its column.
+std::string RunsTable(const std::vector<TRunResult>& runs) {
     std::string out;
-    out += "Bilanco benchmark: the component's cost on top of the 9600-baud line\n";
-    out += "Taken " + extras.Taken + " on " + extras.Machine + "\n";
-    out += "Matrix: " + extras.Matrix + "\n";
-    out += "Machine load (1, 5, 15 minutes; the machine is shared): " + extras.LoadAtStart + " at the start, " +
-           extras.LoadAtEnd + " at the end; each row's 1-minute load as it began is its column \"load\".\n";
-    out +=
-        "Lines: 12 information lines per entry (label format B9). Times: wall clock of the script's call to its\n"
-        "event; limit = wire bytes x 11/9600 s; ratio = limit / wall; turnaround = the scale's last byte to the\n"
-        "host's next byte inside an exchange (virtual scale's clock); hop = an exchange's end byte to the next\n"
-        "address byte; event = end byte to the event in the host (clocks paired by round trips); ms as\n"
-        "median/p99/max; own % = the sum of all turnarounds and hops against the line time of the same bytes (wire\n"
-        "log); CPU = on-CPU time of this process (host, component, Wine's threads in it) per exchange, and \"server\"\n"
-        "that of the prefix's wineserver, both as Linux counts them; icon = ОтображатьИконку 2 (on), 0 (off), or on\n"
-        "behind a shell stand-in that makes every icon call take 200 ms longer (slow); shell calls = the component's\n"
-        "Shell_NotifyIconA calls over the run and the mean time of one (the stand-in's delay included). wire = the\n"
-        "first address byte to the scale's last byte (wire log). Clients: floor = the zero-logic client of the best\n"
-        "I/O scheme; component busy = the host's main thread in a script loop between two of its messages (its CPU\n"
-        "holds the loop); component xK = K concurrent transfers on K ports (CPU and server per exchange of all K).\n\n";
     const char* header =
         "%-8s %-15s %-5s %-11s %5s %6s %8s %8s %8s %8s %6s %8s %-20s %-20s %-23s %6s %7s %7s %-14s %-4s %5s %s\n";
     out += Format(header, "timing", "client", "icon", "operation", "N", "exch", "bytes", "wall s", "wire s", "limit s",
@@ -200,13 +185,12 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
             ShellText(r).c_str(), r.Dll.empty() ? "-" : r.Dll.c_str(),
             r.Load < 0 ? "-" : Format("%.1f", r.Load).c_str(), note.c_str());
     }
-    out += "\n";
-    out += FloorComparison(runs);
-    out += BusyMainThread(runs);
-    out += ConcurrentTransfers(runs);
-    out += GoalsSummary(runs);
-    out += IconComparison(runs);
-    out += HopStepTable(runs, extras);
+    return out;
+}
+
+// How well the clocks were paired, and what ОткрытьПорт takes.
+std::string ClockNotes(const std::vector<TRunResult>& runs) {
+    std::string out;
     double clockError = 0, drift = 0, open = 0;
     int opens = 0;
     for (const TRunResult& r : runs) {
@@ -221,6 +205,12 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
                   drift);
     if (opens > 0)
         out += Format("ОткрытьПорт takes %.1f ms on average (not part of the runs' wall time).\n", open / opens * 1000);
+    return out;
+}
+
+// Idle CPU with the port closed and open, for each DLL, and what the open port adds.
+std::string IdleNotes(const TExtras& extras) {
+    std::string out;
     auto idle = [](const TBenchRig::TIdle& i) {
         std::string text = i.ProcessPercent < 0 ? std::string("-") : Format("%.3f %%", i.ProcessPercent);
         if (i.ServerPercent >= 0) text += Format(" (wineserver %.3f %%)", i.ServerPercent);
@@ -251,6 +241,12 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
     added("", extras.IdleClosed, extras.IdleOpen, extras.IdleAfterExchange);
     for (const TExtras::TDllIdle& d : extras.IdleByDll)
         added(d.Dll, d.Closed, d.Open, d.AfterExchange);
+    return out;
+}
+
+// The shell's icon calls and the memory of a goods list.
+std::string TrayAndMemoryNotes(const TExtras& extras) {
+    std::string out;
     if (extras.Tray.HideMs >= 0)
         out += Format(
             "This machine's shell, with an icon of the benchmark's own: showing it takes %.1f ms, changing it "
@@ -286,6 +282,42 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
             Mb(extras.Received.Private).c_str(),
             (double(extras.Received.Private) - double(extras.BeforeReceive.Private)) / extras.ReceivedEntries,
             Mb(extras.ReceivedCleared.Private).c_str(), Mb(extras.Received.PeakWorkingSet).c_str());
+    return out;
+}
+
+}  // namespace
+
+std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras) {
+    std::string out;
+    out += "Bilanco benchmark: the component's cost on top of the 9600-baud line\n";
+    out += "Taken " + extras.Taken + " on " + extras.Machine + "\n";
+    out += "Matrix: " + extras.Matrix + "\n";
+    out += "Machine load (1, 5, 15 minutes; the machine is shared): " + extras.LoadAtStart + " at the start, " +
+           extras.LoadAtEnd + " at the end; each row's 1-minute load as it began is its column \"load\".\n";
+    out +=
+        "Lines: 12 information lines per entry (label format B9). Times: wall clock of the script's call to its\n"
+        "event; limit = wire bytes x 11/9600 s; ratio = limit / wall; turnaround = the scale's last byte to the\n"
+        "host's next byte inside an exchange (virtual scale's clock); hop = an exchange's end byte to the next\n"
+        "address byte; event = end byte to the event in the host (clocks paired by round trips); ms as\n"
+        "median/p99/max; own % = the sum of all turnarounds and hops against the line time of the same bytes (wire\n"
+        "log); CPU = on-CPU time of this process (host, component, Wine's threads in it) per exchange, and \"server\"\n"
+        "that of the prefix's wineserver, both as Linux counts them; icon = ОтображатьИконку 2 (on), 0 (off), or on\n"
+        "behind a shell stand-in that makes every icon call take 200 ms longer (slow); shell calls = the component's\n"
+        "Shell_NotifyIconA calls over the run and the mean time of one (the stand-in's delay included). wire = the\n"
+        "first address byte to the scale's last byte (wire log). Clients: floor = the zero-logic client of the best\n"
+        "I/O scheme; component busy = the host's main thread in a script loop between two of its messages (its CPU\n"
+        "holds the loop); component xK = K concurrent transfers on K ports (CPU and server per exchange of all K).\n\n";
+    out += RunsTable(runs);
+    out += "\n";
+    out += FloorComparison(runs);
+    out += BusyMainThread(runs);
+    out += ConcurrentTransfers(runs);
+    out += GoalsSummary(runs);
+    out += IconComparison(runs);
+    out += HopStepTable(runs, extras);
+    out += ClockNotes(runs);
+    out += IdleNotes(extras);
+    out += TrayAndMemoryNotes(extras);
     out += Format("Total run time %.0f s.\n", extras.TotalSeconds);
     return out;
 }

@@ -54,6 +54,25 @@ std::wstring InfoLine(int line) {
     return text;
 }
 
+// The event of each operation against the end byte of the exchange that ended it: the last
+// ones of the run line up whatever the wire log has dropped at its start.
+TSummary EventLatencies(const std::vector<std::int64_t>& eventUs, const std::vector<TExchangeTimes>& exchanges,
+                        const TShape& shape, const TClockOffset& before, const TClockOffset& after) {
+    std::vector<std::int64_t> latencies;
+    const std::size_t perEvent = shape.Operation == TOperation::Weight ? 1 : std::size_t(shape.Exchanges());
+    std::size_t exchange = exchanges.size();
+    for (std::size_t e = eventUs.size(); e-- > 0 && exchange >= 1;) {
+        const TExchangeTimes& last = exchanges[exchange - 1];
+        if (last.EndUs >= 0) {
+            const double hostInScale = double(eventUs[e]) + OffsetAt(before, after, double(eventUs[e]));
+            latencies.push_back(std::int64_t(hostInScale - double(last.EndUs)));
+        }
+        if (exchange < perEvent) break;
+        exchange -= perEvent;
+    }
+    return Summarise(latencies);
+}
+
 }  // namespace
 
 TBenchRig::TBenchRig(TVirtualScale& scale, THost& host, TComponent& component, int comPort)
@@ -187,23 +206,8 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
             result.StartUs = std::int64_t(double(exchanges.front().AddressUs) - startInScale);
         }
 
-        // The event of each operation against the end byte of the exchange that ended it: the
-        // last ones of the run line up whatever the wire log has dropped at its start.
-        if (!eventUs.empty() && !exchanges.empty() && before.Valid) {
-            std::vector<std::int64_t> latencies;
-            const std::size_t perEvent = shape.Operation == TOperation::Weight ? 1 : std::size_t(shape.Exchanges());
-            std::size_t exchange = exchanges.size();
-            for (std::size_t e = eventUs.size(); e-- > 0 && exchange >= 1;) {
-                const TExchangeTimes& last = exchanges[exchange - 1];
-                if (last.EndUs >= 0) {
-                    const double hostInScale = double(eventUs[e]) + OffsetAt(before, after, double(eventUs[e]));
-                    latencies.push_back(std::int64_t(hostInScale - double(last.EndUs)));
-                }
-                if (exchange < perEvent) break;
-                exchange -= perEvent;
-            }
-            result.EventLatency = Summarise(latencies);
-        }
+        if (!eventUs.empty() && !exchanges.empty() && before.Valid)
+            result.EventLatency = EventLatencies(eventUs, exchanges, shape, before, after);
 
         if (!done) result.Problem += " (the scale completed " + std::to_string(stats.Completed) + " exchanges)";
         if (done && stats.Completed != std::uint64_t(shape.Exchanges())) {

@@ -120,6 +120,9 @@ private:
     TRunResult RunConcurrent(const TPlanItem& item);
     // k scales and components: the rig's own first, the others made on the next ports.
     void EnsureScales(int k);
+    // Each of the k scales and components holds what the run's shape needs.
+    void PrepareConcurrent(const TPlanItem& item, const std::vector<NVirtualScaleClient::TVirtualScale*>& scales,
+                           const std::vector<TComponent*>& components);
     void SetScaleGoods(int count);
     void SetScaleGoods(NVirtualScaleClient::TVirtualScale& scale, int count);
 

@@ -314,6 +314,68 @@ int RunTwoDlls(const TOptions& options) {
     return failures == 0 && written ? 0 : 1;
 }
 
+// A child of a run with two DLLs: the rows it is given, written for the parent; its exit code.
+int RunChildRows(const TOptions& options, const TPlan& plan, TBenchRig& rig, TComponent& component) {
+    std::vector<TRunResult> runs;
+    int failures = 0;
+    for (std::size_t index : options.ChildRows) {
+        if (index >= plan.Items.size()) continue;
+        TPlanItem item = plan.Items[index];
+        if (options.Icon >= 0 && item.Icon != 0) item.Icon = options.Icon;
+        runs.push_back(rig.Run(item));
+        if (!runs.back().Ok) ++failures;
+    }
+    component.Done();
+    if (!WriteChildRows(options.ChildOut, runs)) return 3;
+    return failures == 0 ? 0 : 1;
+}
+
+// The component's memory empty, with a list filled, cleared and filled again; the failures.
+int MeasureMemory(TBenchRig& rig, const TPlan& plan, TExtras& extras) {
+    int failures = 0;
+    extras.MemoryEntries = plan.MemoryEntries;
+    extras.Empty = ProcessMemory();
+    extras.FillSeconds = rig.FillGoods(plan.MemoryEntries);
+    extras.Full = ProcessMemory();
+    rig.ClearGoods();
+    extras.Cleared = ProcessMemory();
+    rig.FillGoods(plan.MemoryEntries);
+    extras.Refilled = ProcessMemory();
+    rig.ClearGoods();
+    Say("memory measured (" + std::to_string(plan.MemoryEntries) + " entries filled twice)");
+    if (rig.Refused > 0) {
+        Say("bench: the component refused " + std::to_string(rig.Refused) + " goods fields or entries");
+        ++failures;
+    }
+    return failures;
+}
+
+// After the rows: idle CPU, the shell's icon calls, the hop's steps and a large received list;
+// the failures.
+int MeasureAfterRuns(TBenchRig& rig, THost& host, const TPlan& plan, int comPort, TExtras& extras) {
+    int failures = 0;
+    extras.IdleClosed = rig.ClosedCpu(plan.IdleSeconds);
+    extras.IdleOpen = rig.IdleCpu(plan.IdleSeconds, false);
+    extras.IdleAfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
+    extras.Tray = MeasureTrayCost(host.MainFrame());
+    extras.HopStepRounds = 200;
+    extras.HopSteps = MeasureHopSteps(comPort, extras.HopStepRounds);
+    if (plan.ReceivedMemoryEntries > 0) {
+        rig.ClearGoods();
+        extras.ReceivedEntries = plan.ReceivedMemoryEntries;
+        extras.BeforeReceive = ProcessMemory();
+        extras.ReceiveSeconds = rig.ReceiveList(plan.ReceivedMemoryEntries);
+        extras.Received = ProcessMemory();
+        rig.ClearGoods();
+        extras.ReceivedCleared = ProcessMemory();
+        if (extras.ReceiveSeconds < 0) {
+            Say("the receive of the large list failed");
+            ++failures;
+        }
+    }
+    return failures;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -361,35 +423,10 @@ int wmain(int argc, wchar_t** argv) {
             component->Done();
             return WriteChildIdle(options.ChildOut, idle) ? 0 : 3;
         }
-        if (!options.ChildRows.empty()) {
-            for (std::size_t index : options.ChildRows) {
-                if (index >= plan.Items.size()) continue;
-                TPlanItem item = plan.Items[index];
-                if (options.Icon >= 0 && item.Icon != 0) item.Icon = options.Icon;
-                runs.push_back(rig.Run(item));
-                if (!runs.back().Ok) ++failures;
-            }
-            component->Done();
-            if (!WriteChildRows(options.ChildOut, runs)) return 3;
-            return failures == 0 ? 0 : 1;
-        }
+        if (!options.ChildRows.empty()) return RunChildRows(options, plan, rig, *component);
         Say("Bilanco benchmark on COM" + std::to_string(options.ComPort) + ": " + plan.Description);
 
-        extras.MemoryEntries = plan.MemoryEntries;
-        extras.Empty = ProcessMemory();
-        extras.FillSeconds = rig.FillGoods(plan.MemoryEntries);
-        extras.Full = ProcessMemory();
-        rig.ClearGoods();
-        extras.Cleared = ProcessMemory();
-        rig.FillGoods(plan.MemoryEntries);
-        extras.Refilled = ProcessMemory();
-        rig.ClearGoods();
-        Say("memory measured (" + std::to_string(plan.MemoryEntries) + " entries filled twice)");
-        if (rig.Refused > 0) {
-            Say("bench: the component refused " + std::to_string(rig.Refused) + " goods fields or entries");
-            ++failures;
-        }
-
+        failures += MeasureMemory(rig, plan, extras);
         for (int round = 0; round < options.Rounds; ++round)
             for (TPlanItem item : plan.Items) {
                 if (!Chosen(options, RowLabel(item))) continue;
@@ -398,25 +435,7 @@ int wmain(int argc, wchar_t** argv) {
                 if (!runs.back().Ok) ++failures;
                 Say(RowText(runs.back()));
             }
-        extras.IdleClosed = rig.ClosedCpu(plan.IdleSeconds);
-        extras.IdleOpen = rig.IdleCpu(plan.IdleSeconds, false);
-        extras.IdleAfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
-        extras.Tray = MeasureTrayCost(host.MainFrame());
-        extras.HopStepRounds = 200;
-        extras.HopSteps = MeasureHopSteps(options.ComPort, extras.HopStepRounds);
-        if (plan.ReceivedMemoryEntries > 0) {
-            rig.ClearGoods();
-            extras.ReceivedEntries = plan.ReceivedMemoryEntries;
-            extras.BeforeReceive = ProcessMemory();
-            extras.ReceiveSeconds = rig.ReceiveList(plan.ReceivedMemoryEntries);
-            extras.Received = ProcessMemory();
-            rig.ClearGoods();
-            extras.ReceivedCleared = ProcessMemory();
-            if (extras.ReceiveSeconds < 0) {
-                Say("the receive of the large list failed");
-                ++failures;
-            }
-        }
+        failures += MeasureAfterRuns(rig, host, plan, options.ComPort, extras);
         extras.End = ProcessMemory();
         if (rig.Refused > 0) Say("ЗаписатьТовар refused " + std::to_string(rig.Refused) + " entries over all fills");
         component->Done();

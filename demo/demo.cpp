@@ -196,6 +196,134 @@ std::string FileVersion(const std::wstring& path) {
            std::to_string(HIWORD(info->dwFileVersionLS));
 }
 
+// The virtual scale as the demo begins: a weight, label format B40, and goods k on key k.
+void PrepareScale(TVirtualScale& scale) {
+    scale.SetWeight(12345);
+    scale.SetLabelFormat({1, 40});  // B40: two information lines per entry
+    TBytes keys(126, 0);
+    for (int k = 0; k < 63; ++k)
+        keys[size_t(2 * k)] = uint8_t(k + 1);
+    scale.SetKeyTable(keys);
+}
+
+// The port opened; the weight, the label format and parameters and the keys, read and set.
+void RunSingleExchanges(TScript& script, TVirtualScale& scale, TReport& report) {
+    script.Set(L"НомерВесов", VInt(DemoScale));
+    report.Check(script.Call(L"ОткрытьПорт", {VInt(DemoCom)}) == 1, "ОткрытьПорт(1)");
+
+    TRun weight = script.Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, {5000});
+    report.Check(weight.Succeeded() && script.Int(L"ТекущийВес") == 12345,
+                 "ПолучитьТекущийВес: ТекущийВес = " + std::to_string(script.Int(L"ТекущийВес")) + ", " +
+                     TimingLine(weight, ExchangeBytes(3, false)));
+
+    TRun format = script.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, {5000});
+    report.Check(format.Succeeded() && script.Text(L"ФорматЭтикетки") == L"B40",
+                 "ПолучитьФорматЭтикетки: " + Utf8(script.Text(L"ФорматЭтикетки")));
+    script.Set(L"ФорматЭтикетки", VText(L"B4"));
+    TRun setFormat = script.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, {5000});
+    report.Check(setFormat.Succeeded() && scale.LabelFormat() == TBytes({1, 40}),
+                 "УстановитьФорматЭтикетки: B40 on the scale");
+
+    TRun params = script.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, {5000});
+    report.Check(params.Succeeded(), "ПолучитьПараметрыЭтикетки");
+    script.Set(L"НомерОтдела", VInt(3));
+    script.Set(L"ТипШтриховогоКода", VInt(2));
+    script.Set(L"ТекстПодЗнаком", VText(L"РСТ"));
+    script.Set(L"Рекламная1", VText(L"Магазин «Ромашка»"));
+    script.Set(L"Рекламная2", VText(L"Спасибо за покупку!"));
+    TRun setParams = script.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, {5000});
+    TBytes onScale = scale.LabelParams();
+    report.Check(setParams.Succeeded() && onScale.size() == 106 && onScale[0] == 3 && onScale[2] == 2 &&
+                     onScale[6] == 0x90 /* Р in code page 866 */,
+                 "УстановитьПараметрыЭтикетки: department, bar code and the Cyrillic mark text on the scale, " +
+                     TimingLine(setParams, ExchangeBytes(106, false)));
+
+    TRun getKeys = script.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, {5000});
+    LONG key63 = script.Call(L"ПолучитьНомерНаКлавише", {VInt(63)});
+    report.Check(getKeys.Succeeded() && key63 == 63,
+                 "ПолучитьПараметрыКлавиатуры: key 63 holds goods " + std::to_string(key63));
+    script.Proc(L"УстановитьНомерНаКлавише", {VInt(1), VInt(150)});
+    TRun setKeys = script.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, {5000});
+    TBytes keysOnScale = scale.KeyTable();
+    report.Check(setKeys.Succeeded() && keysOnScale.size() == 126 && keysOnScale[0] == 150,
+                 "УстановитьПараметрыКлавиатуры: key 1 holds goods 150 on the scale");
+}
+
+void SendGoods(TScript& script, TVirtualScale& scale, TReport& report) {
+    // The goods list: GoodsCount entries with Cyrillic names and two information lines each.
+    script.Proc(L"Очистить");
+    for (int n = 1; n <= GoodsCount; ++n) {
+        script.SetGoodsFields({n, n % 2, n % 7, 200000 + n, n * 1.25 + 0.5, n % 50, L"15.03.2027",
+                               GoodsName(n), L"Весовой товар"});
+        script.SetInfo(GoodsLines(n));
+        script.Call(L"ЗаписатьТовар");
+    }
+    script.Set(L"ОтображатьИконку", VInt(2));  // the bar
+    Say("Sending " + std::to_string(GoodsCount) + " goods entries (main record and 2 information lines each)...");
+    TRun send;
+    {
+        TDemoProgress progress("sending", {GoodsCount, true, 2, false});
+        send = script.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}, {600000, std::ref(progress)});
+    }
+    int sendBytes = GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true));
+    report.Check(send.Succeeded() && send.Data() == std::to_wstring(GoodsCount),
+                 "ОтправитьТовары(3): event data " + Utf8(send.Data()) + ", " + TimingLine(send, sendBytes));
+    report.Check(scale.GoodsWrittenCount() == GoodsCount,
+                 "the scale holds " + std::to_string(scale.GoodsWrittenCount()) + " goods entries");
+
+    // Totals the scale accumulated, so the receive has something to bring back.
+    for (int n = 1; n <= GoodsCount; ++n)
+        scale.SetGoodsTotal(n, {uint8_t(n), 1, 0});
+}
+
+void ReceiveGoods(TScript& script, TReport& report) {
+    script.Proc(L"Очистить");
+    Say("Receiving them back (main record, information lines and total weight)...");
+    TRun receive;
+    {
+        TDemoProgress progress("receiving", {GoodsCount, true, 2, true});
+        receive = script.Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(GoodsCount), VInt(7)},
+                             {600000, std::ref(progress)});
+    }
+    int receiveBytes =
+        GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true) + ExchangeBytes(3, true));
+    report.Check(receive.Succeeded() && receive.Data() == std::to_wstring(GoodsCount),
+                 "ПринятьТовары(1, " + std::to_string(GoodsCount) + ", 7): event data " + Utf8(receive.Data()) +
+                     ", " + TimingLine(receive, receiveBytes));
+}
+
+void CompareReceived(TScript& script, TVirtualScale& scale, TReport& report) {
+    // Compare what came back with what was sent and with the scale's own bytes.
+    int matching = 0;
+    std::vector<std::string> shown;
+    script.Call(L"ВыбратьТовары");
+    for (int n = 1; n <= GoodsCount && script.Call(L"ПолучитьТовар") == 1; ++n) {
+        bool same = script.Int(L"НомерТовара") == n && script.Int(L"КодТовара") == 200000 + n &&
+                    std::abs(script.Number(L"ЦенаТовара") - (n * 1.25 + 0.5)) < 0.005 &&
+                    script.Text(L"Наименование1") == GoodsName(n) && script.Text(L"СрокГодности") == L"15.03.27" &&
+                    script.Int(L"ИтоговыйВес") == n + 256 && script.Info() == GoodsLines(n) &&
+                    scale.GoodsMain(n).size() == 61;
+        if (same) ++matching;
+        if (n == 1) {
+            // One entry as the script reads it back: the Cyrillic has made the round trip.
+            shown.push_back("One received entry, as the script reads it after ПолучитьТовар():");
+            shown.push_back("  НомерТовара    " + std::to_string(script.Int(L"НомерТовара")));
+            shown.push_back("  Наименование1  " + Utf8(script.Text(L"Наименование1")));
+            shown.push_back("  Наименование2  " + Utf8(script.Text(L"Наименование2")));
+            shown.push_back("  ЦенаТовара     " + Price(script.Number(L"ЦенаТовара")));
+            shown.push_back("  СрокГодности   " + Utf8(script.Text(L"СрокГодности")));
+            shown.push_back("  ИтоговыйВес    " + std::to_string(script.Int(L"ИтоговыйВес")));
+            const std::vector<std::wstring> lines = script.Info();
+            for (size_t i = 0; i < lines.size(); ++i)
+                shown.push_back(std::string(i == 0 ? "  Информация     " : "                 ") + Utf8(lines[i]));
+        }
+    }
+    report.Check(matching == GoodsCount, "received entries equal to the sent ones: " + std::to_string(matching) +
+                                             " of " + std::to_string(GoodsCount));
+    for (const std::string& line : shown)
+        Say(line);
+}
+
 }  // namespace
 
 int wmain() {
@@ -206,13 +334,7 @@ int wmain() {
         options.ComPort = DemoCom;
         options.ScaleNumber = DemoScale;
         TVirtualScale scale(options);
-        scale.SetWeight(12345);
-        scale.SetLabelFormat({1, 40});  // B40: two information lines per entry
-        TBytes keys(126, 0);
-        for (int k = 0; k < 63; ++k)
-            keys[size_t(2 * k)] = uint8_t(k + 1);
-        scale.SetKeyTable(keys);
-
+        PrepareScale(scale);
         THost& host = THost::Shared();
         host.Options().Delivery = TEventDelivery::AfterCall;
         if (host.EnsureRegistered() != S_OK) {
@@ -232,115 +354,10 @@ int wmain() {
         Say("From " + Utf8(host.RegisteredPath()));
         ListExtension(*component);
 
-        script.Set(L"НомерВесов", VInt(DemoScale));
-        report.Check(script.Call(L"ОткрытьПорт", {VInt(DemoCom)}) == 1, "ОткрытьПорт(1)");
-
-        TRun weight = script.Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd", {}, {5000});
-        report.Check(weight.Succeeded() && script.Int(L"ТекущийВес") == 12345,
-                     "ПолучитьТекущийВес: ТекущийВес = " + std::to_string(script.Int(L"ТекущийВес")) + ", " +
-                         TimingLine(weight, ExchangeBytes(3, false)));
-
-        TRun format = script.Run(L"ПолучитьФорматЭтикетки", L"GetLabelFormatEnd", {}, {5000});
-        report.Check(format.Succeeded() && script.Text(L"ФорматЭтикетки") == L"B40",
-                     "ПолучитьФорматЭтикетки: " + Utf8(script.Text(L"ФорматЭтикетки")));
-        script.Set(L"ФорматЭтикетки", VText(L"B4"));
-        TRun setFormat = script.Run(L"УстановитьФорматЭтикетки", L"SetLabelFormatEnd", {}, {5000});
-        report.Check(setFormat.Succeeded() && scale.LabelFormat() == TBytes({1, 40}),
-                     "УстановитьФорматЭтикетки: B40 on the scale");
-
-        TRun params = script.Run(L"ПолучитьПараметрыЭтикетки", L"GetLabelParamsEnd", {}, {5000});
-        report.Check(params.Succeeded(), "ПолучитьПараметрыЭтикетки");
-        script.Set(L"НомерОтдела", VInt(3));
-        script.Set(L"ТипШтриховогоКода", VInt(2));
-        script.Set(L"ТекстПодЗнаком", VText(L"РСТ"));
-        script.Set(L"Рекламная1", VText(L"Магазин «Ромашка»"));
-        script.Set(L"Рекламная2", VText(L"Спасибо за покупку!"));
-        TRun setParams = script.Run(L"УстановитьПараметрыЭтикетки", L"SetLabelParamsEnd", {}, {5000});
-        TBytes onScale = scale.LabelParams();
-        report.Check(setParams.Succeeded() && onScale.size() == 106 && onScale[0] == 3 && onScale[2] == 2 &&
-                         onScale[6] == 0x90 /* Р in code page 866 */,
-                     "УстановитьПараметрыЭтикетки: department, bar code and the Cyrillic mark text on the scale, " +
-                         TimingLine(setParams, ExchangeBytes(106, false)));
-
-        TRun getKeys = script.Run(L"ПолучитьПараметрыКлавиатуры", L"GetKeysEnd", {}, {5000});
-        LONG key63 = script.Call(L"ПолучитьНомерНаКлавише", {VInt(63)});
-        report.Check(getKeys.Succeeded() && key63 == 63,
-                     "ПолучитьПараметрыКлавиатуры: key 63 holds goods " + std::to_string(key63));
-        script.Proc(L"УстановитьНомерНаКлавише", {VInt(1), VInt(150)});
-        TRun setKeys = script.Run(L"УстановитьПараметрыКлавиатуры", L"SetKeysEnd", {}, {5000});
-        TBytes keysOnScale = scale.KeyTable();
-        report.Check(setKeys.Succeeded() && keysOnScale.size() == 126 && keysOnScale[0] == 150,
-                     "УстановитьПараметрыКлавиатуры: key 1 holds goods 150 on the scale");
-
-        // The goods list: GoodsCount entries with Cyrillic names and two information lines each.
-        script.Proc(L"Очистить");
-        for (int n = 1; n <= GoodsCount; ++n) {
-            script.SetGoodsFields({n, n % 2, n % 7, 200000 + n, n * 1.25 + 0.5, n % 50, L"15.03.2027",
-                                   GoodsName(n), L"Весовой товар"});
-            script.SetInfo(GoodsLines(n));
-            script.Call(L"ЗаписатьТовар");
-        }
-        script.Set(L"ОтображатьИконку", VInt(2));  // the bar
-        Say("Sending " + std::to_string(GoodsCount) + " goods entries (main record and 2 information lines each)...");
-        TRun send;
-        {
-            TDemoProgress progress("sending", {GoodsCount, true, 2, false});
-            send = script.Run(L"ОтправитьТовары", L"SendGoodsEnd", {VInt(3)}, {600000, std::ref(progress)});
-        }
-        int sendBytes = GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true));
-        report.Check(send.Succeeded() && send.Data() == std::to_wstring(GoodsCount),
-                     "ОтправитьТовары(3): event data " + Utf8(send.Data()) + ", " + TimingLine(send, sendBytes));
-        report.Check(scale.GoodsWrittenCount() == GoodsCount,
-                     "the scale holds " + std::to_string(scale.GoodsWrittenCount()) + " goods entries");
-
-        // Totals the scale accumulated, so the receive has something to bring back.
-        for (int n = 1; n <= GoodsCount; ++n)
-            scale.SetGoodsTotal(n, {uint8_t(n), 1, 0});
-
-        script.Proc(L"Очистить");
-        Say("Receiving them back (main record, information lines and total weight)...");
-        TRun receive;
-        {
-            TDemoProgress progress("receiving", {GoodsCount, true, 2, true});
-            receive = script.Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(GoodsCount), VInt(7)},
-                                 {600000, std::ref(progress)});
-        }
-        int receiveBytes =
-            GoodsCount * (ExchangeBytes(61, true) + 2 * ExchangeBytes(48, true) + ExchangeBytes(3, true));
-        report.Check(receive.Succeeded() && receive.Data() == std::to_wstring(GoodsCount),
-                     "ПринятьТовары(1, " + std::to_string(GoodsCount) + ", 7): event data " + Utf8(receive.Data()) +
-                         ", " + TimingLine(receive, receiveBytes));
-
-        // Compare what came back with what was sent and with the scale's own bytes.
-        int matching = 0;
-        std::vector<std::string> shown;
-        script.Call(L"ВыбратьТовары");
-        for (int n = 1; n <= GoodsCount && script.Call(L"ПолучитьТовар") == 1; ++n) {
-            bool same = script.Int(L"НомерТовара") == n && script.Int(L"КодТовара") == 200000 + n &&
-                        std::abs(script.Number(L"ЦенаТовара") - (n * 1.25 + 0.5)) < 0.005 &&
-                        script.Text(L"Наименование1") == GoodsName(n) && script.Text(L"СрокГодности") == L"15.03.27" &&
-                        script.Int(L"ИтоговыйВес") == n + 256 && script.Info() == GoodsLines(n) &&
-                        scale.GoodsMain(n).size() == 61;
-            if (same) ++matching;
-            if (n == 1) {
-                // One entry as the script reads it back: the Cyrillic has made the round trip.
-                shown.push_back("One received entry, as the script reads it after ПолучитьТовар():");
-                shown.push_back("  НомерТовара    " + std::to_string(script.Int(L"НомерТовара")));
-                shown.push_back("  Наименование1  " + Utf8(script.Text(L"Наименование1")));
-                shown.push_back("  Наименование2  " + Utf8(script.Text(L"Наименование2")));
-                shown.push_back("  ЦенаТовара     " + Price(script.Number(L"ЦенаТовара")));
-                shown.push_back("  СрокГодности   " + Utf8(script.Text(L"СрокГодности")));
-                shown.push_back("  ИтоговыйВес    " + std::to_string(script.Int(L"ИтоговыйВес")));
-                const std::vector<std::wstring> lines = script.Info();
-                for (size_t i = 0; i < lines.size(); ++i)
-                    shown.push_back(std::string(i == 0 ? "  Информация     " : "                 ") + Utf8(lines[i]));
-            }
-        }
-        report.Check(matching == GoodsCount, "received entries equal to the sent ones: " + std::to_string(matching) +
-                                                 " of " + std::to_string(GoodsCount));
-        for (const std::string& line : shown)
-            Say(line);
-
+        RunSingleExchanges(script, scale, report);
+        SendGoods(script, scale, report);
+        ReceiveGoods(script, report);
+        CompareReceived(script, scale, report);
         script.Proc(L"ЗакрытьПорт");
         TStats stats = scale.Stats();
         report.Check(stats.ParityViolations == 0, "parity of every address and command byte as the scale expects (" +

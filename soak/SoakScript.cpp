@@ -169,72 +169,75 @@ void TSoak::Prepare(TPlan& plan) {
         break;
     }
     case TKind::Send:
-    case TKind::Receive: {
-        Set(L"ФорматЭтикетки", VText(L"B5"));  // four information lines
-        ExpectedGoods.clear();
-        if (plan.Kind == TKind::Send) Component->CallProc(L"Очистить");
-        for (int g = 0; g < plan.Goods; ++g) {
-            TEntry e;
-            e.Number = plan.Kind == TKind::Send ? Random(1, 999) : (plan.First + g) & 0xFFFF;
-            if (plan.Kind == TKind::Send) {
-                bool taken = false;
-                for (const TEntry& other : ExpectedGoods)
-                    taken |= other.Number == e.Number;
-                if (taken) {
-                    --g;
-                    continue;
-                }
-            }
-            e.Main.assign(61, 0);
-            e.Main[0] = uint8_t(Random(0, 255));
-            e.Main[1] = uint8_t(Random(0, 255));
-            uint32_t code = uint32_t(Random(0, 0xFFFFFF)), priceUnits = uint32_t(Random(0, 160000));
-            uint32_t price = priceUnits * 100;
-            uint16_t tare = uint16_t(Random(0, 65535)), life = uint16_t(Random(1, 65535));
-            for (int i = 0; i < 3; ++i)
-                e.Main[size_t(2 + i)] = uint8_t(code >> (8 * i));
-            for (int i = 0; i < 3; ++i)
-                e.Main[size_t(5 + i)] = uint8_t(price >> (8 * i));
-            e.Main[8] = uint8_t(tare);
-            e.Main[9] = uint8_t(tare >> 8);
-            e.Main[10] = uint8_t(life);
-            e.Main[11] = uint8_t(life >> 8);
-            std::string name1 = Ascii(Random(1, 24)), name2 = Ascii(Random(0, 24));
-            PutText(e.Main, 13, 24, name1);
-            PutText(e.Main, 37, 24, name2);
-            int lines = Random(0, 4);
-            for (int l = 0; l < lines; ++l)
-                e.Lines.push_back(Ascii(Random(0, 48)));
-            e.Total = uint32_t(Random(0, 0xFFFFFF));
-            if (plan.Kind == TKind::Receive) {
-                Scale.SetGoodsMain(e.Number, e.Main);
-                for (int l = 1; l <= 4; ++l) {
-                    std::vector<uint8_t> line(48, 0);
-                    if (l <= lines) PutText(line, 0, 48, e.Lines[size_t(l - 1)]);
-                    Scale.SetGoodsLine(e.Number, l, line);
-                }
-                Scale.SetGoodsTotal(e.Number, {uint8_t(e.Total), uint8_t(e.Total >> 8), uint8_t(e.Total >> 16)});
-            } else {
-                Set(L"НомерТовара", VInt(e.Number));
-                Set(L"ВидТовара", VInt(e.Main[0]));
-                Set(L"ГрупповойКод", VInt(e.Main[1]));
-                Set(L"КодТовара", VInt(LONG(code)));
-                Set(L"ЦенаТовара", VInt(LONG(priceUnits)));
-                Set(L"МассаТары", VInt(tare));
-                Set(L"СрокГодности", VInt(life));
-                Set(L"Наименование1", VText(Wide(name1)));
-                Set(L"Наименование2", VText(Wide(name2)));
-                THostValueList& list = Host.NewValueList();
-                for (const std::string& line : e.Lines)
-                    list.Add(*VText(Wide(line)).Ptr());
-                Set(L"Информация", VDispatch(&list));
-                Component->Call(L"ЗаписатьТовар");
-            }
-            ExpectedGoods.push_back(e);
-        }
-        break;
-    }
+    case TKind::Receive: PrepareGoods(plan); break;
     case TKind::Count: break;
+    }
+}
+
+// The goods a send or a receive moves: random entries in the component for a send (each number
+// once), on the scale for a receive.
+void TSoak::PrepareGoods(const TPlan& plan) {
+    Set(L"ФорматЭтикетки", VText(L"B5"));  // four information lines
+    ExpectedGoods.clear();
+    if (plan.Kind == TKind::Send) Component->CallProc(L"Очистить");
+    for (int g = 0; g < plan.Goods; ++g) {
+        TEntry e;
+        e.Number = plan.Kind == TKind::Send ? Random(1, 999) : (plan.First + g) & 0xFFFF;
+        if (plan.Kind == TKind::Send) {
+            bool taken = false;
+            for (const TEntry& other : ExpectedGoods)
+                taken |= other.Number == e.Number;
+            if (taken) {
+                --g;
+                continue;
+            }
+        }
+        e.Main.assign(61, 0);
+        e.Main[0] = uint8_t(Random(0, 255));
+        e.Main[1] = uint8_t(Random(0, 255));
+        uint32_t code = uint32_t(Random(0, 0xFFFFFF)), priceUnits = uint32_t(Random(0, 160000));
+        uint32_t price = priceUnits * 100;
+        uint16_t tare = uint16_t(Random(0, 65535)), life = uint16_t(Random(1, 65535));
+        for (int i = 0; i < 3; ++i)
+            e.Main[size_t(2 + i)] = uint8_t(code >> (8 * i));
+        for (int i = 0; i < 3; ++i)
+            e.Main[size_t(5 + i)] = uint8_t(price >> (8 * i));
+        e.Main[8] = uint8_t(tare);
+        e.Main[9] = uint8_t(tare >> 8);
+        e.Main[10] = uint8_t(life);
+        e.Main[11] = uint8_t(life >> 8);
+        std::string name1 = Ascii(Random(1, 24)), name2 = Ascii(Random(0, 24));
+        PutText(e.Main, 13, 24, name1);
+        PutText(e.Main, 37, 24, name2);
+        int lines = Random(0, 4);
+        for (int l = 0; l < lines; ++l)
+            e.Lines.push_back(Ascii(Random(0, 48)));
+        e.Total = uint32_t(Random(0, 0xFFFFFF));
+        if (plan.Kind == TKind::Receive) {
+            Scale.SetGoodsMain(e.Number, e.Main);
+            for (int l = 1; l <= 4; ++l) {
+                std::vector<uint8_t> line(48, 0);
+                if (l <= lines) PutText(line, 0, 48, e.Lines[size_t(l - 1)]);
+                Scale.SetGoodsLine(e.Number, l, line);
+            }
+            Scale.SetGoodsTotal(e.Number, {uint8_t(e.Total), uint8_t(e.Total >> 8), uint8_t(e.Total >> 16)});
+        } else {
+            Set(L"НомерТовара", VInt(e.Number));
+            Set(L"ВидТовара", VInt(e.Main[0]));
+            Set(L"ГрупповойКод", VInt(e.Main[1]));
+            Set(L"КодТовара", VInt(LONG(code)));
+            Set(L"ЦенаТовара", VInt(LONG(priceUnits)));
+            Set(L"МассаТары", VInt(tare));
+            Set(L"СрокГодности", VInt(life));
+            Set(L"Наименование1", VText(Wide(name1)));
+            Set(L"Наименование2", VText(Wide(name2)));
+            THostValueList& list = Host.NewValueList();
+            for (const std::string& line : e.Lines)
+                list.Add(*VText(Wide(line)).Ptr());
+            Set(L"Информация", VDispatch(&list));
+            Component->Call(L"ЗаписатьТовар");
+        }
+        ExpectedGoods.push_back(e);
     }
 }
 

@@ -51,6 +51,7 @@ private:
     void OpenPort();
     TPlan Choose();
     void Prepare(TPlan& plan);
+    void PrepareGoods(const TPlan& plan);
     void InjectFault(const TPlan& plan);
     std::string Describe(const TPlan& plan) const;
     bool Verify(const TPlan& plan, int turn);

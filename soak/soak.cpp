@@ -64,6 +64,62 @@ TOptions ParseOptions(int argc, wchar_t** argv) {
     return o;
 }
 
+using TScales = std::vector<std::unique_ptr<TVirtualScale>>;
+using TSoaks = std::vector<std::unique_ptr<TSoak>>;
+
+// Every scale before the host's first window (see tests/win/operations/OperationsMain.cpp).
+TScales LaunchScales(const TOptions& options) {
+    TScales scales;
+    for (int i = 0; i < options.Scales; ++i) {
+        TLaunchOptions launch;
+        launch.ComPort = options.Com + i;
+        launch.Instant = true;  // line timing would make 10,000 operations take hours
+        scales.push_back(std::make_unique<TVirtualScale>(launch));
+    }
+    return scales;
+}
+
+// The exchanges the scales have seen end, complete or aborted.
+uint64_t ExchangesOf(const TScales& scales) {
+    uint64_t exchanges = 0;
+    for (auto& sc : scales) {
+        TStats stats = sc->Stats();
+        exchanges += stats.Completed + stats.Aborted;
+    }
+    return exchanges;
+}
+
+// One turn: alone, one operation; side by side, one on each component at once.
+void RunTurn(TSoaks& soaks, THost& host, int turn) {
+    if (soaks.size() == 1) return soaks.front()->RunOne(turn);
+    for (auto& s : soaks)
+        s->CheckQuiet(turn);
+    host.ClearRecords();
+    host.DropUnusedValueLists();
+    std::vector<bool> started;
+    for (auto& s : soaks) {
+        s->ForgetEvents();
+        started.push_back(s->Begin(turn));
+    }
+    for (size_t i = 0; i < soaks.size(); ++i)
+        if (started[i]) soaks[i]->Complete(turn);
+}
+
+// Handles and GDI objects must not grow (a small allowance covers Wine's own caches); memory is
+// judged per exchange, with an allowance for the heap's fragmentation far below what keeping a
+// record, an entry or a list per operation would cost.
+bool ResourcesFlat(const TOptions& options, const TResources& warm, const TResources& end, uint64_t exchanges) {
+    const double growthPerExchange =
+        exchanges > 0 ? (double(end.PrivateBytes) - double(warm.PrivateBytes)) / double(exchanges) : 0.0;
+    std::printf("soak: %llu exchanges after the warm-up; private bytes grew %.0f bytes per exchange\n",
+                static_cast<unsigned long long>(exchanges), growthPerExchange);
+    // A short run is still inside the heap's own start-up growth: its memory says nothing.
+    const bool judgeMemory = options.Operations >= 2000;
+    if (!judgeMemory) std::printf("soak: memory is judged only in runs of 2000 operations or more\n");
+    return end.Handles <= warm.Handles + 8 * options.Scales && end.GdiObjects <= warm.GdiObjects + 4 * options.Scales &&
+           (!judgeMemory || growthPerExchange <= 64.0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -73,21 +129,14 @@ int wmain(int argc, wchar_t** argv) {
                 options.Seed, options.Seed);
     std::fflush(stdout);
     try {
-        // Every scale before the host's first window (see tests/win/operations/OperationsMain.cpp).
-        std::vector<std::unique_ptr<TVirtualScale>> scales;
-        for (int i = 0; i < options.Scales; ++i) {
-            TLaunchOptions launch;
-            launch.ComPort = options.Com + i;
-            launch.Instant = true;  // line timing would make 10,000 operations take hours
-            scales.push_back(std::make_unique<TVirtualScale>(launch));
-        }
+        TScales scales = LaunchScales(options);
         THost& host = THost::Shared();
         host.Options().Delivery = TEventDelivery::DuringCall;
         if (host.EnsureRegistered() != S_OK) {
             std::printf("soak: the component could not be registered\n");
             return 3;
         }
-        std::vector<std::unique_ptr<TSoak>> soaks;
+        TSoaks soaks;
         for (int i = 0; i < options.Scales; ++i) {
             soaks.push_back(
                 std::make_unique<TSoak>(host, *scales[size_t(i)], options.Com + i, options.Seed + uint32_t(i), options.Quiet));
@@ -95,21 +144,6 @@ int wmain(int argc, wchar_t** argv) {
             soaks.back()->Undisturbed = options.Undisturbed;
         }
         TSoak& soak = *soaks.front();
-        // One turn: alone, one operation; side by side, one on each component at once.
-        auto runTurn = [&](int turn) {
-            if (soaks.size() == 1) return soak.RunOne(turn);
-            for (auto& s : soaks)
-                s->CheckQuiet(turn);
-            host.ClearRecords();
-            host.DropUnusedValueLists();
-            std::vector<bool> started;
-            for (auto& s : soaks) {
-                s->ForgetEvents();
-                started.push_back(s->Begin(turn));
-            }
-            for (size_t i = 0; i < soaks.size(); ++i)
-                if (started[i]) soaks[i]->Complete(turn);
-        };
         auto total = [&](int (TSoak::*count)() const) {
             int n = 0;
             for (auto& s : soaks)
@@ -122,16 +156,12 @@ int wmain(int argc, wchar_t** argv) {
         const int warmUp = std::max(50, options.Operations / 10);
         auto started = std::chrono::steady_clock::now();
         for (int i = 1; i <= options.Operations; ++i) {
-            runTurn(i);
+            RunTurn(soaks, host, i);
             if (i == warmUp) {
                 for (auto& s : soaks)
                     s->Settle();
                 warm = MeasureResources();
-                warmExchanges = 0;
-                for (auto& sc : scales) {
-                    TStats stats = sc->Stats();
-                    warmExchanges += stats.Completed + stats.Aborted;
-                }
+                warmExchanges = ExchangesOf(scales);
             }
             if (!options.Quiet && i % 500 == 0) {
                 std::printf("  %d operations, %d violations, %s\n", i, total(&TSoak::Violations),
@@ -149,25 +179,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("soak: at the start:          %s\n", DescribeResources(atStart).c_str());
         std::printf("soak: after warm-up (%d ops): %s\n", warmUp, DescribeResources(warm).c_str());
         std::printf("soak: at the end:            %s\n", DescribeResources(end).c_str());
-        // Handles and GDI objects must not grow (a small allowance covers Wine's own caches);
-        // memory is judged per exchange, with an allowance for the heap's fragmentation far
-        // below what keeping a record, an entry or a list per operation would cost.
-        uint64_t exchanges = 0;
-        for (auto& sc : scales) {
-            TStats stats = sc->Stats();
-            exchanges += stats.Completed + stats.Aborted;
-        }
-        exchanges -= warmExchanges;
-        const double growthPerExchange =
-            exchanges > 0 ? (double(end.PrivateBytes) - double(warm.PrivateBytes)) / double(exchanges) : 0.0;
-        std::printf("soak: %llu exchanges after the warm-up; private bytes grew %.0f bytes per exchange\n",
-                    static_cast<unsigned long long>(exchanges), growthPerExchange);
-        // A short run is still inside the heap's own start-up growth: its memory says nothing.
-        const bool judgeMemory = options.Operations >= 2000;
-        if (!judgeMemory) std::printf("soak: memory is judged only in runs of 2000 operations or more\n");
-        bool flat = end.Handles <= warm.Handles + 8 * options.Scales &&
-                    end.GdiObjects <= warm.GdiObjects + 4 * options.Scales &&
-                    (!judgeMemory || growthPerExchange <= 64.0);
+        const bool flat = ResourcesFlat(options, warm, end, ExchangesOf(scales) - warmExchanges);
         if (!flat) soak.Violation(0, "resources grew after the warm-up");
         std::printf("soak: %d violations, resources %s\n", total(&TSoak::Violations), flat ? "flat" : "GREW");
         return total(&TSoak::Violations) == 0 ? 0 : 1;

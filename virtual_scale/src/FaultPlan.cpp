@@ -54,95 +54,107 @@ std::optional<TStep> ParseStep(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<TFault> ParseFault(const std::vector<std::string>& words, std::string& error) {
-    TFault fault;
-    std::size_t at = 0;
-    auto word = [&](std::size_t i) -> std::string { return i < words.size() ? words[i] : std::string(); };
+namespace {
 
-    if (word(at) == "next") {
-        if (!ParseUnsigned(word(at + 1), fault.NextN) || fault.NextN == 0) {
-            error = "next needs a count >= 1";
-            return std::nullopt;
-        }
-        at += 2;
-    } else if (word(at) == "every") {
-        fault.Random = true;
-        if (!ParseProbability(word(at + 1), fault.Probability) || !ParseUnsigned(word(at + 2), fault.Seed)) {
-            error = "every needs a probability 0..1 and a seed";
-            return std::nullopt;
-        }
-        at += 3;
-    } else {
-        error = "trigger must be 'next N' or 'every P SEED'";
-        return std::nullopt;
-    }
+// The words of a fault, read one after another; the first problem in `Error`.
+struct TFaultWords {
+    const std::vector<std::string>& Words;
+    std::string& Error;
+    std::string Word(std::size_t i) const { return i < Words.size() ? Words[i] : std::string(); }
 
-    const std::string action = word(at);
-    auto needStep = [&](std::size_t i) -> bool {
-        const auto step = ParseStep(word(i));
+    bool Step(std::size_t i, TFault& fault) {
+        const auto step = ParseStep(Word(i));
         if (!step) {
-            error = "unknown step '" + word(i) + "'";
+            Error = "unknown step '" + Word(i) + "'";
             return false;
         }
         fault.Step = *step;
         return true;
-    };
-    auto needValue = [&](std::size_t i, std::uint32_t& out, const char* what) -> bool {
-        if (!ParseUnsigned(word(i), out)) {
-            error = std::string("missing ") + what;
+    }
+    bool Value(std::size_t i, std::uint32_t& out, const char* what) {
+        if (!ParseUnsigned(Word(i), out)) {
+            Error = std::string("missing ") + what;
             return false;
         }
         return true;
-    };
+    }
+    // The problem; 0, the count of words taken when there is one.
+    std::size_t Fail(const char* error) {
+        Error = error;
+        return 0;
+    }
+};
 
-    std::size_t used = 0;
+// "next N" or "every P SEED"; the words it took, 0 on a problem.
+std::size_t ParseTrigger(TFaultWords& w, TFault& fault) {
+    if (w.Word(0) == "next") {
+        if (!ParseUnsigned(w.Word(1), fault.NextN) || fault.NextN == 0) return w.Fail("next needs a count >= 1");
+        return 2;
+    }
+    if (w.Word(0) == "every") {
+        fault.Random = true;
+        if (!ParseProbability(w.Word(1), fault.Probability) || !ParseUnsigned(w.Word(2), fault.Seed))
+            return w.Fail("every needs a probability 0..1 and a seed");
+        return 3;
+    }
+    return w.Fail("trigger must be 'next N' or 'every P SEED'");
+}
+
+// The action and its arguments from word `at` on; the words it took, 0 on a problem.
+std::size_t ParseAction(TFaultWords& w, std::size_t at, TFault& fault) {
+    const std::string action = w.Word(at);
     if (action == "silence") {
         fault.Action = TFaultAction::Silence;
-        if (!needStep(at + 1)) return std::nullopt;
-        used = 2;
-    } else if (action == "wrong") {
+        return w.Step(at + 1, fault) ? 2 : 0;
+    }
+    if (action == "wrong") {
         fault.Action = TFaultAction::Wrong;
-        if (!needStep(at + 1) || !needValue(at + 2, fault.Value, "byte value")) return std::nullopt;
-        if (fault.Step == TStep::Data || fault.Value > 0xFF) {
-            error = "wrong takes an acknowledgement or end step and a byte 0..255";
-            return std::nullopt;
-        }
-        used = 3;
-    } else if (action == "cut") {
+        if (!w.Step(at + 1, fault) || !w.Value(at + 2, fault.Value, "byte value")) return 0;
+        if (fault.Step == TStep::Data || fault.Value > 0xFF)
+            return w.Fail("wrong takes an acknowledgement or end step and a byte 0..255");
+        return 3;
+    }
+    if (action == "cut") {
         fault.Action = TFaultAction::Cut;
         fault.Step = TStep::Data;
-        if (!needValue(at + 1, fault.Value, "byte count")) return std::nullopt;
-        used = 2;
-    } else if (action == "burst") {
+        return w.Value(at + 1, fault.Value, "byte count") ? 2 : 0;
+    }
+    if (action == "burst") {
         fault.Action = TFaultAction::Burst;
-        if (!needStep(at + 1)) return std::nullopt;
-        used = 2;
-    } else if (action == "delay") {
+        return w.Step(at + 1, fault) ? 2 : 0;
+    }
+    if (action == "delay") {
         fault.Action = TFaultAction::Delay;
-        if (!needStep(at + 1) || !needValue(at + 2, fault.Value, "delay in ms")) return std::nullopt;
-        used = 3;
-    } else if (action == "unplug") {
+        return w.Step(at + 1, fault) && w.Value(at + 2, fault.Value, "delay in ms") ? 3 : 0;
+    }
+    if (action == "unplug") {
         fault.Action = TFaultAction::Unplug;
-        if (!needStep(at + 1) || !needValue(at + 2, fault.ReplugMs, "replug delay in ms")) return std::nullopt;
-        used = 3;
-    } else if (action == "double") {
+        return w.Step(at + 1, fault) && w.Value(at + 2, fault.ReplugMs, "replug delay in ms") ? 3 : 0;
+    }
+    if (action == "double") {
         fault.Action = TFaultAction::Double;
-        if (!needStep(at + 1)) return std::nullopt;
-        if (fault.Step == TStep::Data) {
-            error = "double takes an acknowledgement or end step";
-            return std::nullopt;
-        }
-        used = 2;
-    } else if (action == "pause") {
+        if (!w.Step(at + 1, fault)) return 0;
+        if (fault.Step == TStep::Data) return w.Fail("double takes an acknowledgement or end step");
+        return 2;
+    }
+    if (action == "pause") {
         fault.Action = TFaultAction::Pause;
         fault.Step = TStep::Data;
-        if (!needValue(at + 1, fault.Value, "byte count") || !needValue(at + 2, fault.PauseMs, "pause in ms"))
-            return std::nullopt;
-        used = 3;
-    } else {
-        error = "unknown fault action '" + action + "'";
-        return std::nullopt;
+        return w.Value(at + 1, fault.Value, "byte count") && w.Value(at + 2, fault.PauseMs, "pause in ms") ? 3 : 0;
     }
+    w.Error = "unknown fault action '" + action + "'";
+    return 0;
+}
+
+}  // namespace
+
+std::optional<TFault> ParseFault(const std::vector<std::string>& words, std::string& error) {
+    TFault fault;
+    TFaultWords w{words, error};
+    const std::size_t at = ParseTrigger(w, fault);
+    if (at == 0) return std::nullopt;
+    const std::size_t used = ParseAction(w, at, fault);
+    if (used == 0) return std::nullopt;
     if (at + used != words.size()) {
         error = "unexpected words after the fault";
         return std::nullopt;

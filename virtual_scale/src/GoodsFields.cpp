@@ -1,6 +1,7 @@
 #include "GoodsFields.h"
 
 #include <cstdio>
+#include "Utf8Codec.h"
 
 namespace NVirtualScale {
 
@@ -18,19 +19,6 @@ constexpr char16_t Cp866High[128] = {
     0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4,
     0x25A0, 0x00A0};
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Bytes [from, from + width) as a quoted UTF-8 text, without the zeros that pad it.
 std::string Quoted(const TBytes& bytes, std::size_t from, std::size_t width) {

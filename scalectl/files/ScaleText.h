@@ -7,11 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
-
-// Decodes UTF-8 into code points; false on any malformed or overlong sequence or a surrogate.
-bool DecodeUtf8(const std::string& text, std::u32string& out);
-// Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string& out, char32_t c);
+#include "Utf8Codec.h"  // DecodeUtf8, AppendUtf8
 
 // A character that code pages 1251 and 866 both hold and that is not a control character.
 bool ScaleCanHold(char32_t c);

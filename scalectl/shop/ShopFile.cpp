@@ -53,6 +53,67 @@ bool Absolute(const std::string& path) {
     return (!path.empty() && (path[0] == '\\' || path[0] == '/')) || (path.size() > 1 && path[1] == ':');
 }
 
+// The shop file's header: the column of each field (its place in ShopColumns), and its problems.
+std::vector<int> ReadShopHeader(const TCsvRecord& header, std::vector<TCsvProblem>& problems) {
+    std::vector<int> columnOf;
+    std::map<int, bool> seen;
+    for (const TCsvField& field : header.Fields) {
+        const std::string name = Trimmed(field.Text);
+        int found = -1;
+        for (size_t i = 0; i < sizeof ShopColumns / sizeof ShopColumns[0]; ++i)
+            if (FoldedName(name) == FoldedName(ShopColumns[i].Name) ||
+                FoldedName(name) == FoldedName(ShopColumns[i].RussianName))
+                found = static_cast<int>(i);
+        if (found < 0)
+            problems.push_back({field.Line, name, Say(TText::ShopUnknownColumn)});
+        else if (seen[found])
+            problems.push_back({field.Line, name, Say(TText::GoodsColumnTwice)});
+        seen[found] = true;
+        columnOf.push_back(found);
+    }
+    for (size_t i = 0; i < sizeof ShopColumns / sizeof ShopColumns[0]; ++i)
+        if (ShopColumns[i].Required && !seen[static_cast<int>(i)])
+            problems.push_back({header.Line, ShopColumns[i].Name, Say(TText::GoodsColumnMissing)});
+    return columnOf;
+}
+
+// One row of the shop file into `scale`; false with its problems added when a value is bad.
+bool ReadShopRow(const TCsvRecord& header, const std::vector<int>& columnOf, const TCsvRecord& record,
+                 const std::string& folder, TShopScale& scale, std::vector<TCsvProblem>& problems) {
+    if (record.Fields.size() != header.Fields.size()) {
+        problems.push_back({record.Line, "",
+                            Say(TText::GoodsFieldCount,
+                                {std::to_string(record.Fields.size()), std::to_string(header.Fields.size())})});
+        return false;
+    }
+    scale.Line = record.Line;
+    bool good = true;
+    for (size_t f = 0; f < record.Fields.size(); ++f) {
+        const TCsvField& field = record.Fields[f];
+        const std::string headerName = Trimmed(header.Fields[f].Text);
+        const std::string value = Trimmed(field.Text);
+        switch (ShopColumns[columnOf[f]].Kind) {
+        case TShopColumn::Port:
+            if (!PortNumber(value, scale.Port)) {
+                problems.push_back({field.Line, headerName, Say(TText::ShopBadPort, {value})});
+                good = false;
+            }
+            break;
+        case TShopColumn::Scale:
+            if (!ScaleNumber(value, scale.Scale)) {
+                problems.push_back({field.Line, headerName,
+                                    value.empty() ? Say(TText::FieldEmptyWhole, {"0", "99"})
+                                                  : Say(TText::FieldOutOfRange, {value, "0", "99"})});
+                good = false;
+            }
+            break;
+        case TShopColumn::Name: scale.Name = value; break;
+        case TShopColumn::Goods: scale.GoodsFile = value.empty() || Absolute(value) ? value : folder + value; break;
+        }
+    }
+    return good;
+}
+
 }  // namespace
 
 bool ParseScaleList(const std::string& text, std::vector<TShopScale>& scales, std::string& why) {
@@ -97,75 +158,21 @@ bool ParseShopFile(const std::string& text, const std::string& folder, std::vect
         return false;
     }
     const TCsvRecord& header = records.front();
-    std::vector<int> columnOf;
-    std::vector<std::string> headerNames;
-    std::map<int, bool> seen;
-    for (const TCsvField& field : header.Fields) {
-        const std::string name = Trimmed(field.Text);
-        int found = -1;
-        for (size_t i = 0; i < sizeof ShopColumns / sizeof ShopColumns[0]; ++i)
-            if (FoldedName(name) == FoldedName(ShopColumns[i].Name) ||
-                FoldedName(name) == FoldedName(ShopColumns[i].RussianName))
-                found = static_cast<int>(i);
-        if (found < 0)
-            problems.push_back({field.Line, name, Say(TText::ShopUnknownColumn)});
-        else if (seen[found])
-            problems.push_back({field.Line, name, Say(TText::GoodsColumnTwice)});
-        seen[found] = true;
-        columnOf.push_back(found);
-        headerNames.push_back(name);
-    }
-    for (size_t i = 0; i < sizeof ShopColumns / sizeof ShopColumns[0]; ++i)
-        if (ShopColumns[i].Required && !seen[static_cast<int>(i)])
-            problems.push_back({header.Line, ShopColumns[i].Name, Say(TText::GoodsColumnMissing)});
+    const std::vector<int> columnOf = ReadShopHeader(header, problems);
     if (!problems.empty()) return false;
 
     std::map<std::pair<int, int>, int> lineOf;
     for (size_t r = 1; r < records.size(); ++r) {
-        const TCsvRecord& record = records[r];
-        if (record.Fields.size() != header.Fields.size()) {
-            problems.push_back({record.Line, "",
-                                Say(TText::GoodsFieldCount, {std::to_string(record.Fields.size()),
-                                                             std::to_string(header.Fields.size())})});
-            continue;
-        }
         TShopScale scale;
-        scale.Line = record.Line;
-        bool good = true;
-        for (size_t f = 0; f < record.Fields.size(); ++f) {
-            const TCsvField& field = record.Fields[f];
-            const TShopColumnName& column = ShopColumns[columnOf[f]];
-            const std::string value = Trimmed(field.Text);
-            switch (column.Kind) {
-            case TShopColumn::Port:
-                if (!PortNumber(value, scale.Port)) {
-                    problems.push_back({field.Line, headerNames[f], Say(TText::ShopBadPort, {value})});
-                    good = false;
-                }
-                break;
-            case TShopColumn::Scale:
-                if (!ScaleNumber(value, scale.Scale)) {
-                    problems.push_back({field.Line, headerNames[f],
-                                        value.empty() ? Say(TText::FieldEmptyWhole, {"0", "99"})
-                                                      : Say(TText::FieldOutOfRange, {value, "0", "99"})});
-                    good = false;
-                }
-                break;
-            case TShopColumn::Name: scale.Name = value; break;
-            case TShopColumn::Goods:
-                scale.GoodsFile = value.empty() || Absolute(value) ? value : folder + value;
-                break;
-            }
-        }
-        if (!good) continue;
+        if (!ReadShopRow(header, columnOf, records[r], folder, scale, problems)) continue;
         const auto key = std::make_pair(scale.Port, scale.Scale);
         if (lineOf.count(key)) {
-            problems.push_back({record.Line, "",
+            problems.push_back({records[r].Line, "",
                                 Say(TText::ShopRowTwice, {std::to_string(scale.Port), std::to_string(scale.Scale),
                                                           std::to_string(lineOf[key])})});
             continue;
         }
-        lineOf[key] = record.Line;
+        lineOf[key] = records[r].Line;
         scales.push_back(scale);
     }
     if (problems.empty() && scales.empty()) problems.push_back({header.Line, "", Say(TText::ShopNoRows)});

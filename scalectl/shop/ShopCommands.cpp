@@ -219,13 +219,11 @@ std::string Prefixed(const std::string& label, const std::string& message) {
 
 std::string Count(unsigned n) { return std::to_string(n); }
 
-}  // namespace
+using TJobs = std::vector<std::unique_ptr<TJob>>;
 
-int RunShop(const TCommand& command) {
-    const std::vector<TShopScale> scales = ScalesOf(command);
-
-    // Everything read and checked before the first scale is talked to.
-    std::vector<std::unique_ptr<TJob>> jobs;
+// Each scale's single-scale command: the shop's command on its port and scale.
+TJobs JobsOf(const TCommand& command, const std::vector<TShopScale>& scales) {
+    TJobs jobs;
     for (const TShopScale& scale : scales) {
         auto job = std::make_unique<TJob>();
         job->Scale = scale;
@@ -239,116 +237,132 @@ int RunShop(const TCommand& command) {
                          : Say(TText::ShopScaleNamed, {std::to_string(scale.Port), std::to_string(scale.Scale), scale.Name});
         jobs.push_back(std::move(job));
     }
-    std::map<std::string, TSendSource> sources;
-    std::map<int, unsigned> keys;
-    std::vector<TLabelChange> changes;
-    switch (command.Action) {
-    case TAction::GoodsSend:
-        for (const std::unique_ptr<TJob>& job : jobs) {
-            if (command.File.empty()) {
-                if (job->Scale.GoodsFile.empty())
-                    throw EScaleCtl(TExitCode::Usage,
-                                    Say(TText::ShopNoGoodsFile, {command.ShopFile, std::to_string(job->Scale.Line),
-                                                                 std::to_string(job->Scale.Port),
-                                                                 std::to_string(job->Scale.Scale)}));
-                job->Command.File = job->Scale.GoodsFile;
-            }
-            if (!sources.count(job->Command.File)) {
-                try {
-                    sources.emplace(job->Command.File, ReadSendSource(job->Command));
-                } catch (const EScaleCtl& e) {
-                    if (!command.File.empty()) throw;
-                    // A goods file the shop file names: which row named it, for which scale.
-                    throw EScaleCtl(e.Code, Say(TText::ShopGoodsFileOf,
-                                                {command.ShopFile, std::to_string(job->Scale.Line),
-                                                 std::to_string(job->Scale.Port), std::to_string(job->Scale.Scale),
-                                                 e.what()}));
-                }
-            }
-            job->Planned = static_cast<unsigned>(sources.at(job->Command.File).Rows.size());
+    return jobs;
+}
+
+// What the scales are sent, read and checked once for all of them before any is talked to.
+struct TShopPlan {
+    std::map<std::string, TSendSource> Sources;  // by goods file
+    std::map<int, unsigned> Keys;
+    std::vector<TLabelChange> Changes;
+};
+
+// goods send: each goods file read once, the command's or the one the scale's shop row names.
+void PlanSends(const TCommand& command, const TJobs& jobs, TShopPlan& plan) {
+    for (const std::unique_ptr<TJob>& job : jobs) {
+        if (command.File.empty()) {
+            if (job->Scale.GoodsFile.empty())
+                throw EScaleCtl(TExitCode::Usage,
+                                Say(TText::ShopNoGoodsFile, {command.ShopFile, std::to_string(job->Scale.Line),
+                                                             std::to_string(job->Scale.Port),
+                                                             std::to_string(job->Scale.Scale)}));
+            job->Command.File = job->Scale.GoodsFile;
         }
-        break;
-    case TAction::GoodsReceive: {
-        // As a single receive: a file that is there stays, unless --force replaces it once its
-        // scale's receive has succeeded.
-        std::string existing;
-        for (const std::unique_ptr<TJob>& job : jobs) {
-            job->Command.File = ReceiveFileFor(command.File, job->Scale.Port, job->Scale.Scale);
-            job->Planned = command.Count;
-            if (!command.Force && OutputExists(job->Command.File))
-                existing += (existing.empty() ? "" : "\n") + Say(TText::ShopOutputExists, {job->Command.File});
+        if (!plan.Sources.count(job->Command.File)) {
+            try {
+                plan.Sources.emplace(job->Command.File, ReadSendSource(job->Command));
+            } catch (const EScaleCtl& e) {
+                if (!command.File.empty()) throw;
+                // A goods file the shop file names: which row named it, for which scale.
+                throw EScaleCtl(e.Code, Say(TText::ShopGoodsFileOf,
+                                            {command.ShopFile, std::to_string(job->Scale.Line),
+                                             std::to_string(job->Scale.Port), std::to_string(job->Scale.Scale),
+                                             e.what()}));
+            }
         }
-        if (!existing.empty()) throw EScaleCtl(TExitCode::FileIo, existing);
-        for (const std::unique_ptr<TJob>& job : jobs)
-            CheckReceiveOutput(job->Command);
-        break;
+        job->Planned = static_cast<unsigned>(plan.Sources.at(job->Command.File).Rows.size());
     }
-    case TAction::KeysSet: keys = KeysOfCommand(command); break;
-    case TAction::LabelSet: changes = LabelChangesOfCommand(command); break;
+}
+
+// goods receive: as a single receive, a file that is there stays, unless --force replaces it
+// once its scale's receive has succeeded.
+void PlanReceives(const TCommand& command, const TJobs& jobs) {
+    std::string existing;
+    for (const std::unique_ptr<TJob>& job : jobs) {
+        job->Command.File = ReceiveFileFor(command.File, job->Scale.Port, job->Scale.Scale);
+        job->Planned = command.Count;
+        if (!command.Force && OutputExists(job->Command.File))
+            existing += (existing.empty() ? "" : "\n") + Say(TText::ShopOutputExists, {job->Command.File});
+    }
+    if (!existing.empty()) throw EScaleCtl(TExitCode::FileIo, existing);
+    for (const std::unique_ptr<TJob>& job : jobs)
+        CheckReceiveOutput(job->Command);
+}
+
+TShopPlan PlanShop(const TCommand& command, const TJobs& jobs) {
+    TShopPlan plan;
+    switch (command.Action) {
+    case TAction::GoodsSend: PlanSends(command, jobs, plan); break;
+    case TAction::GoodsReceive: PlanReceives(command, jobs); break;
+    case TAction::KeysSet: plan.Keys = KeysOfCommand(command); break;
+    case TAction::LabelSet: plan.Changes = LabelChangesOfCommand(command); break;
     default: throw EScaleCtl(TExitCode::Usage, Say(TText::UsageToForCommands));
     }
+    return plan;
+}
 
-    auto work = [&](TJob& job) {
-        job.State = TJobState::Working;
-        job.Began = Now();
-        job.Watch.Notice = [&job](const std::string& text) { job.Notices += text + "\n"; };
-        job.Watch.Lines = [&job](const std::string& lines) { job.Notices += lines; };
-        job.Watch.Repeat = [&job] { return RepeatCommand(job); };
-        // Ctrl-C before this scale's turn: it is not begun at all.
-        if (StopAsked()) {
-            job.Code = TExitCode::Interrupted;
-            job.State = TJobState::Interrupted;
-            job.Ended = Now();
-            return;
-        }
-        try {
-            TScaleSession session(job.Command);
-            switch (job.Command.Action) {
-            case TAction::GoodsSend:
-                job.Moved = SendToScale(session, sources.at(job.Command.File), job.Command, job.Watch);
-                if (job.Watch.LinesLeftOut > 0) job.Notices += InfoLinesNotSentText(job.Watch.LinesLeftOut) + "\n";
-                break;
-            case TAction::GoodsReceive: job.Moved = ReceiveFromScale(session, job.Command, job.Watch); break;
-            case TAction::KeysSet: job.Notices += SetKeysOn(session, keys) + "\n"; break;
-            default: job.Notices += SetLabelOn(session, changes) + "\n"; break;
-            }
-            job.State = TJobState::Done;
-        } catch (const EScaleCtl& e) {
-            job.Code = e.Code;
-            job.Message = e.what();
-            job.State = e.Code == TExitCode::Interrupted ? TJobState::Interrupted : TJobState::Failed;
-        } catch (const std::exception& e) {
-            job.Code = TExitCode::Unexpected;
-            job.Message = Say(TText::UnexpectedFailure, {e.what()});
-            job.State = TJobState::Failed;
-        }
+// One scale's work through its own session, as the single-scale command does it.
+void WorkOn(TJob& job, const TShopPlan& plan) {
+    TScaleSession session(job.Command);
+    switch (job.Command.Action) {
+    case TAction::GoodsSend:
+        job.Moved = SendToScale(session, plan.Sources.at(job.Command.File), job.Command, job.Watch);
+        if (job.Watch.LinesLeftOut > 0) job.Notices += InfoLinesNotSentText(job.Watch.LinesLeftOut) + "\n";
+        break;
+    case TAction::GoodsReceive: job.Moved = ReceiveFromScale(session, job.Command, job.Watch); break;
+    case TAction::KeysSet: job.Notices += SetKeysOn(session, plan.Keys) + "\n"; break;
+    default: job.Notices += SetLabelOn(session, plan.Changes) + "\n"; break;
+    }
+}
+
+// A scale's turn in its lane: its work and how it ended.
+void RunJob(TJob& job, const TShopPlan& plan) {
+    job.State = TJobState::Working;
+    job.Began = Now();
+    job.Watch.Notice = [&job](const std::string& text) { job.Notices += text + "\n"; };
+    job.Watch.Lines = [&job](const std::string& lines) { job.Notices += lines; };
+    job.Watch.Repeat = [&job] { return RepeatCommand(job); };
+    // Ctrl-C before this scale's turn: it is not begun at all.
+    if (StopAsked()) {
+        job.Code = TExitCode::Interrupted;
+        job.State = TJobState::Interrupted;
         job.Ended = Now();
-    };
+        return;
+    }
+    try {
+        WorkOn(job, plan);
+        job.State = TJobState::Done;
+    } catch (const EScaleCtl& e) {
+        job.Code = e.Code;
+        job.Message = e.what();
+        job.State = e.Code == TExitCode::Interrupted ? TJobState::Interrupted : TJobState::Failed;
+    } catch (const std::exception& e) {
+        job.Code = TExitCode::Unexpected;
+        job.Message = Say(TText::UnexpectedFailure, {e.what()});
+        job.State = TJobState::Failed;
+    }
+    job.Ended = Now();
+}
 
+// Every port a lane, its scales one after another; the seconds the whole run took.
+double RunLanes(const TCommand& command, const std::vector<TShopScale>& scales, const TJobs& jobs,
+                const TShopPlan& plan) {
     TShopScreen screen(command, jobs);
     TLanes lanes(THost::Shared());
     for (const TShopPort& port : PortsOf(scales))
         lanes.Add([&, port] {
             for (size_t index : port.Scales)
-                work(*jobs[index]);
+                RunJob(*jobs[index], plan);
         });
     const double start = Now();
     screen.Draw();
     lanes.Run([&] { screen.Draw(); }, RedrawMs);
     screen.Draw();
-    const double seconds = Now() - start;
+    return Now() - start;
+}
 
-    // What each scale said, then one table for all.
-    for (const std::unique_ptr<TJob>& job : jobs) {
-        if (!job->Notices.empty()) WriteErr(Prefixed(job->Label, job->Notices));
-        if (job->State != TJobState::Done && !job->Message.empty()) WriteErr(Prefixed(job->Label, job->Message));
-    }
-    const TAction action = command.Action;
-    std::vector<std::vector<std::string>> rows;
-    // The name column only when a shop file names a scale.
-    bool named = false;
-    for (const TShopScale& scale : scales)
-        named = named || !scale.Name.empty();
+// The summary table's head; the name column only when a shop file names a scale.
+std::vector<std::string> SummaryHead(TAction action, bool named) {
     std::vector<std::string> head = {Say(TText::PortsColumnPort), Say(TText::ShopColumnScale)};
     if (named) head.push_back(Say(TText::ShopColumnName));
     head.push_back(Say(TText::ShopColumnResult));
@@ -360,39 +374,60 @@ int RunShop(const TCommand& command) {
     head.push_back(Say(TText::ShopColumnTime));
     if (action == TAction::GoodsReceive) head.push_back(Say(TText::ShopColumnFile));
     head.push_back(Say(TText::ShopColumnCause));
-    rows.push_back(head);
+    return head;
+}
+
+std::vector<std::string> SummaryRow(const TJob& job, TAction action, bool named) {
+    const bool done = job.State == TJobState::Done;
+    const bool stopped = job.State == TJobState::Interrupted;
+    const TScaleWatch& watch = job.Watch;
+    std::vector<std::string> row = {"COM" + std::to_string(job.Scale.Port), std::to_string(job.Scale.Scale)};
+    if (named) row.push_back(job.Scale.Name);
+    row.push_back(Say(done ? TText::ShopResultDone : stopped ? TText::ShopResultInterrupted : TText::ShopResultFailed));
+    if (action == TAction::GoodsSend) {
+        const unsigned whole = done ? job.Moved : stopped ? watch.EntriesWhole : watch.Stopped ? watch.Stopped->EntryIndex : 0;
+        const unsigned cut = !done && !stopped && watch.Stopped && MayHoldPart(*watch.Stopped) ? 1 : 0;
+        row.insert(row.end(), {Count(whole), Count(cut), Count(job.Planned - whole - cut)});
+    }
+    if (action == TAction::GoodsReceive) {
+        const unsigned received = done ? job.Moved : stopped ? watch.EntriesWhole : 0;
+        row.insert(row.end(), {Count(received), Count(job.Planned - received)});
+    }
+    row.push_back(Duration(job.Ended - job.Began));
+    if (action == TAction::GoodsReceive) row.push_back(done ? job.Command.File : stopped ? watch.PartialFile : "");
+    row.push_back(done ? std::string() : ShortCause(job.Code) + " [" + std::to_string(ExitValue(job.Code)) + "]");
+    return row;
+}
+
+// The command that finishes a scale that is not done: a send that moved entries resumes after
+// them; anything else is repeated whole.
+std::string ResumeLine(const TJob& job, TAction action) {
+    const bool stopped = job.State == TJobState::Interrupted;
+    const TScaleWatch& watch = job.Watch;
+    if (action == TAction::GoodsSend && stopped && watch.EntriesWhole > 0)
+        return Say(TText::ShopResume, {job.Label, ResumeSendCommand(job.Command, watch.ResumeNumber)}) + "\n";
+    if (action == TAction::GoodsSend && !stopped && watch.Stopped)
+        return Say(TText::ShopResume, {job.Label, ResumeSendCommand(job.Command, watch.Stopped->GoodsNumber)}) + "\n";
+    return Say(TText::ShopRepeat, {job.Label, RepeatCommand(job)}) + "\n";
+}
+
+// What each scale said, then one table for all; the exit code of the whole run.
+int ReportShop(TAction action, const std::vector<TShopScale>& scales, const TJobs& jobs, double seconds) {
+    for (const std::unique_ptr<TJob>& job : jobs) {
+        if (!job->Notices.empty()) WriteErr(Prefixed(job->Label, job->Notices));
+        if (job->State != TJobState::Done && !job->Message.empty()) WriteErr(Prefixed(job->Label, job->Message));
+    }
+    bool named = false;
+    for (const TShopScale& scale : scales)
+        named = named || !scale.Name.empty();
+    std::vector<std::vector<std::string>> rows = {SummaryHead(action, named)};
     unsigned failed = 0, interrupted = 0;
     std::string resumes;
     for (const std::unique_ptr<TJob>& job : jobs) {
-        const bool done = job->State == TJobState::Done;
-        const bool stopped = job->State == TJobState::Interrupted;
-        const TScaleWatch& watch = job->Watch;
-        std::vector<std::string> row = {"COM" + std::to_string(job->Scale.Port), std::to_string(job->Scale.Scale)};
-        if (named) row.push_back(job->Scale.Name);
-        row.push_back(Say(done ? TText::ShopResultDone : stopped ? TText::ShopResultInterrupted : TText::ShopResultFailed));
-        if (action == TAction::GoodsSend) {
-            const unsigned whole = done ? job->Moved : stopped ? watch.EntriesWhole : watch.Stopped ? watch.Stopped->EntryIndex : 0;
-            const unsigned cut = !done && !stopped && watch.Stopped && MayHoldPart(*watch.Stopped) ? 1 : 0;
-            row.insert(row.end(), {Count(whole), Count(cut), Count(job->Planned - whole - cut)});
-        }
-        if (action == TAction::GoodsReceive) {
-            const unsigned received = done ? job->Moved : stopped ? watch.EntriesWhole : 0;
-            row.insert(row.end(), {Count(received), Count(job->Planned - received)});
-        }
-        row.push_back(Duration(job->Ended - job->Began));
-        if (action == TAction::GoodsReceive) row.push_back(done ? job->Command.File : stopped ? watch.PartialFile : "");
-        row.push_back(done ? std::string() : ShortCause(job->Code) + " [" + std::to_string(ExitValue(job->Code)) + "]");
-        rows.push_back(row);
-        if (done) continue;
-        ++(stopped ? interrupted : failed);
-        // A send that moved entries resumes after them; anything else is repeated whole.
-        if (action == TAction::GoodsSend && stopped && watch.EntriesWhole > 0)
-            resumes += Say(TText::ShopResume, {job->Label, ResumeSendCommand(job->Command, watch.ResumeNumber)}) + "\n";
-        else if (action == TAction::GoodsSend && !stopped && watch.Stopped)
-            resumes += Say(TText::ShopResume, {job->Label, ResumeSendCommand(job->Command, watch.Stopped->GoodsNumber)}) +
-                       "\n";
-        else
-            resumes += Say(TText::ShopRepeat, {job->Label, RepeatCommand(*job)}) + "\n";
+        rows.push_back(SummaryRow(*job, action, named));
+        if (job->State == TJobState::Done) continue;
+        ++(job->State == TJobState::Interrupted ? interrupted : failed);
+        resumes += ResumeLine(*job, action);
     }
     const unsigned all = unsigned(jobs.size());
     std::string summary = TableText(rows);
@@ -406,4 +441,14 @@ int RunShop(const TCommand& command) {
     WriteOut(summary + resumes);
     if (interrupted > 0) return ExitValue(TExitCode::Interrupted);
     return ExitValue(failed == 0 ? TExitCode::Ok : TExitCode::SomeScalesFailed);
+}
+
+}  // namespace
+
+int RunShop(const TCommand& command) {
+    const std::vector<TShopScale> scales = ScalesOf(command);
+    const TJobs jobs = JobsOf(command, scales);
+    const TShopPlan plan = PlanShop(command, jobs);
+    const double seconds = RunLanes(command, scales, jobs, plan);
+    return ReportShop(command.Action, scales, jobs, seconds);
 }

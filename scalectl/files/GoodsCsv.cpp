@@ -244,6 +244,150 @@ bool HeaderInOtherEncoding(const TCsvRecord& header, char separator,
     return true;
 }
 
+// The reading of one goods file: the problems found so far, at most MaxProblems of them listed,
+// and the faults of its text (ReadText: the lines not in the file's encoding), each named as a
+// problem of the field it falls in, in file order.
+class TGoodsReader {
+public:
+    TGoodsReader(const std::vector<TTextFault>& faults, std::vector<TCsvProblem>& problems, TGoodsFileForm& form)
+        : Faults(faults), Problems(problems), Form(form) {}
+
+    void Add(TCsvProblem p) {
+        if (Problems.size() < MaxProblems)
+            Problems.push_back(std::move(p));
+        else
+            ++Form.UnlistedProblems;
+    }
+
+    // The faults up to the end of the field, named by `column` when they fall inside it; whether any.
+    bool FaultsIn(const TCsvField& field, const std::string& column) {
+        bool any = false;
+        while (Fault < Faults.size() && Faults[Fault].Offset < field.End) {
+            Add({Faults[Fault].Line, Faults[Fault].Offset >= field.Begin ? column : std::string(),
+                 Faults[Fault].Message});
+            ++Fault;
+            any = true;
+        }
+        return any;
+    }
+
+    void RestOfFaults(size_t before) {
+        for (; Fault < Faults.size() && Faults[Fault].Offset < before; ++Fault)
+            Add({Faults[Fault].Line, std::string(), Faults[Fault].Message});
+    }
+
+    // A syntax error: the faults before it are named as well (a line in another encoding is often
+    // what makes the syntax go wrong), the records before it naming their columns by the header.
+    void SyntaxFailed(const std::vector<TCsvRecord>& records, size_t textSize, const TCsvProblem& syntax) {
+        const TCsvRecord* header = nullptr;
+        for (const TCsvRecord& record : records) {
+            for (size_t f = 0; f < record.Fields.size(); ++f) {
+                const bool named = header && f < header->Fields.size();
+                FaultsIn(record.Fields[f],
+                         named ? Trimmed(header->Fields[f].Text) : Shown(Trimmed(record.Fields[f].Text)));
+            }
+            if (!header && !IsEmptyRecord(record)) header = &record;
+        }
+        RestOfFaults(textSize);
+        Add(syntax);
+    }
+
+    // The header: which column each field is (-1 for none), named as the header names it; false
+    // with its problems added when it names no usable set of columns.
+    bool ReadHeader(const TCsvRecord& header, char separator,
+                    const std::function<std::string(const std::string&)>& otherReading) {
+        const std::vector<TGoodsColumn>& columns = GoodsColumns();
+        TCsvProblem unknownHeader;
+        if (HeaderInOtherEncoding(header, separator, otherReading, unknownHeader)) {
+            for (const TCsvField& field : header.Fields)
+                FaultsIn(field, Shown(Trimmed(field.Text)));
+            Add(unknownHeader);
+            return false;
+        }
+        std::map<std::string, int> seen;  // by the column's English name
+        for (const TCsvField& field : header.Fields) {
+            const std::string name = Trimmed(field.Text);
+            FaultsIn(field, Shown(name));
+            const int found = ColumnNamed(name);
+            if (found < 0) {
+                // An empty name is a cell Excel keeps right of the table: no column, checked empty in every row.
+                if (!name.empty()) Add({field.Line, Shown(name), Say(TText::GoodsUnknownColumn)});
+            } else if (seen.count(columns[size_t(found)].Name))
+                Add({field.Line, name, Say(TText::GoodsColumnTwice)});
+            else {
+                seen[columns[size_t(found)].Name] = found;
+                Form.ColumnNames[size_t(found)] = name;
+            }
+            ColumnOf.push_back(found);
+            HeaderNames.push_back(name);
+        }
+        for (const TGoodsColumn& column : columns)
+            if (column.Required && !seen.count(column.Name))
+                Add({header.Line, column.Name, Say(TText::GoodsColumnMissing)});
+        return Problems.empty();
+    }
+
+    // One record after the header into `row`; false when it is skipped (empty) or has problems.
+    bool ReadRow(const TCsvRecord& record, size_t headerFields, TGoodsRow& row) {
+        bool good = true;
+        for (size_t f = 0; f < record.Fields.size(); ++f)
+            good = !FaultsIn(record.Fields[f], f < HeaderNames.size() ? HeaderNames[f] : std::string()) && good;
+        if (!good || IsEmptyRecord(record)) return false;
+        if (record.Fields.size() != headerFields) {
+            Add({record.Line, "",
+                 Say(TText::GoodsFieldCount, {std::to_string(record.Fields.size()), std::to_string(headerFields)})});
+            return false;
+        }
+        row.Line = record.Line;
+        for (size_t f = 0; f < record.Fields.size(); ++f) {
+            const TCsvField& field = record.Fields[f];
+            if (ColumnOf[f] < 0) {
+                if (!Trimmed(field.Text).empty()) {
+                    Add({field.Line, "", Say(TText::GoodsValueWithoutColumn, {std::to_string(f + 1), Shown(field.Text)})});
+                    good = false;
+                }
+                continue;
+            }
+            const TGoodsColumn& column = GoodsColumns()[static_cast<size_t>(ColumnOf[f])];
+            std::string why;
+            const bool spans = LastLineOf(field) != field.Line;
+            if (spans) why = Say(TText::GoodsFieldSpansLines, {std::to_string(LastLineOf(field))});
+            if (spans || !ReadField(column, ColumnOf[f] - FirstInfoColumn, field.Text, row, why)) {
+                Add({field.Line, HeaderNames[f], why});
+                good = false;
+            }
+        }
+        return good;
+    }
+
+    // The records after the header, each goods number once.
+    std::vector<TGoodsRow> ReadRows(const std::vector<TCsvRecord>& records, size_t header) {
+        std::map<unsigned, int> lineOfNumber;
+        std::vector<TGoodsRow> read;
+        for (size_t r = header + 1; r < records.size(); ++r) {
+            TGoodsRow row;
+            if (!ReadRow(records[r], records[header].Fields.size(), row)) continue;
+            auto earlier = lineOfNumber.find(row.Number);
+            if (earlier != lineOfNumber.end()) {
+                Add({row.Line, Form.ColumnNames[0],
+                     Say(TText::GoodsNumberTwice, {std::to_string(row.Number), std::to_string(earlier->second)})});
+                continue;
+            }
+            lineOfNumber[row.Number] = row.Line;
+            read.push_back(std::move(row));
+        }
+        return read;
+    }
+
+private:
+    const std::vector<TTextFault>& Faults;
+    size_t Fault = 0;  // the first fault not named yet
+    std::vector<TCsvProblem>& Problems;
+    TGoodsFileForm& Form;
+    std::vector<int> ColumnOf;             // of each header field: its place in GoodsColumns(), -1 for none
+    std::vector<std::string> HeaderNames;  // of each header field, as the header names it
+};
+
 // The file's records checked against the header; `faults` are the lines of `text` that are not in
 // the file's encoding (ReadText), each a problem of the field it falls in.
 bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, std::vector<TGoodsRow>& rows,
@@ -251,150 +395,37 @@ bool ReadGoods(const std::string& text, const std::vector<TTextFault>& faults, s
                const std::function<std::string(const std::string&)>& otherReading = nullptr) {
     rows.clear();
     problems.clear();
-    const std::vector<TGoodsColumn>& columns = GoodsColumns();
     form.ColumnNames.clear();
-    for (const TGoodsColumn& column : columns)
+    for (const TGoodsColumn& column : GoodsColumns())
         form.ColumnNames.push_back(column.Name);
     form.UnlistedProblems = 0;
-    auto add = [&](TCsvProblem p) {
-        if (problems.size() < MaxProblems)
-            problems.push_back(std::move(p));
-        else
-            ++form.UnlistedProblems;
-    };
+    TGoodsReader reader(faults, problems, form);
 
     std::vector<TCsvRecord> records;
     TCsvProblem syntax;
     char separator = ',';
     const bool split = DetectSeparator(text, separator, syntax) && SplitCsv(text, records, syntax, separator);
     form.Separator = separator;
-    // The faults before a syntax error are named as well: a line in another encoding is often
-    // what makes the syntax go wrong.
-    size_t fault = 0;
-    auto faultsIn = [&](const TCsvField& field, const std::string& column) {
-        bool any = false;
-        while (fault < faults.size() && faults[fault].Offset < field.End) {
-            add({faults[fault].Line, faults[fault].Offset >= field.Begin ? column : std::string(),
-                 faults[fault].Message});
-            ++fault;
-            any = true;
-        }
-        return any;
-    };
-    auto restOfFaults = [&](size_t before) {
-        for (; fault < faults.size() && faults[fault].Offset < before; ++fault)
-            add({faults[fault].Line, std::string(), faults[fault].Message});
-    };
     if (!split) {
-        // The records before the error still name their columns by the header.
-        const TCsvRecord* header = nullptr;
-        for (const TCsvRecord& record : records) {
-            for (size_t f = 0; f < record.Fields.size(); ++f) {
-                const bool named = header && f < header->Fields.size();
-                faultsIn(record.Fields[f],
-                         named ? Trimmed(header->Fields[f].Text) : Shown(Trimmed(record.Fields[f].Text)));
-            }
-            if (!header && !IsEmptyRecord(record)) header = &record;
-        }
-        restOfFaults(text.size());
-        add(syntax);
+        reader.SyntaxFailed(records, text.size(), syntax);
         return false;
     }
     size_t first = 0;  // the header: the first record that holds anything
     while (first < records.size() && IsEmptyRecord(records[first]))
         ++first;
     if (first == records.size()) {
-        restOfFaults(text.size());
+        reader.RestOfFaults(text.size());
         form.Empty = problems.empty();
-        add({1, "", Say(TText::GoodsFileEmpty)});
+        reader.Add({1, "", Say(TText::GoodsFileEmpty)});
         return false;
     }
-
-    // The header: which column each field is (-1 for none), named as the header names it.
-    const TCsvRecord& header = records[first];
-    TCsvProblem unknownHeader;
-    if (HeaderInOtherEncoding(header, separator, otherReading, unknownHeader)) {
-        for (const TCsvField& field : header.Fields)
-            faultsIn(field, Shown(Trimmed(field.Text)));
-        add(unknownHeader);
-        restOfFaults(text.size());
+    if (!reader.ReadHeader(records[first], separator, otherReading)) {
+        reader.RestOfFaults(text.size());
         return false;
     }
-    std::vector<int> columnOf;
-    std::vector<std::string> headerNames;
-    std::map<std::string, int> seen;  // by the column's English name
-    for (const TCsvField& field : header.Fields) {
-        const std::string name = Trimmed(field.Text);
-        faultsIn(field, Shown(name));
-        const int found = ColumnNamed(name);
-        if (found < 0) {
-            // An empty name is a cell Excel keeps right of the table: no column, checked empty in every row.
-            if (!name.empty()) add({field.Line, Shown(name), Say(TText::GoodsUnknownColumn)});
-        } else if (seen.count(columns[size_t(found)].Name))
-            add({field.Line, name, Say(TText::GoodsColumnTwice)});
-        else {
-            seen[columns[size_t(found)].Name] = found;
-            form.ColumnNames[size_t(found)] = name;
-        }
-        columnOf.push_back(found);
-        headerNames.push_back(name);
-    }
-    for (const TGoodsColumn& column : columns)
-        if (column.Required && !seen.count(column.Name))
-            add({header.Line, column.Name, Say(TText::GoodsColumnMissing)});
-    if (!problems.empty()) {
-        restOfFaults(text.size());
-        return false;
-    }
-
-    const std::string& numberColumn = form.ColumnNames[0];
-    std::map<unsigned, int> lineOfNumber;
-    std::vector<TGoodsRow> read;
-    for (size_t r = first + 1; r < records.size(); ++r) {
-        const TCsvRecord& record = records[r];
-        bool good = true;
-        for (size_t f = 0; f < record.Fields.size(); ++f)
-            good = !faultsIn(record.Fields[f], f < headerNames.size() ? headerNames[f] : std::string()) && good;
-        if (!good || IsEmptyRecord(record)) continue;
-        if (record.Fields.size() != header.Fields.size()) {
-            add({record.Line, "",
-                 Say(TText::GoodsFieldCount,
-                     {std::to_string(record.Fields.size()), std::to_string(header.Fields.size())})});
-            continue;
-        }
-        TGoodsRow row;
-        row.Line = record.Line;
-        for (size_t f = 0; f < record.Fields.size(); ++f) {
-            const TCsvField& field = record.Fields[f];
-            if (columnOf[f] < 0) {
-                if (!Trimmed(field.Text).empty()) {
-                    add({field.Line, "",
-                         Say(TText::GoodsValueWithoutColumn, {std::to_string(f + 1), Shown(field.Text)})});
-                    good = false;
-                }
-                continue;
-            }
-            const TGoodsColumn& column = columns[static_cast<size_t>(columnOf[f])];
-            std::string why;
-            const bool spans = LastLineOf(field) != field.Line;
-            if (spans) why = Say(TText::GoodsFieldSpansLines, {std::to_string(LastLineOf(field))});
-            if (spans || !ReadField(column, columnOf[f] - FirstInfoColumn, field.Text, row, why)) {
-                add({field.Line, headerNames[f], why});
-                good = false;
-            }
-        }
-        if (!good) continue;
-        auto earlier = lineOfNumber.find(row.Number);
-        if (earlier != lineOfNumber.end()) {
-            add({row.Line, numberColumn,
-                 Say(TText::GoodsNumberTwice, {std::to_string(row.Number), std::to_string(earlier->second)})});
-            continue;
-        }
-        lineOfNumber[row.Number] = row.Line;
-        read.push_back(std::move(row));
-    }
-    restOfFaults(text.size());
-    if (problems.empty() && read.empty()) add({header.Line, "", Say(TText::GoodsNoRows)});
+    std::vector<TGoodsRow> read = reader.ReadRows(records, first);
+    reader.RestOfFaults(text.size());
+    if (problems.empty() && read.empty()) reader.Add({records[first].Line, "", Say(TText::GoodsNoRows)});
     if (!problems.empty()) return false;
     rows = std::move(read);
     return true;
