@@ -5,7 +5,7 @@
 bool TOperationState::operator==(const TOperationState& o) const {
     return Pending == o.Pending && InsideEndEvent == o.InsideEndEvent && DoneStarted == o.DoneStarted &&
            ExchangeUnderWay == o.ExchangeUnderWay && DeviceMayBeHeld == o.DeviceMayBeHeld &&
-           CloseDepth == o.CloseDepth && Number == o.Number;
+           CloseDepth == o.CloseDepth && Number == o.Number && Ending == o.Ending;
 }
 
 namespace {
@@ -18,6 +18,7 @@ void EndWith(TOperationStep& step, uint16_t actions) {
     step.Actions |= actions;
     step.Kind = step.State.Pending;
     step.State.InsideEndEvent = true;
+    step.State.Ending = step.State.Number;
 }
 
 // A close found the operation with no exchange to end it: it fails now, as every failure ends.
@@ -68,6 +69,7 @@ TOperationStep OperationStep(const TOperationState& state, const TOperationInput
     switch (input.Event) {
     case TOperationEvent::Init:
         s.Pending = TPending::None;
+        s.InsideEndEvent = false;
         s.DoneStarted = false;
         s.ExchangeUnderWay = false;
         break;
@@ -104,7 +106,9 @@ TOperationStep OperationStep(const TOperationState& state, const TOperationInput
     case TOperationEvent::DoneBegins: s.DoneStarted = true; break;
     case TOperationEvent::DoneClosed: DoneClosed(step); break;
     case TOperationEvent::EndEventReturned:
-        // Idle afterwards, whatever the host answered.
+        // Idle afterwards, whatever the host answered; unless an Init inside the event began
+        // the new session's first operation, which is not this one.
+        if (s.Number != s.Ending) break;
         s.InsideEndEvent = false;
         s.Pending = TPending::None;
         break;

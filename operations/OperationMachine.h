@@ -22,13 +22,16 @@ struct TOperationState {
     bool DeviceMayBeHeld = false;
     uint8_t CloseDepth = 0;  // closes waiting for their exchange thread, one inside the other
     uint32_t Number = 0;     // operations begun: a close tells by it whether one began in its wait
+    // The operation whose end event went to the host last (its Number): an Init inside that
+    // event lets a new operation begin, which the event's return leaves alone.
+    uint32_t Ending = 0;
 
     bool operator==(const TOperationState& other) const;
     bool operator!=(const TOperationState& other) const { return !(*this == other); }
 };
 
 enum class TOperationEvent : uint8_t {
-    Init,              // Init: nothing pending, Done not begun
+    Init,              // Init: nothing pending, no end event of the new session's, Done not begun
     Begin,             // a start passed its checks (Kind): the operation is pending
     ExchangeStarted,   // the port took the operation's exchange
     StartRefused,      // the port refused it: nothing runs, so nothing stays pending

@@ -15,7 +15,7 @@ const TKindName KindNames[] = {
 };
 
 // A state in words: "idle" or a kind, then any of "under-way", "inside", "done", "held",
-// "depth=N", "n=N" (operations begun).
+// "depth=N", "n=N" (operations begun), "ending=N" (the operation whose end event went last).
 TOperationState S(const std::string& text) {
     TOperationState s;
     std::istringstream words(text);
@@ -28,6 +28,7 @@ TOperationState S(const std::string& text) {
         else if (w == "held") s.DeviceMayBeHeld = true;
         else if (w.rfind("depth=", 0) == 0) s.CloseDepth = uint8_t(std::stoi(w.substr(6)));
         else if (w.rfind("n=", 0) == 0) s.Number = uint32_t(std::stoul(w.substr(2)));
+        else if (w.rfind("ending=", 0) == 0) s.Ending = uint32_t(std::stoul(w.substr(7)));
         else {
             bool known = false;
             for (const TKindName& k : KindNames)
@@ -48,6 +49,7 @@ std::string Words(const TOperationState& s) {
     if (s.DeviceMayBeHeld) text += " held";
     if (s.CloseDepth) text += " depth=" + std::to_string(s.CloseDepth);
     if (s.Number) text += " n=" + std::to_string(s.Number);
+    if (s.Ending) text += " ending=" + std::to_string(s.Ending);
     return text;
 }
 
@@ -72,8 +74,8 @@ const TPending None = TPending::None, Weight = TPending::GetCurrentWeight, Recei
                Send = TPending::SendGoods;
 
 const TRow Table[] = {
-    {"init clears what is pending and Done, keeps the end event and the count", "weight under-way inside done n=3",
-     {E::Init}, "inside n=3", 0, None},
+    {"init clears what is pending, the end event and Done, keeps the count", "weight under-way inside done n=3 ending=3",
+     {E::Init}, "n=3 ending=3", 0, None},
     {"a start on an idle component is pending", "n=4", {E::Begin, Weight}, "weight n=5", 0, None},
     {"a start while one is pending is refused", "weight n=1", {E::Begin, Receive}, "weight n=1", opRefuse, None},
     {"a start inside the end event is refused", "weight inside n=1", {E::Begin, Send}, "weight inside n=1",
@@ -81,22 +83,22 @@ const TRow Table[] = {
     {"the port takes the exchange", "receive n=1", {E::ExchangeStarted}, "receive under-way n=1", 0, None},
     {"the port refuses it: nothing pending", "receive n=1", {E::StartRefused}, "n=1", 0, None},
     {"a complete exchange ends the operation", "weight under-way n=1", {E::ExchangeComplete},
-     "weight inside n=1", opComplete | opEndEvent, Weight},
+     "weight inside n=1 ending=1", opComplete | opEndEvent, Weight},
     {"a failed exchange ends it with -1 and clears the lists", "send under-way n=1", {E::ExchangeFailed},
-     "send inside n=1", Failure, Send},
+     "send inside n=1 ending=1", Failure, Send},
     {"an exchange let go of ends nothing", "weight n=1", {E::ExchangeComplete}, "weight n=1", 0, None},
     {"an end inside a close's wait: the device is let go of", "receive under-way held depth=1 n=1",
-     {E::ExchangeFailed}, "receive inside depth=1 n=1", Failure, Receive},
+     {E::ExchangeFailed}, "receive inside depth=1 n=1 ending=1", Failure, Receive},
     {"a close of a closed port ends what no exchange will", "weight n=1", {E::CloseOfClosedPort},
-     "weight inside n=1", Failure, Weight},
+     "weight inside n=1 ending=1", Failure, Weight},
     {"a nested close leaves the exchange under way to end it", "weight under-way depth=1 n=1",
      {E::CloseOfClosedPort}, "weight under-way depth=1 n=1", 0, None},
-    {"a close inside the end event ends nothing a second time", "weight inside n=1", {E::CloseOfClosedPort},
-     "weight inside n=1", 0, None},
+    {"a close inside the end event ends nothing a second time", "weight inside n=1 ending=1",
+     {E::CloseOfClosedPort}, "weight inside n=1 ending=1", 0, None},
     {"a close begins: closing, the device held", "weight under-way n=1", {E::CloseBegins},
      "weight under-way held depth=1 n=1", 0, None},
     {"the wait is over with the exchange let go of: -1, retired sessions go", "weight under-way held depth=1 n=1",
-     {E::CloseWaitOver, None, 1}, "weight inside n=1", opReleaseRetired | Failure, Weight},
+     {E::CloseWaitOver, None, 1}, "weight inside n=1 ending=1", opReleaseRetired | Failure, Weight},
     {"an operation begun inside the wait goes on", "receive under-way held depth=1 n=2",
      {E::CloseWaitOver, None, 1}, "receive under-way n=2", opReleaseRetired, None},
     {"a nested wait over: still closing, nothing released", "under-way depth=2 held n=1",
@@ -109,11 +111,14 @@ const TRow Table[] = {
     {"an open on an idle component", "idle", {E::OpenAsked}, "idle", 0, None},
     {"Done begins", "weight under-way n=1", {E::DoneBegins}, "weight under-way done n=1", 0, None},
     {"Done in an outer wait ends the exchange under way at once, the list kept",
-     "weight under-way done depth=1 n=1", {E::DoneClosed}, "weight inside done depth=1 n=1",
+     "weight under-way done depth=1 n=1", {E::DoneClosed}, "weight inside done depth=1 n=1 ending=1",
      opRecordFailure | opClearCurrentGoods | opEndEvent, Weight},
     {"Done inside the end event ends nothing, drops the exchange", "weight under-way inside done",
      {E::DoneClosed}, "weight inside done", 0, None},
-    {"the host returns from the end event: idle", "weight inside n=1", {E::EndEventReturned}, "n=1", 0, None},
+    {"the host returns from the end event: idle", "weight inside n=1 ending=1", {E::EndEventReturned},
+     "n=1 ending=1", 0, None},
+    {"the return of an end event an Init was called in leaves the new operation alone",
+     "receive under-way n=2 ending=1", {E::EndEventReturned}, "receive under-way n=2 ending=1", 0, None},
 };
 
 TEST(OperationMachine, EveryEventFromTheStatesItMeets) {
@@ -144,20 +149,25 @@ const TSequence Sequences[] = {
     {"an exchange ends inside its close's wait",
      {{E::Begin, Weight}, {E::ExchangeStarted}, {E::CloseBegins}, {E::ExchangeFailed}, {E::EndEventReturned},
       {E::CloseWaitOver, None, 1}},
-     1, "n=1"},
+     1, "n=1 ending=1"},
     {"a close inside the end event, then Done",
      {{E::Begin, Receive}, {E::ExchangeStarted}, {E::ExchangeComplete}, {E::CloseBegins},
       {E::CloseWaitOver, None, 1}, {E::DoneBegins}, {E::DoneClosed}, {E::EndEventReturned}},
-     1, "done n=1"},
+     1, "done n=1 ending=1"},
     {"Done inside another component's close: ended at once, the late end ignored",
      {{E::Begin, Send}, {E::ExchangeStarted}, {E::CloseBegins}, {E::DoneBegins}, {E::CloseOfClosedPort},
       {E::DoneClosed}, {E::EndEventReturned}, {E::ExchangeComplete}, {E::CloseWaitOver, None, 1}},
-     1, "done n=1"},
+     1, "done n=1 ending=1"},
     {"a reopen and a new operation inside the wait",
      {{E::Begin, Weight}, {E::ExchangeStarted}, {E::CloseBegins}, {E::ExchangeComplete}, {E::OpenAsked},
       {E::EndEventReturned}, {E::Begin, Weight}, {E::ExchangeStarted}, {E::CloseWaitOver, None, 1},
       {E::ExchangeComplete}, {E::EndEventReturned}},
-     2, "n=2"},
+     2, "n=2 ending=2"},
+    {"Init inside the end event, and a new operation that outlasts it",
+     {{E::Begin, Weight}, {E::ExchangeStarted}, {E::ExchangeComplete}, {E::DoneBegins}, {E::DoneClosed},
+      {E::Init}, {E::Begin, Receive}, {E::ExchangeStarted}, {E::EndEventReturned}, {E::ExchangeComplete},
+      {E::EndEventReturned}},
+     2, "n=2 ending=2"},
 };
 
 TEST(OperationMachine, SequencesEndEachOperationOnce) {
