@@ -1,6 +1,4 @@
 #include "OperationMachine.h"
-#include <cstdio>
-#include <cstring>
 
 bool TOperationState::operator==(const TOperationState& o) const {
     return Pending == o.Pending && InsideEndEvent == o.InsideEndEvent && DoneStarted == o.DoneStarted &&
@@ -126,16 +124,14 @@ const char* OperationEventName(TOperationEvent event) {
     return i < sizeof(Names) / sizeof(Names[0]) ? Names[i] : "?";
 }
 
-const char* OperationActionsText(uint16_t actions, char* buffer, unsigned size) {
+std::string OperationActionsText(uint16_t actions) {
     static const char* const Names[] = {"refuse",          "release-retired", "record-failure", "clear-goods-list",
                                         "clear-current-goods", "complete",     "end-event"};
-    if (size == 0) return buffer;
-    buffer[0] = 0;
+    std::string text;
     for (unsigned bit = 0; bit < sizeof(Names) / sizeof(Names[0]); ++bit) {
         if (!(actions & (1u << bit))) continue;
-        if (buffer[0]) std::strncat(buffer, "+", size - std::strlen(buffer) - 1);
-        std::strncat(buffer, Names[bit], size - std::strlen(buffer) - 1);
+        if (!text.empty()) text += '+';
+        text += Names[bit];
     }
-    if (!buffer[0]) std::snprintf(buffer, size, "none");
-    return buffer;
+    return text.empty() ? "none" : text;
 }

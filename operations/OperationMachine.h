@@ -6,6 +6,7 @@
 // when an operation ends, and what a call answers meanwhile, is made here. No Win32.
 #pragma once
 #include <cstdint>
+#include <string>
 #include "PendingKinds.h"
 
 struct TOperationState {
@@ -84,7 +85,7 @@ inline bool TransferRunning(const TOperationState& s) {
 // Readable names, for tests and traces.
 const char* OperationEventName(TOperationEvent event);
 // "refuse+end-event", or "none".
-const char* OperationActionsText(uint16_t actions, char* buffer, unsigned size);
+std::string OperationActionsText(uint16_t actions);
 
 // The machine with its state, for the shell.
 class TOperationMachine {

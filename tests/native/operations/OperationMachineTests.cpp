@@ -53,10 +53,7 @@ std::string Words(const TOperationState& s) {
     return text;
 }
 
-std::string Actions(uint16_t actions) {
-    char buffer[160];
-    return OperationActionsText(actions, buffer, sizeof(buffer));
-}
+std::string Actions(uint16_t actions) { return OperationActionsText(actions); }
 
 using E = TOperationEvent;
 const uint16_t Failure = opRecordFailure | opClearGoodsList | opClearCurrentGoods | opEndEvent;
