@@ -62,7 +62,7 @@ HRESULT TBilanco::Init(IDispatch* connection) {
 HRESULT TBilanco::Done() {
     return ComFirewall([&] {
         TKeepAlive keep(Host.Component);  // the close's event may take the host's last reference
-        Operations.DoneStarted = true;
+        Operations.BeginDone();
         if (!Data.Session) return S_OK;  // not initialised, or done already
         // Held here: a handler inside the close may run Done again and end the session.
         std::shared_ptr<TScaleComPort> port = Data.Session->Port;

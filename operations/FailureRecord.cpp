@@ -29,16 +29,16 @@ TBilancoExchangeEnd ExchangeEndRecord(const TExchangeEnd& end, uint32_t sequence
     return record;
 }
 
-void TOperations::RecordFailure() {
+void TOperations::RecordFailure(TPending kind) {
     TBilancoFailure failure{};
     failure.Size = sizeof(failure);
     failure.Sequence = LastFailure.Sequence + 1;
-    std::strncpy(failure.EventName, EndEventName(Pending), sizeof(failure.EventName) - 1);
+    std::strncpy(failure.EventName, EndEventName(kind), sizeof(failure.EventName) - 1);
     // An exchange that failed while the port was open ended this operation; with the port
     // closed, the close cut the chain between two exchanges.
     failure.PortClosed = Data.Session->Port->Active ? 0 : 1;
-    const bool receive = Pending == TPending::ReceiveGoods;
-    const bool send = Pending == TPending::SendGoods;
+    const bool receive = kind == TPending::ReceiveGoods;
+    const bool send = kind == TPending::SendGoods;
     failure.Operation = receive ? boReceive : send ? boSend : boSingle;
     // Under the lock the exchange thread notes its chain's steps under.
     TLock lock(*Data.Session->DataLock);

@@ -8,7 +8,6 @@
 #include "CommandTable.h"
 #include "ScaleComPort.h"
 #include "TrayIcon.h"
-#include "OperationSupport.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ void TOperations::ShowProgress(int32_t min, int32_t max) {
 
 // The first exchange of a transfer was refused: nothing runs, so nothing may stay pending.
 int32_t TOperations::AbandonStart() {
-    Pending = TPending::None;
+    Machine.Apply(TOperationEvent::StartRefused);
     Data.Session->TrayIcon->SetVisible(false);
     return 0;
 }
@@ -46,53 +45,43 @@ int32_t TOperations::ReceiveGoods(int32_t firstNumber, int32_t goodsCount, int32
     const uint16_t count = uint16_t(goodsCount);
     const uint8_t mask = EffectiveMask(uint8_t(parts), partMain | partLines | partTotal, Data.InfoLineCount);
     if (count == 0) return 0;
-    if (Pending != TPending::None) return 0;
+    if (!OperationIdle(Machine.State())) return 0;
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
-    Pending = TPending::ReceiveGoods;
-    OperationBegun();
+    Begin(TPending::ReceiveGoods);
     ClearGoodsList(Data);
     ClearCurrentGoods(Data);
     uint8_t* record = nullptr;
     Walker.Begin(TTransferDirection::Receive, mask, Data.InfoLineCount, first, count, Step, record);
     HostWindow::SaveLater();
     // The line first: the icon's requests only queue, and the shell's work follows the start.
-    const bool started = StartTransfer(record);
+    // The chain counts as one exchange under way: its end (or failure) is one handler.
+    const bool started = StartStep(record, &Walker);
     ShowProgress(1, count);
     return started ? 1 : AbandonStart();
 }
 
 int32_t TOperations::SendGoods(int32_t parts) {
     const uint8_t mask = EffectiveMask(uint8_t(parts), partMain | partLines, Data.InfoLineCount);
-    if (Pending != TPending::None) return 0;
+    if (!OperationIdle(Machine.State())) return 0;
     if (Data.Session->GoodsList->empty()) return 0;
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
-    Pending = TPending::SendGoods;
-    OperationBegun();
+    Begin(TPending::SendGoods);
     uint8_t* record = nullptr;
     {
         TLock lock(*Data.Session->DataLock);  // the line buffer is an exchange buffer
         Walker.Begin(TTransferDirection::Send, mask, Data.InfoLineCount, 0, 0, Step, record);
     }
     HostWindow::SaveLater();
-    const bool started = StartTransfer(record);
+    // The chain counts as one exchange under way: its end (or failure) is one handler.
+    const bool started = StartStep(record, &Walker);
     ShowProgress(0, int32_t(Data.Session->GoodsList->size()) - 1);
     return started ? 1 : AbandonStart();
 }
 
-bool TOperations::StartTransfer(uint8_t* record) {
-    // The chain counts as one exchange under way: its end (or failure) is one handler.
-    return StartStep(record, [this] { TransferDone(); }, &Walker, [this] {
-        if (!Data.Session) return;
-        Data.GoodsCursor = Walker.Cursor();
-        Data.Session->TrayIcon->SetPosition(Walker.Progress());
-    });
-}
-
-void TOperations::TransferDone() {
+void TOperations::TransferProgressed() {
+    if (!Data.Session) return;
     Data.GoodsCursor = Walker.Cursor();
     Data.Session->TrayIcon->SetPosition(Walker.Progress());
-    if (Walker.Direction() == TTransferDirection::Receive) ClearCurrentGoods(Data);
-    FinishOperation(std::to_string(Data.Session->GoodsList->size()));
 }

@@ -2,6 +2,7 @@
 // external event; the seven single exchanges; the port and key-table methods.
 #include "Operations.h"
 #include <string>
+#include <utility>
 #include "AddInLib.h"
 #include "HostWindow.h"
 #include "GoodsListMethods.h"
@@ -10,7 +11,6 @@
 #include "CommandTable.h"
 #include "ScaleComPort.h"
 #include "TrayIcon.h"
-#include "OperationSupport.h"
 
 namespace {
 
@@ -40,42 +40,32 @@ std::string SettingRefused(TPortSetting setting, int32_t portNumber) {
     return std::string();
 }
 
-// Counts a close for the length of its wait; the outermost one, once over, lets go of what a
-// Done inside it retired.
-class TCloseScope {
+// StartExchange, with a closed port counted as a refusal.
+bool TryStartExchange(TScaleComPort& port, TScaleExchange exchange) {
+    try {
+        return port.StartExchange(std::move(exchange));
+    } catch (const EScaleComPort&) {
+        return false;
+    }
+}
+
+// Idle again once the host has returned from the end event, also when its call fails or throws.
+class TEndEventReturn {
 public:
-    TCloseScope(int& depth, std::vector<std::unique_ptr<TSession>>& retired) : Depth(depth), Retired(retired) {
-        ++Depth;
-    }
-    ~TCloseScope() {
-        if (--Depth > 0) return;
-        // The old thread has ended (or runs no handler and touches no record any more): what
-        // it could write into may go now.
-        std::vector<std::unique_ptr<TSession>> retired = std::move(Retired);
-        for (std::unique_ptr<TSession>& session : retired)
-            if (session) ClearGoodsList(session->GoodsList.get());
-    }
-    TCloseScope(const TCloseScope&) = delete;
-    TCloseScope& operator=(const TCloseScope&) = delete;
+    explicit TEndEventReturn(TOperationMachine& machine) : Machine(machine) {}
+    ~TEndEventReturn() { Machine.Apply(TOperationEvent::EndEventReturned); }
+    TEndEventReturn(const TEndEventReturn&) = delete;
+    TEndEventReturn& operator=(const TEndEventReturn&) = delete;
 
 private:
-    int& Depth;
-    std::vector<std::unique_ptr<TSession>>& Retired;
+    TOperationMachine& Machine;
 };
 
 }  // namespace
 
 void TOperations::Reset() {
     Step = TExchangeRequest{};
-    Pending = TPending::None;
-    DoneStarted = false;
-    OperationStopped = false;
-    ExchangeUnderWay = false;
-}
-
-bool TOperations::TransferPending() const {
-    // Inside the transfer's own ending event no exchange runs any more: the list is the script's.
-    return !InsideEndEvent && (Pending == TPending::ReceiveGoods || Pending == TPending::SendGoods);
+    Machine.Apply(TOperationEvent::Init);
 }
 
 bool TOperations::CheckPortOpen() {
@@ -84,66 +74,81 @@ bool TOperations::CheckPortOpen() {
     return false;
 }
 
-void TOperations::FinishOperation(const std::string& data) {
+void TOperations::Carry(const TOperationStep& step) {
+    const uint16_t actions = step.Actions;
+    if (actions & opReleaseRetired) ReleaseRetired();
+    if (!(actions & opEndEvent)) return;
+    if (!Data.Session) {
+        // Not reached: an operation that outlives its session was ended by Done. Nothing to end
+        // it to, and nothing stays pending.
+        Machine.Apply(TOperationEvent::EndEventReturned);
+        return;
+    }
+    if (actions & opRecordFailure) RecordFailure(step.Kind);
+    if (actions & opClearGoodsList) ClearGoodsList(Data);
+    if (actions & opClearCurrentGoods) ClearCurrentGoods(Data);
+    SendEndEvent(step.Kind, (actions & opComplete) ? Complete(step.Kind) : std::string("-1"));
+}
+
+void TOperations::ExchangeEnded(bool complete) {
+    Carry(Machine.Apply(complete ? TOperationEvent::ExchangeComplete : TOperationEvent::ExchangeFailed));
+}
+
+std::string TOperations::Complete(TPending kind) {
+    if (kind != TPending::ReceiveGoods && kind != TPending::SendGoods) {
+        if (kind == TPending::GetLabelFormat) UpdateInfoLineCount(Data);
+        return "0";
+    }
+    Data.GoodsCursor = Walker.Cursor();
+    Data.Session->TrayIcon->SetPosition(Walker.Progress());
+    if (kind == TPending::ReceiveGoods) ClearCurrentGoods(Data);
+    return std::to_string(Data.Session->GoodsList->size());
+}
+
+void TOperations::SendEndEvent(TPending kind, const std::string& data) {
     HostWindow::BringForward();
     Data.Session->TrayIcon->SetVisible(false);
     // The script may let go of the component from inside its event handler: stay alive until
     // the event is over. Busy until the host has returned, idle afterwards whatever it answers.
     TKeepAlive keep(Host.Component);
-    TEndEventScope endEvent(*this);
-    Host.SendEvent(PendingSource, EndEventName(Pending), data);
+    TEndEventReturn endEvent(Machine);
+    Host.SendEvent(PendingSource, EndEventName(kind), data);
 }
 
-void TOperations::ExchangeFailed() {
-    RecordFailure();
-    ClearGoodsList(Data);
-    ClearCurrentGoods(Data);
-    FinishOperation("-1");
+void TOperations::Begin(TPending kind) {
+    Machine.Apply(TOperationEvent::Begin, kind);
+    // The end event names the object as the script named it when it started the operation: a
+    // script that moves one object between scales renames it with НомерВесов, between operations.
+    PendingSource = Data.EventSource;
 }
 
-void TOperations::SingleExchangeDone() {
-    if (Step.Command == cmdGetLabelFormat) UpdateInfoLineCount(Data);
-    FinishOperation("0");
-}
-
-bool TOperations::StartStep(uint8_t* record, std::function<void()> onComplete, TExchangeChain* chain,
-                            std::function<void()> onProgress) {
-    // Stopped by a close: a reopened port (or a later one) never carries its exchanges on.
-    if (OperationStopped) return false;
+bool TOperations::StartStep(uint8_t* record, TExchangeChain* chain) {
     Step.ScaleNumber = Data.ScaleNumber;
-    // Either handler says first that the exchange is over: its thread has let go of the
-    // record, and of the device when the thread is stopping.
-    auto ended = [this](const std::function<void()>& next) {
-        ExchangeUnderWay = false;
-        if (Closing()) DeviceMayBeHeld = false;
-        next();
-    };
-    std::function<void()> complete = [ended, onComplete = std::move(onComplete)] { ended(onComplete); };
-    std::function<void()> failed = [this, ended] { ended([this] { ExchangeFailed(); }); };
-    if (!TryStartExchange(*Data.Session->Port, {Step, record, chain, std::move(complete), std::move(failed), std::move(onProgress)})) return false;
-    ExchangeUnderWay = true;
+    THandler progressed;
+    if (chain) progressed = [this] { TransferProgressed(); };
+    if (!TryStartExchange(*Data.Session->Port, {Step, record, chain, [this] { ExchangeEnded(true); },
+                                                [this] { ExchangeEnded(false); }, std::move(progressed)}))
+        return false;
+    Machine.Apply(TOperationEvent::ExchangeStarted);
     return true;
 }
 
 int32_t TOperations::StartSingle(TPending kind, void* record) {
-    if (Pending != TPending::None) return 0;
+    if (!OperationIdle(Machine.State())) return 0;
     if (!CheckPortOpen()) return 0;
-    Pending = kind;
-    OperationBegun();
+    Begin(kind);
     Step.Command = SingleCommand(kind);
     Step.SubCode = 0;
     HostWindow::SaveLater();
-    if (StartStep(static_cast<uint8_t*>(record), [this] { SingleExchangeDone(); })) return 1;
-    Pending = TPending::None;  // nothing runs, so nothing may stay pending
+    if (StartStep(static_cast<uint8_t*>(record))) return 1;
+    Machine.Apply(TOperationEvent::StartRefused);  // nothing runs, so nothing may stay pending
     return 0;
 }
 
 int32_t TOperations::OpenPort(int32_t portNumber) {
     Data.Session->Port->PortNumber = uint8_t(portNumber);
-    if (DoneStarted) return 0;  // inside Done's own close: the port is about to go
-    // Inside a close's wait, before the old thread has let go of the device: on Windows that
-    // open would be refused, under Wine the two threads would share the line.
-    if (Closing() && DeviceMayBeHeld) return 0;
+    // Inside Done's own close, or a close's wait before the old thread has let go of the device.
+    if (Machine.Apply(TOperationEvent::OpenAsked).Actions & opRefuse) return 0;
     try {
         Data.Session->Port->SetActive(true);
         return 1;
@@ -193,54 +198,33 @@ int32_t TOperations::SetKeyNumber(int32_t keyNumber, int32_t goodsNumber) {
 
 // Closing the port while other components' handlers run inside the close's wait: the component
 // is made coherent before the wait (see Operations.h), and ends its operation exactly once.
-void TOperations::OperationBegun() {
-    // The end event names the object as the script named it when it started the operation: a
-    // script that moves one object between scales renames it with НомерВесов, between operations.
-    PendingSource = Data.EventSource;
-    ++OperationNumber;
-    OperationStopped = false;
-    ExchangeUnderWay = false;
-}
-
-void TOperations::EndOrphanedOperation() {
-    // The exchange's own handler ends the operation, inside the close or later.
-    if (ExchangeUnderWay) return;
-    if (Pending != TPending::None && !InsideEndEvent && Data.Session) ExchangeFailed();
-}
-
 void TOperations::ClosePortAndEnd() {
     if (!Data.Session) return;
     // Held here: a handler inside the wait may run Done, which lets go of the member.
     std::shared_ptr<TScaleComPort> port = Data.Session->Port;
     if (!port->Active) {
         // Nested in a close under way (or simply closed): that close ends what is pending.
-        EndOrphanedOperation();
+        Carry(Machine.Apply(TOperationEvent::CloseOfClosedPort));
         return;
     }
-    const uint32_t closing = OperationNumber;
-    if (Pending != TPending::None && !InsideEndEvent) OperationStopped = true;
-    {
-        TCloseScope scope(CloseDepth, Retired);
-        DeviceMayBeHeld = true;
-        try {
-            port->SetActive(false);
-        } catch (...) {}
-        // The thread has ended, or was left to itself and runs no handler of ours: the
-        // exchange it had (of the operation pending at the start) will end nothing.
-        if (OperationNumber == closing) ExchangeUnderWay = false;
-        DeviceMayBeHeld = false;
-    }
-    EndOrphanedOperation();
+    const uint32_t mark = Machine.Apply(TOperationEvent::CloseBegins).Mark;
+    try {
+        port->SetActive(false);
+    } catch (...) {}
+    Carry(Machine.Apply(TOperationEvent::CloseWaitOver, TPending::None, mark));
 }
 
 void TOperations::ClosePortForDone() {
     ClosePortAndEnd();
-    if (Pending == TPending::None || InsideEndEvent || !Data.Session || !ExchangeUnderWay) return;
-    // Inside an outer close's wait, with the exchange still on the line: end the operation now,
-    // while the host's references are here; the list goes with the retired session.
-    RecordFailure();
-    ClearCurrentGoods(Data);
-    FinishOperation("-1");
+    Carry(Machine.Apply(TOperationEvent::DoneClosed));
 }
 
 void TOperations::RetireSession(std::unique_ptr<TSession> session) { Retired.push_back(std::move(session)); }
+
+void TOperations::ReleaseRetired() {
+    // The old thread has ended (or runs no handler and touches no record any more): what it
+    // could write into may go now.
+    std::vector<std::unique_ptr<TSession>> retired = std::move(Retired);
+    for (std::unique_ptr<TSession>& session : retired)
+        if (session) ClearGoodsList(session->GoodsList.get());
+}
