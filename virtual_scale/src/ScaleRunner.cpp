@@ -222,11 +222,12 @@ void TScaleRunner::ReadHost() {
     std::uint8_t buffer[512];
     const ssize_t got = ::read(Pty->MasterFd(), buffer, sizeof buffer);
     if (got <= 0) return;
-    // Read once per batch: the host cannot change parity inside one write.
-    const TParity parity = Pty->HostParity();
+    // Read once per batch: the host cannot change parity inside one write (and it waits for a
+    // write's bytes to leave the line before it switches).
+    const THostParity parity = Pty->HostParity();
     const std::int64_t now = NowNs();
     for (ssize_t i = 0; i < got && Pty; ++i)
-        OnHostByte(buffer[i], parity, now);
+        OnHostByte(buffer[i], SeenParity(Config.Adapter, parity, buffer[i]), now);
 }
 
 void TScaleRunner::OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Adapter.h"
 #include "ControlCommands.h"
 #include "ControlServer.h"
 #include "PortOpeners.h"
@@ -38,6 +39,8 @@ struct TRunnerConfig {
     // program gets access denied as on Windows. A program that closes the port and opens it again
     // within about a millisecond may be refused too: the link comes back when the close is seen.
     bool Exclusive = false;
+    // What carries the ninth bit from the host (Adapter.h).
+    TAdapter Adapter = TAdapter::Plain;
 };
 
 class TScaleRunner : public TControlTarget {
