@@ -300,11 +300,10 @@ void TScaleCommThread::SendEmulated(const uint8_t* bytes, uint32_t count, bool a
         if (ParityRefused) return;
         // The trace shows the ninth bit the bytes carry.
         SendParity = address ? MARKPARITY : SPACEPARITY;
-        const int64_t begun = NowMicros();
         WriteBytes(bytes + run.First, uint32_t(run.Count));
-        // The driver may have sent part of them by the write's return, but not more than since
-        // it began.
-        LineBusyUntil = begun + RunLineMicros(run, LineBaud);
+        // From the write's return: the driver (or a USB adapter's chip) has them then, and
+        // sends them within their line time.
+        LineBusyUntil = NowMicros() + RunLineMicros(run, LineBaud);
     }
 }
 

@@ -226,8 +226,20 @@ void TScaleRunner::ReadHost() {
     // write's bytes to leave the line before it switches).
     const THostParity parity = Pty->HostParity();
     const std::int64_t now = NowNs();
-    for (ssize_t i = 0; i < got && Pty; ++i)
-        OnHostByte(buffer[i], SeenParity(Config.Adapter, parity, buffer[i]), now);
+    for (ssize_t i = 0; i < got && Pty; ++i) {
+        TParity seen = SeenParity(Config.Adapter, parity, buffer[i]);
+        // Through an adapter the host switches between even and odd inside one record, and a
+        // batch read later than the host's switch holds bytes written before it, whose parity
+        // the pty no longer shows (it has no parity per byte). The host sends an address only
+        // once the last exchange has ended (by its end byte, or by a silence longer than the
+        // scale's exchange time-out), so a mark byte inside an exchange is such a byte: data,
+        // counted as a violation.
+        if (Config.Adapter != TAdapter::Plain && seen == TParity::Mark && Scales.InExchange()) {
+            Record.OnParityViolation();
+            seen = TParity::Space;
+        }
+        OnHostByte(buffer[i], seen, now);
+    }
 }
 
 void TScaleRunner::OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now) {
