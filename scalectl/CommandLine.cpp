@@ -104,7 +104,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         const bool takesValue = name == "--port" || name == "--scale" || name == "--timeout" || name == "--parts" ||
                                 name == "-o" || name == "--output" || name == "--file" || name == "--encoding" ||
                                 name == "--trace" || name == "--scales" || name == "--from" || name == "--lang" ||
-                                name == "--to" || name == "--shop";
+                                name == "--to" || name == "--shop" || name == "--parity";
         if (!takesValue) return Refuse(Say(TText::UsageUnknownOption, {arg}));
         if (!hasValue) {
             if (i + 1 >= args.size()) return Refuse(Say(TText::UsageNeedsValue, {name}));
@@ -142,6 +142,12 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!Whole(value, 1, 999, n)) return Refuse(Say(TText::UsageFromRange, {value}));
             command.From = static_cast<unsigned>(n);
             fromGiven = true;
+        } else if (name == "--parity") {
+            const char* const choices[] = {"auto", "mark-space", "emulated"};
+            unsigned choice = 0;
+            while (choice < 3 && value != choices[choice]) ++choice;
+            if (choice == 3) return Refuse(Say(TText::UsageBadParity, {value}));
+            command.NinthBit = choice;
         } else if (name == "--lang") {
             // Chosen before parsing (LanguageArgument); here only checked.
             if (!LanguageNamed(value)) return Refuse(Say(TText::UsageBadLanguage, {value}));
