@@ -15,6 +15,15 @@ bool ParseAdapter(const std::string& word, TAdapter& adapter) {
     return true;
 }
 
+const char* AdapterName(TAdapter adapter) {
+    switch (adapter) {
+    case TAdapter::Plain: return "plain";
+    case TAdapter::IgnoresMarkSpace: return "ignores-mark-space";
+    case TAdapter::RefusesMarkSpace: return "refuses-mark-space";
+    }
+    return "plain";  // unreachable: every adapter is named above
+}
+
 bool ParityBitOf(std::uint8_t byte, bool odd) {
     bool ones = false;
     for (; byte; byte &= std::uint8_t(byte - 1)) ones = !ones;

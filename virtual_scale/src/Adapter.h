@@ -24,6 +24,7 @@ enum class THostParity { Mark, Space, Even, Odd };
 
 // "plain", "ignores-mark-space", "refuses-mark-space"; false for another word.
 bool ParseAdapter(const std::string& word, TAdapter& adapter);
+const char* AdapterName(TAdapter adapter);
 
 // The even/odd parity bit of byte: even parity's bit is 1 when the byte has an odd number of
 // 1 bits, odd parity's when it has an even number.

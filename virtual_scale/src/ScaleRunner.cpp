@@ -59,7 +59,8 @@ TScaleRunner::TScaleRunner(const TRunnerConfig& config)
       Control(config.ControlPort),
       Pty(std::make_unique<TPty>()),
       Openers(config.LinkWine ? "COM" + std::to_string(config.ComPort) : "the pty"),
-      InstantMode(config.Instant) {
+      InstantMode(config.Instant),
+      AdapterMode(config.Adapter) {
     Scales.Reset(config.Weight);
     Openers.Watch(Pty->SlavePath());
     Publish();
@@ -227,14 +228,14 @@ void TScaleRunner::ReadHost() {
     const THostParity parity = Pty->HostParity();
     const std::int64_t now = NowNs();
     for (ssize_t i = 0; i < got && Pty; ++i) {
-        TParity seen = SeenParity(Config.Adapter, parity, buffer[i]);
+        TParity seen = SeenParity(AdapterMode, parity, buffer[i]);
         // Through an adapter the host switches between even and odd inside one record, and a
         // batch read later than the host's switch holds bytes written before it, whose parity
         // the pty no longer shows (it has no parity per byte). The host sends an address only
         // once the last exchange has ended (by its end byte, or by a silence longer than the
         // scale's exchange time-out), so a mark byte inside an exchange is such a byte: data,
         // counted as a violation.
-        if (Config.Adapter != TAdapter::Plain && seen == TParity::Mark && Scales.InExchange()) {
+        if (AdapterMode != TAdapter::Plain && seen == TParity::Mark && Scales.InExchange()) {
             Record.OnParityViolation();
             seen = TParity::Space;
         }
@@ -445,6 +446,7 @@ void TScaleRunner::ResetAll() {
     Scales.Reset(Config.Weight);
     Record.Reset();
     InstantMode = Config.Instant;
+    AdapterMode = Config.Adapter;
     LastHostByteNs = LastScaleWriteNs = -1;
 }
 

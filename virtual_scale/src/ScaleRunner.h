@@ -59,6 +59,8 @@ public:
     TRecorder& Recorder() override { return Record; }
     bool Instant() const override { return InstantMode; }
     void SetInstant(bool instant) override { InstantMode = instant; }
+    TAdapter Adapter() const override { return AdapterMode; }
+    void SetAdapter(TAdapter adapter) override { AdapterMode = adapter; }
     std::string PtyPath() const override { return Pty ? Pty->SlavePath() : std::string(); }
     std::uint64_t SecondOpeners() const override { return Openers.SecondOpeners(); }
     void Unplug(std::optional<std::uint32_t> replugAfterMs) override;
@@ -119,6 +121,7 @@ private:
     std::deque<TChunk> Pending;
     bool WriteBlocked = false;
     bool InstantMode;
+    TAdapter AdapterMode;
     bool QuitRequested = false;
     std::optional<std::int64_t> ReplugAtNs;
     std::int64_t RxLineFreeNs = 0;  // when the host's bytes so far have crossed the line
