@@ -28,14 +28,15 @@ int64_t NowMicros() {
     return now.QuadPart / perSecond * 1000000 + now.QuadPart % perSecond * 1000000 / perSecond;
 }
 
-// Until the performance counter reaches `until`: sleeps while more than two milliseconds are
-// left (a sleep may take a tick longer), then yields the processor turn by turn.
+// Until the performance counter reaches `until`: yields the processor turn by turn, and sleeps
+// only while more than 20 ms are left (a sleep of Windows' default timer ends up to 15.6 ms
+// late; the waits here are a byte time or a few).
 void WaitUntilMicros(int64_t until) {
     for (;;) {
         const int64_t left = until - NowMicros();
         if (left <= 0) return;
-        if (left > 2000) {
-            Sleep(DWORD(left / 1000 - 1));
+        if (left > 20000) {
+            Sleep(DWORD(left / 1000 - 16));
         } else {
             SwitchToThread();
         }

@@ -233,12 +233,9 @@ void TScaleRunner::ReadHost() {
         // batch read later than the host's switch holds bytes written before it, whose parity
         // the pty no longer shows (it has no parity per byte). The host sends an address only
         // once the last exchange has ended (by its end byte, or by a silence longer than the
-        // scale's exchange time-out), so a mark byte inside an exchange is such a byte: data,
-        // counted as a violation.
-        if (AdapterMode != TAdapter::Plain && seen == TParity::Mark && Scales.InExchange()) {
-            Record.OnParityViolation();
-            seen = TParity::Space;
-        }
+        // scale's exchange time-out), so a mark byte inside an exchange is such a byte: data.
+        // Not counted as a violation: the pty cannot tell it from a late read.
+        if (AdapterMode != TAdapter::Plain && seen == TParity::Mark && Scales.InExchange()) seen = TParity::Space;
         OnHostByte(buffer[i], seen, now);
     }
 }
