@@ -58,6 +58,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetLastExchange(TBilancoExchangeEnd* end) override;
     HRESULT STDMETHODCALLTYPE GetLastFailure(TBilancoFailure* failure) override;
     HRESULT STDMETHODCALLTYPE GetOpenError(DWORD* systemError) override;
+    HRESULT STDMETHODCALLTYPE GetLine(TBilancoLine* line) override;
+    HRESULT STDMETHODCALLTYPE SetNinthBit(DWORD choice) override;
     HRESULT STDMETHODCALLTYPE SetTrace(BOOL on, DWORD capacity) override;
     HRESULT STDMETHODCALLTYPE TakeTrace(TBilancoTraceEvent* events, DWORD capacity, DWORD* taken) override;
 

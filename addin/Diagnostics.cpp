@@ -1,5 +1,5 @@
-// IBilancoDiagnostics: why exchanges and operations ended, why the port did not open, and the
-// wire trace. Reads what the port and the operations keep; changes nothing a script sees.
+// IBilancoDiagnostics: why exchanges and operations ended, why the port did not open, how the
+// line makes the ninth bit, and the wire trace. Reads what the port and the operations keep; changes nothing a script sees.
 #include <cstring>
 #include "AddInObj.h"
 #include "ComFirewall.h"
@@ -54,6 +54,33 @@ HRESULT TBilanco::TakeTrace(TBilancoTraceEvent* events, DWORD capacity, DWORD* t
         *taken = 0;
         if (!Data.Session) return E_UNEXPECTED;
         *taken = Data.Session->Port->Trace.Take(events, capacity);
+        return S_OK;
+    });
+}
+
+HRESULT TBilanco::GetLine(TBilancoLine* line) {
+    return ComFirewall([&]() -> HRESULT {
+        if (!line) return E_POINTER;
+        if (line->Size != sizeof(*line)) return E_INVALIDARG;
+        *line = TBilancoLine{};
+        line->Size = sizeof(*line);
+        if (!Data.Session) return S_OK;
+        const TScaleComPort& port = *Data.Session->Port;
+        line->NinthBit = port.NinthBit.Mode;
+        line->Why = port.NinthBit.Learnt;
+        line->Choice = uint8_t(port.NinthBitChoice);
+        line->Answered = port.NinthBit.Answered ? 1 : 0;
+        line->BothTried = port.NinthBit.BothTried ? 1 : 0;
+        line->Switches = port.NinthBit.Switches;
+        return S_OK;
+    });
+}
+
+HRESULT TBilanco::SetNinthBit(DWORD choice) {
+    return ComFirewall([&]() -> HRESULT {
+        if (choice > DWORD(TNinthBitChoice::Emulated)) return E_INVALIDARG;
+        if (!Data.Session) return E_UNEXPECTED;
+        Data.Session->Port->NinthBitChoice = TNinthBitChoice(choice);
         return S_OK;
     });
 }

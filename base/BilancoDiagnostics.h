@@ -105,7 +105,9 @@ enum TBilancoTraceKind : uint8_t {
     btLost = 5,            // GoodsNumber: events dropped because the caller did not take them in time
 };
 
-enum TBilancoParity : uint8_t { bpNone = 0, bpMark = 3, bpSpace = 4, bpOther = 9 };  // DCB codes
+// DCB codes. On a line that makes the ninth bit with even/odd parity a sent byte's Parity is the
+// ninth bit it carried: bpMark or bpSpace.
+enum TBilancoParity : uint8_t { bpNone = 0, bpMark = 3, bpSpace = 4, bpOther = 9 };
 
 struct TBilancoTraceEvent {
     uint64_t TimeUs;  // microseconds since the trace was switched on
@@ -116,6 +118,35 @@ struct TBilancoTraceEvent {
     uint8_t SubCode;      // btExchangeBegins
     uint8_t Reserved;
     uint16_t GoodsNumber;  // btExchangeBegins; btLost: the count lost (at most 65535 per event)
+};
+// How the port makes the ninth bit (the address byte's parity bit 1, every other byte's 0).
+enum TBilancoNinthBit : uint8_t {
+    bnNone = 0,       // the port has not been opened (or its last open failed)
+    bnMarkSpace = 1,  // the driver's mark and space parity
+    bnEmulated = 2,   // even or odd parity chosen per byte, for adapters without mark and space
+};
+
+// How it learnt that way.
+enum TBilancoNinthBitWhy : uint8_t {
+    bwNone = 0,
+    bwDriverTookMarkSpace = 1,  // the driver took mark and space (the default way)
+    bwDriverRefused = 2,        // the driver refused mark/space: even/odd from the start
+    bwScaleDeaf = 3,            // the scale was deaf with mark/space and answered with even/odd
+    bwForced = 4,               // forced by SetNinthBit
+};
+
+// What SetNinthBit asks for.
+enum TBilancoNinthBitChoice : uint8_t { bnAuto = 0, bnForceMarkSpace = 1, bnForceEmulated = 2 };
+
+struct TBilancoLine {
+    uint32_t Size;      // sizeof(TBilancoLine), set by the caller
+    uint8_t NinthBit;   // TBilancoNinthBit
+    uint8_t Why;        // TBilancoNinthBitWhy
+    uint8_t Choice;     // TBilancoNinthBitChoice in force for the next open
+    uint8_t Answered;   // 1: a scale has answered its address this way since the open
+    uint8_t BothTried;  // 1: the last address that got no answer got none either way
+    uint8_t Reserved[3];
+    uint32_t Switches;  // bnEmulated: the parity switches made since the open
 };
 #pragma pack(pop)
 
@@ -135,4 +166,10 @@ struct IBilancoDiagnostics : public IUnknown {
     // Moves up to `capacity` events, oldest first, into `events`; *taken says how many. Never
     // blocks beyond a short lock shared with the exchange thread.
     virtual HRESULT STDMETHODCALLTYPE TakeTrace(TBilancoTraceEvent* events, DWORD capacity, DWORD* taken) = 0;
+    // How the port makes the ninth bit and how it learnt it. S_OK; E_POINTER, E_INVALIDARG as
+    // GetLastExchange.
+    virtual HRESULT STDMETHODCALLTYPE GetLine(TBilancoLine* line) = 0;
+    // Forces the way of the ninth bit (TBilancoNinthBitChoice) from the next ОткрытьПорт on;
+    // bcAuto (the default) lets the port learn it. E_INVALIDARG for another value.
+    virtual HRESULT STDMETHODCALLTYPE SetNinthBit(DWORD choice) = 0;
 };

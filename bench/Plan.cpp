@@ -79,6 +79,16 @@ void AddConcurrent(std::vector<TPlanItem>& items, int count) {
         }
 }
 
+// The ninth bit made with even/odd parity per byte (an adapter without mark/space), parts 1 at
+// line rate, right after the plain line's rows of the same transfer.
+void AddEmulatedNinthBit(std::vector<TPlanItem>& items, int count) {
+    for (TOperation operation : {TOperation::Send, TOperation::Receive}) {
+        TPlanItem item = Item(TClient::Component, false, operation, count);
+        item.EmulatedNinthBit = true;
+        items.push_back(item);
+    }
+}
+
 }  // namespace
 
 TPlan MakePlan(TMatrix matrix) {
@@ -99,6 +109,7 @@ TPlan MakePlan(TMatrix matrix) {
         items.push_back(Item(component, line, TOperation::Weight, 100));
         AddTransfers(items, component, line, 10, {1, 3}, {1}, true);
         AddTransfers(items, component, line, 100, {1}, {1});
+        AddEmulatedNinthBit(items, 100);
         items.push_back(Item(naive, line, TOperation::Weight, 50));
         AddTransfers(items, naive, line, 10, {1}, {1});
         AddBusyMainThread(items, 20);
@@ -135,6 +146,7 @@ TPlan MakePlan(TMatrix matrix) {
         AddTransfers(items, component, line, 10, {1}, {1}, true);
         if (!full) AddTransfers(items, component, line, 30, {3}, {3, 7});  // full has them at N = 100
         AddTransfers(items, component, line, 100, {1}, {1}, true);
+        AddEmulatedNinthBit(items, 100);
         if (full) AddTransfers(items, component, line, 100, {3}, {3, 7});
         AddTransfers(items, component, line, 1000, {1}, {1}, full);
         if (full) AddTransfers(items, component, line, 1000, {3}, {3, 7});

@@ -40,6 +40,7 @@ std::string ClientText(const TPlanItem& item) {
     std::string text = ClientName(item.Client);
     if (item.Scales > 0) text += " x" + std::to_string(item.Scales);
     if (item.BusyMs > 0) text += " busy";
+    if (item.EmulatedNinthBit) text += " even/odd";
     return text;
 }
 
@@ -149,6 +150,7 @@ std::string OperationName(const TShape& shape) {
 std::string RowLabel(const TPlanItem& item) {
     std::string label = std::string(item.Instant ? "instant" : "line") + " " + ClientName(item.Client);
     if (item.Scales > 0) label += " x" + std::to_string(item.Scales);
+    if (item.EmulatedNinthBit) label += " even/odd";
     if (item.BusyMs > 0) label += " busy";
     label += " " + OperationName(item.Shape) + " " + std::to_string(item.Shape.Count);
     if (item.Client == TClient::Component && item.Shape.Operation != TOperation::Weight)
@@ -171,6 +173,9 @@ std::string RunsTable(const std::vector<TRunResult>& runs) {
         std::string note = r.Ok ? "" : "FAILED: " + r.Problem;
         if (r.Ok && !r.WireComplete && s.Exchanges() > 0 && r.Item.Scales == 0)
             note = "(hops from the last 200,000 wire events)";
+        if (r.Ok && r.SwitchesPerExchange >= 0)
+            note = Format("ninth bit by even/odd: %.1f parity switches per record", r.SwitchesPerExchange) +
+                   (note.empty() ? "" : " " + note);
         out += Format(
             header, r.Item.Instant ? "instant" : "line", ClientText(r.Item).c_str(), IconName(r.Item).c_str(),
             OperationName(s).c_str(), std::to_string(s.Count).c_str(), std::to_string(s.Exchanges()).c_str(),

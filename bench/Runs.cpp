@@ -158,6 +158,7 @@ TRunResult TBenchRig::Run(const TPlanItem& item) {
     result.Load = MachineLoad().One;
     try {
         Scale.SetInstant(item.Instant);
+        Scale.Command(item.EmulatedNinthBit ? "set adapter ignores-mark-space" : "set adapter plain");
         const TShape& shape = item.Shape;
         if (shape.Operation == TOperation::Send && item.Client == TClient::Component && GoodsInComponent != shape.Count)
             FillGoods(shape.Count);
@@ -232,6 +233,10 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     Host.Options().OnEvent = [&eventUs](const THostEvent&) { eventUs.push_back(NowUs()); };
     eventUs.reserve(std::size_t(shape.Count) + 1);
 
+    TComPtr<IBilancoDiagnostics> line;
+    if (Component.Ext())
+        Component.Ext()->QueryInterface(IID_IBilancoDiagnostics, reinterpret_cast<void**>(line.Put()));
+    if (line) line->SetNinthBit(item.EmulatedNinthBit ? bnForceEmulated : bnAuto);
     const std::int64_t openStart = NowUs();
     if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) {
         result.Problem = "ОткрытьПорт answered 0";
@@ -288,7 +293,13 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         }
         diagnostics->SetTrace(FALSE, 0);
     }
+    if (line && item.EmulatedNinthBit && shape.Exchanges() > 0) {
+        TBilancoLine state{};
+        state.Size = sizeof(state);
+        if (line->GetLine(&state) == S_OK) result.SwitchesPerExchange = double(state.Switches) / shape.Exchanges();
+    }
     Component.CallProc(L"ЗакрытьПорт");
+    if (line) line->SetNinthBit(bnAuto);
     // The hide may still be with a slow shell: it belongs to this run all the same.
     result.Shell = TakeShellCalls(DWORD(item.ShellDelayMs) * 4 + 3000);
     SetShellDelay(0);

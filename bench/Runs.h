@@ -31,6 +31,9 @@ struct TPlanItem {
     int ShellDelayMs = 0;  // the shell stand-in makes every icon call take this much longer
     int BusyMs = 0;        // the host's main thread runs a script loop this long between two of its messages
     int Scales = 0;        // k >= 1: k concurrent transfers, one per component, port and virtual scale
+    // The component makes the ninth bit with even/odd parity per byte (forced), through a
+    // virtual adapter that ignores mark/space.
+    bool EmulatedNinthBit = false;
 };
 
 struct TRunResult {
@@ -52,6 +55,7 @@ struct TRunResult {
     TOwnTime Own;                      // turnarounds and hops against the line time (wire log)
     TShellCallStats Shell;             // the component's icon calls during the run
     double WireSeconds = 0;            // the first address byte to the scale's last byte (wire log)
+    double SwitchesPerExchange = -1;   // EmulatedNinthBit: the parity switches the run made per exchange
     TStepSplit Steps;                  // the own time by the step of the exchange
     THostHop HostHop;                  // the hop on the client's clock (--host-split; Count 0 otherwise)
     std::string Dll;                   // which component DLL ran it, when two are compared ("" otherwise)

@@ -38,6 +38,7 @@ const TSettingName SettingNames[] = {
     {TPortSetting::SpaceParity, "space parity"},
     {TPortSetting::MarkParity, "mark parity"},
     {TPortSetting::Timeouts, "the time-outs"},
+    {TPortSetting::EvenOddParity, "even and odd parity"},
 };
 
 const char* SettingName(TPortSetting setting) {
@@ -46,7 +47,50 @@ const char* SettingName(TPortSetting setting) {
     return "a setting";
 }
 
+// The setting of the pair that the device refuses (None: it takes both). Each is asked only
+// if it is not the line's parity already (SetDeviceParity).
+TPortSetting RefusedOfPair(HANDLE device, DCB& dcb, uint8_t first, TPortSetting firstSetting, uint8_t second,
+                           TPortSetting secondSetting) {
+    if (!SetDeviceParity(device, dcb, first)) return firstSetting;
+    if (!SetDeviceParity(device, dcb, second)) return secondSetting;
+    return TPortSetting::None;
+}
+
+TPortSetting RefusedMarkSpace(HANDLE device, DCB& dcb) {
+    // Space last: the line rests on it.
+    return RefusedOfPair(device, dcb, MARKPARITY, TPortSetting::MarkParity, SPACEPARITY, TPortSetting::SpaceParity);
+}
+
+TPortSetting RefusedEvenOdd(HANDLE device, DCB& dcb) {
+    return RefusedOfPair(device, dcb, EVENPARITY, TPortSetting::EvenOddParity, ODDPARITY, TPortSetting::EvenOddParity);
+}
+
 }  // namespace
+
+// How the device makes the ninth bit, by the choice: None, or the setting it refused. On an
+// Auto line that takes mark and space, even and odd are asked too (a deaf scale is then asked
+// with them), and the line is back on space parity.
+TPortSetting TScaleComPort::ChooseNinthBit(HANDLE device, DCB& dcb) {
+    if (NinthBitChoice == TNinthBitChoice::MarkSpace) {
+        NinthBit.Reset(TNinthBitMode::MarkSpace, TNinthBitLearnt::Forced, false);
+        return RefusedMarkSpace(device, dcb);
+    }
+    if (NinthBitChoice == TNinthBitChoice::Emulated) {
+        NinthBit.Reset(TNinthBitMode::Emulated, TNinthBitLearnt::Forced, false);
+        return RefusedEvenOdd(device, dcb);
+    }
+    const TPortSetting markSpace = RefusedMarkSpace(device, dcb);
+    if (markSpace != TPortSetting::None) {
+        NinthBit.Reset(TNinthBitMode::Emulated, TNinthBitLearnt::DriverRefused, false);
+        // A driver that refuses even and odd too cannot make the ninth bit at all: the report
+        // names what it refused first.
+        return RefusedEvenOdd(device, dcb) == TPortSetting::None ? TPortSetting::None : markSpace;
+    }
+    const bool evenOdd = RefusedEvenOdd(device, dcb) == TPortSetting::None;
+    if (!SetDeviceParity(device, dcb, SPACEPARITY)) return TPortSetting::SpaceParity;
+    NinthBit.Reset(TNinthBitMode::MarkSpace, TNinthBitLearnt::DriverTook, evenOdd);
+    return TPortSetting::None;
+}
 
 bool TScaleComPort::DeviceHeldByLeftThread(const std::string& path) {
     bool held = false;
@@ -64,6 +108,7 @@ bool TScaleComPort::DeviceHeldByLeftThread(const std::string& path) {
 void TScaleComPort::Open() {
     const std::string path = DevicePath();
     RefusedSetting = TPortSetting::None;
+    NinthBit.Reset(TNinthBitMode::None, TNinthBitLearnt::None, false);
     // The thread's handlers need the main thread's queue; without its signal no thread may run.
     if (!MainThreadQueue::Ready()) throw EScaleComPort("Cannot open port '" + path + "'");
     if (DeviceHeldByLeftThread(path)) {
@@ -96,15 +141,18 @@ void TScaleComPort::Open() {
     ApplyScaleLineSettings(dcb, XonLimit, XoffLimit);
     if (!SetupComm(device.Get(), InQueueSize, OutQueueSize)) refuse(TPortSetting::QueueSizes);  // before SetCommState
     // The line without parity first, then each parity an exchange switches to, so that a
-    // refusal names the setting the device would not take. The line rests on space parity.
+    // refusal names the setting the device would not take.
     dcb.Parity = NOPARITY;
     if (!SetCommState(device.Get(), &dcb)) refuse(TPortSetting::LineState);
-    if (!SetDeviceParity(device.Get(), dcb, MARKPARITY)) refuse(TPortSetting::MarkParity);
-    if (!SetDeviceParity(device.Get(), dcb, SPACEPARITY)) refuse(TPortSetting::SpaceParity);
+    const TPortSetting ninthBit = ChooseNinthBit(device.Get(), dcb);
+    if (ninthBit != TPortSetting::None) {
+        NinthBit.Reset(TNinthBitMode::None, TNinthBitLearnt::None, false);
+        refuse(ninthBit);
+    }
     COMMTIMEOUTS timeouts = ScaleTimeouts();
     if (!SetCommTimeouts(device.Get(), &timeouts)) refuse(TPortSetting::Timeouts);
 
-    TCommThreadLinks links{*DataLock, Trace,
+    TCommThreadLinks links{*DataLock, Trace, NinthBit,
                            [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); },
                            [this](const TExchangeEnd& end) { NoteExchangeEnd(end); },
                            [this] { PostProgress(); }};

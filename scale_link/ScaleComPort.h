@@ -32,6 +32,7 @@
 #include "Owners.h"
 #include "ExchangeChain.h"
 #include "ExchangeEnd.h"
+#include "LineNinthBit.h"
 #include "WireTrace.h"
 
 using THandler = std::function<void()>;  // empty = unset, skipped silently
@@ -45,6 +46,7 @@ enum class TPortSetting : uint8_t {
     SpaceParity,  // SetCommState: space parity, for every byte after the address
     MarkParity,   // SetCommState: mark parity, for the address byte
     Timeouts,     // SetCommTimeouts
+    EvenOddParity,  // SetCommState: even or odd parity, the ninth bit without mark and space
 };
 
 class EScaleComPort : public std::runtime_error {
@@ -99,6 +101,12 @@ public:
     uint32_t OpenError = 0;
     TPortSetting RefusedSetting = TPortSetting::None;  // by the last open; None after a good one
     TWireTrace Trace;
+    // The ninth bit: how the next Open makes it (main thread), and how the open port makes it
+    // (LineNinthBit.h). Auto: mark and space when the driver takes them; even/odd per byte when
+    // it refuses them, or when the scale stays deaf to its address with mark and space and
+    // answers with even/odd (the port keeps that way until it is closed).
+    TNinthBitChoice NinthBitChoice = TNinthBitChoice::Auto;
+    TNinthBitState NinthBit;
 
     // Opens (true) or closes (false) the device unless Active already equals value.
     // Open raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false, also
@@ -107,7 +115,9 @@ public:
     // another, holds it (its claim, PortClaim.h): the two would share the line (Wine lets a
     // port be opened twice; Windows refuses the second open with ERROR_ACCESS_DENIED, which
     // OpenError then holds too). A device that refuses one of the line settings raises
-    // "Port '\\.\COMn' refused <setting>" with Refused naming it, and is closed again.
+    // "Port '\\.\COMn' refused <setting>" with Refused naming it, and is closed again; a
+    // refused mark or space parity only when even and odd are refused too, or the choice is
+    // MarkSpace.
     // Close blocks until the exchange thread ends, running queued handlers meanwhile: an
     // exchange under way finishes or times out first and its handler runs inside the close.
     // If the wait fails, the thread is let go of: it ends by itself once its exchange has run
@@ -136,6 +146,7 @@ public:
 
 private:
     void Open();
+    TPortSetting ChooseNinthBit(HANDLE device, DCB& dcb);
     // True while a thread this port let go of still holds the device at path.
     bool DeviceHeldByLeftThread(const std::string& path);
     void Close();

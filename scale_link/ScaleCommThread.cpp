@@ -3,6 +3,7 @@
 #include "MainThreadQueue.h"
 #include "LineClock.h"
 #include "LineSettings.h"
+#include "NinthBit.h"
 #include "ReadTiming.h"
 
 namespace {
@@ -14,6 +15,33 @@ constexpr uint32_t ProgressInterval = 50;
 // byte comes one byte time (1.15 ms) after it, and a UART's receive FIFO may keep a lone byte
 // four byte times more before the driver sees it.
 constexpr uint32_t SettleMs = 6;
+constexpr uint32_t LineBaud = 9600;
+
+int64_t NowMicros() {
+    static const int64_t perSecond = [] {
+        LARGE_INTEGER frequency;
+        return QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0 ? int64_t(frequency.QuadPart) : 0;
+    }();
+    if (perSecond == 0) return int64_t(GetTickCount()) * 1000;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart / perSecond * 1000000 + now.QuadPart % perSecond * 1000000 / perSecond;
+}
+
+// Until the performance counter reaches `until`: yields the processor turn by turn, and sleeps
+// only while more than 20 ms are left (a sleep of Windows' default timer ends up to 15.6 ms
+// late; the waits here are a byte time or a few).
+void WaitUntilMicros(int64_t until) {
+    for (;;) {
+        const int64_t left = until - NowMicros();
+        if (left <= 0) return;
+        if (left > 20000) {
+            Sleep(DWORD(left / 1000 - 16));
+        } else {
+            SwitchToThread();
+        }
+    }
+}
 }  // namespace
 
 TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState, TUniqueHandle claim)
@@ -25,6 +53,7 @@ TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const 
       StopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       StartEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       HandlerDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    Emulating = Links.NinthBit.Mode == uint8_t(TNinthBitMode::Emulated);
     // A thread without every event would end at once or wait on nothing: make none at all.
     for (const TUniqueHandle* event : {&StopEvent, &StartEvent, &HandlerDone})
         if (!event->Get()) return;
@@ -133,15 +162,18 @@ void TScaleCommThread::RunOneExchange(bool followsChainStep) {
     // this exchange at its address instead of being dropped. The line's other settings
     // are the ones Open wrote and nothing else changes them, so only the parity is written back.
     if (!followsChainStep) PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
-    if (Links.Trace.On())
-        Links.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
-    const TExchangeAction start = Machine.Start(request, LineClockMs());
-    RecordSaved = false;
-    ParityRefused = false;
-    SwitchParity(MARKPARITY);
-    Perform(start, nullptr);
-    StartSignalled = false;
-    while (Machine.State() != TExchangeState::Idle) ReadDue();
+    // Once more, at once, when a scale deaf to mark/space is asked with even/odd (RetryEmulated).
+    do {
+        Retrying = false;
+        if (Links.Trace.On())
+            Links.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
+        const TExchangeAction start = Machine.Start(request, LineClockMs());
+        RecordSaved = false;
+        ParityRefused = false;
+        Perform(start, nullptr, true);
+        StartSignalled = false;
+        while (Machine.State() != TExchangeState::Idle) ReadDue();
+    } while (Retrying);
 }
 
 // One blocking read of what the exchange is due next (a handshake byte, or the rest of the
@@ -244,7 +276,73 @@ void TScaleCommThread::SwitchParity(uint8_t parity) {
     Machine.NoteWriteFailed(GetLastError());
 }
 
-void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* received) {
+// The bytes of one write of the exchange: the address (its ninth bit 1) or bytes after it (0).
+void TScaleCommThread::SendBytes(const uint8_t* bytes, uint32_t count, bool address) {
+    if (Emulating) {
+        SendEmulated(bytes, count, address);
+        return;
+    }
+    SwitchParity(address ? MARKPARITY : SPACEPARITY);
+    if (!ParityRefused) WriteBytes(bytes, count);
+}
+
+// Even or odd parity per byte, so that its parity bit is the ninth bit; the bytes that need the
+// same parity go in one write. Before a switch the line must be idle: a USB adapter's driver
+// has taken the bytes long before its chip has sent them, so the switch waits their line time
+// after their write (a switch sooner would change the parity of bytes still on their way).
+void TScaleCommThread::SendEmulated(const uint8_t* bytes, uint32_t count, bool address) {
+    for (const TParityRun& run : PlanNinthBit(bytes, count, address)) {
+        const uint8_t parity = run.Parity == TLineParity::Even ? EVENPARITY : ODDPARITY;
+        if (parity != LineState.Parity) {
+            WaitUntilMicros(LineBusyUntil);
+            SwitchParity(parity);
+            ++Links.NinthBit.Switches;
+        }
+        if (ParityRefused) return;
+        // The trace shows the ninth bit the bytes carry.
+        SendParity = address ? MARKPARITY : SPACEPARITY;
+        WriteBytes(bytes + run.First, uint32_t(run.Count));
+        // From the write's return: the driver (or a USB adapter's chip) has them then, and
+        // sends them within their line time.
+        LineBusyUntil = NowMicros() + RunLineMicros(run, LineBaud);
+    }
+}
+
+// A scale has answered its address: the way the line makes the ninth bit works.
+void TScaleCommThread::NoteAddressAnswered() {
+    if (OnTrial) {
+        OnTrial = false;
+        Links.NinthBit.Learnt = uint8_t(TNinthBitLearnt::ScaleDeaf);
+    }
+    Links.NinthBit.MayFallBack = false;
+    Links.NinthBit.BothTried = false;
+    Links.NinthBit.Answered = true;
+}
+
+// A scale silent at its address on a line that may fall back to even/odd, before any scale
+// has answered: its exchange starts again at once with even/odd (the one silence the script
+// sees is the second one, when that is silent too).
+bool TScaleCommThread::RetryEmulated() {
+    const TExchangeEnd& end = Machine.LastEnd();
+    if (Emulating || Stopping || !Links.NinthBit.MayFallBack) return false;
+    if (end.Cause != TExchangeCause::Silence || end.Step != TExchangeState::AwaitAddressAck) return false;
+    Emulating = true;
+    OnTrial = true;
+    Retrying = true;
+    Links.NinthBit.Mode = uint8_t(TNinthBitMode::Emulated);
+    return true;
+}
+
+// The trial exchange failed before its address was answered: back to mark/space.
+void TScaleCommThread::GiveUpTrial() {
+    if (!OnTrial) return;
+    OnTrial = false;
+    Emulating = false;
+    Links.NinthBit.Mode = uint8_t(TNinthBitMode::MarkSpace);
+    Links.NinthBit.BothTried = true;
+}
+
+void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* received, bool address) {
     // Published first: State is 0 before a handler runs, so it may start the next exchange.
     State = uint8_t(Machine.State());
     if (action.CopyCount > 0) {
@@ -257,9 +355,10 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
     }
     // On its own handle and settings: a close under way has already taken this thread from its
     // owner.
-    if (action.SpaceParity) SwitchParity(SPACEPARITY);
+    // The address's acknowledgement, the one step that asks for space parity.
+    if (action.SpaceParity) NoteAddressAnswered();
     if (action.SendCount > 0) {
-        if (!ParityRefused) WriteBytes(action.Send, action.SendCount);
+        SendBytes(action.Send, action.SendCount, address);
         Machine.Sent(LineClockMs());
     }
     if (action.SendRecord > 0) {
@@ -275,7 +374,7 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
                 taken = true;
             }
         }
-        if (taken && !ParityRefused) WriteBytes(record, length);  // a detached thread has no record
+        if (taken) SendBytes(record, length, false);  // a detached thread has no record
         Machine.Sent(LineClockMs());
     }
     if (action.Purge) {
@@ -296,6 +395,11 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         if (Links.Trace.On())
             Links.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
     };
+    if (!complete && RetryEmulated()) {
+        traceEnd();
+        return;
+    }
+    if (!complete) GiveUpTrial();
     // A chain goes on at once: a byte after this end byte that comes later fails the next
     // exchange, whose start drops nothing.
     if (complete && ContinueChain()) {

@@ -24,6 +24,7 @@
 #include "Owners.h"
 #include "ExchangeChain.h"
 #include "ExchangeMachine.h"
+#include "LineNinthBit.h"
 #include "LineSettings.h"
 #include "WireTrace.h"
 
@@ -32,6 +33,9 @@
 struct TCommThreadLinks {
     TCriticalSection& DataLock;  // held while bytes go into or come out of the record
     TWireTrace& Trace;           // fed with every byte sent and received
+    // How the line makes the ninth bit: set by Open before the thread runs, then kept by the
+    // thread (a deaf scale may move it to even/odd).
+    TNinthBitState& NinthBit;
     // Main thread: an exchange has ended, complete or not, as end says. It may begin the next
     // exchange or stop the thread; the thread waits until it has returned.
     std::function<void(bool complete, const TExchangeEnd& end)> Ended;
@@ -97,7 +101,12 @@ private:
     bool QueryLine(uint32_t& queued);
     void WaitOutSilence();
     void SwitchParity(uint8_t parity);
-    void Perform(const TExchangeAction& action, const uint8_t* received);
+    void SendBytes(const uint8_t* bytes, uint32_t count, bool address);
+    void SendEmulated(const uint8_t* bytes, uint32_t count, bool address);
+    void NoteAddressAnswered();
+    bool RetryEmulated();
+    void GiveUpTrial();
+    void Perform(const TExchangeAction& action, const uint8_t* received, bool address = false);
     void RunHandler(bool complete);
     bool ContinueChain();
     void PostDueProgress();
@@ -144,6 +153,14 @@ private:
     // The parity this exchange has set for the bytes it sends, for the wire trace (Wine's
     // GetCommState on a pty does not give it back).
     uint8_t SendParity = MARKPARITY;
+    // This thread: the ninth bit. Emulating: even/odd per byte (else mark/space). OnTrial: the
+    // exchange under way asks a scale deaf to mark/space once more with even/odd. Retrying: it
+    // starts again so. LineBusyUntil: when the bytes of the last write have left the line
+    // (performance-counter microseconds): a parity switch waits for it.
+    bool Emulating = false;
+    bool OnTrial = false;
+    bool Retrying = false;
+    int64_t LineBusyUntil = 0;
     std::atomic<bool> Stopping{false};  // Stop was called (on the main thread)
     std::atomic<bool> Detached{false};
 };

@@ -111,6 +111,16 @@ const TOption Options[] = {
          return ParseEncodingName(v, s.Command.Encoding) ? "" : Say(TText::UsageBadEncoding, {v});
      }},
     {"-o", "--output", true, [](auto& s, auto&, auto& v) { return Keep(v, s.Command.File); }},
+    {"--parity", nullptr, true,
+     [](auto& s, auto&, auto& v) -> std::string {
+         const char* const choices[] = {"auto", "mark-space", "emulated"};
+         for (unsigned choice = 0; choice < 3; ++choice)
+             if (v == choices[choice]) {
+                 s.Command.NinthBit = choice;
+                 return {};
+             }
+         return Say(TText::UsageBadParity, {v});
+     }},
 };
 
 const TOption* FindOption(const std::string& name) {

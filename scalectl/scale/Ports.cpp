@@ -129,6 +129,21 @@ void FromSetupApi(std::map<unsigned, TPortInfo>& ports) {
     }
 }
 
+// Whether the driver takes mark and space parity (a pty refuses a parity the line already has,
+// so each is asked only when it is not the line's); the line's own settings are put back.
+bool TakesMarkSpace(HANDLE port, const DCB& line) {
+    DCB asked = line;
+    bool takes = true;
+    for (BYTE parity : {BYTE(MARKPARITY), BYTE(SPACEPARITY)}) {
+        if (asked.Parity == parity) continue;
+        asked.Parity = parity;
+        takes = takes && SetCommState(port, &asked);
+    }
+    DCB back = line;
+    if (asked.Parity != line.Parity) SetCommState(port, &back);
+    return takes;
+}
+
 // Opening checks the port only: nothing is sent, and the port is closed at once. A port that a
 // program with the component holds is held without the open: under Wine the open would succeed,
 // and even an open that sends nothing is not the holder's to share. A name that leads to
@@ -144,7 +159,8 @@ std::string OpenState(unsigned n) {
     if (port) {
         DCB line{};
         line.DCBlength = sizeof(line);
-        if (GetCommState(port.Get(), &line)) return Say(TText::PortOpens);
+        if (GetCommState(port.Get(), &line))
+            return Say(TakesMarkSpace(port.Get(), line) ? TText::PortOpens : TText::PortNoMarkSpace);
         return Say(TText::PortNotSerial, {SystemText(GetLastError())});
     }
     const DWORD error = GetLastError();

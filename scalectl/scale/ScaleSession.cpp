@@ -28,6 +28,7 @@ TScaleSession::TScaleSession(const TCommand& command) : Options(command), HostRe
     // The project's own interface; the host never asks for it, the tool does.
     if (Component->Ext())
         Component->Ext()->QueryInterface(IID_IBilancoDiagnostics, reinterpret_cast<void**>(Diag.Put()));
+    if (Diag) Diag->SetNinthBit(command.NinthBit);  // --parity, for every open that follows
     if (!command.TracePath.empty()) {
         Trace = std::make_unique<TTraceWriter>(command.TracePath);
         Trace->Attach(Diag.Get());

@@ -6,6 +6,26 @@
 #include "ScaleSession.h"
 #include "Texts.h"
 
+namespace {
+
+// How the open port makes the ninth bit, in one phrase.
+std::string NinthBitPhrase(IBilancoDiagnostics* diagnostics) {
+    TBilancoLine line{};
+    line.Size = sizeof(line);
+    if (!diagnostics || diagnostics->GetLine(&line) != S_OK || line.NinthBit == bnNone) return std::string();
+    std::string phrase;
+    if (line.Why == bwForced) {
+        phrase = Say(TText::NinthBitForced, {line.NinthBit == bnEmulated ? "emulated" : "mark-space"});
+    } else if (line.NinthBit == bnMarkSpace) {
+        phrase = Say(TText::NinthBitMarkSpace);
+    } else {
+        phrase = Say(line.Why == bwDriverRefused ? TText::NinthBitDriverRefused : TText::NinthBitScaleDeaf);
+    }
+    return line.BothTried ? Say(TText::NinthBitBothTried, {phrase}) : phrase;
+}
+
+}  // namespace
+
 void RunScan(const TCommand& command) {
     TScaleSession session(command);
     session.OpenPort();
@@ -51,6 +71,8 @@ void RunScan(const TCommand& command) {
     wipe();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string secondsText = DecimalText(seconds, 1);
+    const std::string ninthBit = NinthBitPhrase(session.Diagnostics());
+    if (!ninthBit.empty()) WriteErr("scalectl: " + Say(TText::NinthBitSays, {std::to_string(command.Port), ninthBit}) + "\n");
     if (found == 0)
         throw EScaleCtl(TExitCode::ScaleFailed,
                         Say(TText::ScanNone, {std::to_string(command.Port), std::to_string(command.ScanFirst),

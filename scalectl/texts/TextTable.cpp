@@ -192,6 +192,15 @@ const TTextRow TextTable[] = {
      "set to 9600 baud, and the COM number (scalectl ports)",
      "на COM%1 не ответили весы ни с одним из номеров %2..%3: проверьте кабель, что весы включены и "
      "настроены на 9600 бод, и номер COM-порта (scalectl ports)"},
+    {TText::NinthBitSays, "ninth bit on COM%1: %2", "девятый бит на COM%1: %2"},
+    {TText::NinthBitMarkSpace, "mark/space parity (the driver takes it)", "чётность mark/space (драйвер её принимает)"},
+    {TText::NinthBitDriverRefused, "even/odd parity per byte (the driver refused mark/space)",
+     "чётность even/odd по байтам (драйвер не принял mark/space)"},
+    {TText::NinthBitScaleDeaf, "even/odd parity per byte (the scale was deaf with mark/space)",
+     "чётность even/odd по байтам (с mark/space весы не слышали адрес)"},
+    {TText::NinthBitForced, "%1 (forced by --parity)", "%1 (задано в --parity)"},
+    {TText::NinthBitBothTried, "%1; the last silent number got no answer with even/odd either",
+     "%1; последний молчавший номер не ответил и с even/odd"},
     {TText::ScanBadRange, "--scales must be A-B with 0 <= A <= B <= 99, not '%1'",
      "--scales должно быть A-B, где 0 <= A <= B <= 99, а не '%1'"},
     {TText::PortsColumnPort, "port", "порт"},
@@ -199,6 +208,8 @@ const TTextRow TextTable[] = {
     {TText::PortsColumnSays, "what the system says", "что сообщает система"},
     {TText::PortsNone, "this machine has no COM ports", "на этом компьютере нет COM-портов"},
     {TText::PortOpens, "opens now", "открывается"},
+    {TText::PortNoMarkSpace, "opens now; its driver refuses mark/space parity: the component will use even/odd",
+     "открывается; драйвер не принимает чётность mark/space: компонента будет использовать even/odd"},
     {TText::PortNotSerial, "opens, but is no serial line (reading its line settings: %1)",
      "открывается, но это не последовательный порт (чтение настроек линии: %1)"},
     {TText::PortHeld, "held by another program", "занят другой программой"},
@@ -263,6 +274,8 @@ const TTextRow TextTable[] = {
     {TText::UsageBadLanguage, "--lang must be ru or en, not '%1'", "--lang должно быть ru или en, а не '%1'"},
     {TText::UsageBadEncoding, "--encoding must be utf-8, cp1251, cp866, utf-16le or utf-16be, not '%1'",
      "--encoding должно быть utf-8, cp1251, cp866, utf-16le или utf-16be, а не '%1'"},
+    {TText::UsageBadParity, "--parity must be auto, mark-space or emulated, not '%1'",
+     "--parity должно быть auto, mark-space или emulated, а не '%1'"},
     {TText::UsageEncodingForFiles,
      "--encoding is for goods send, goods receive -o, keys set --file and label set --file",
      "--encoding — только для goods send, goods receive -o, keys set --file и label set --file"},
@@ -782,6 +795,8 @@ const TTextRow TextTable[] = {
      "  scan [--scales A-B]                      find the scale numbers that answer on the port\n"
      "  --trace FILE                             (with any command that talks to a scale) write every\n"
      "                                           byte on the line to FILE, or to the error stream for '-'\n"
+     "  --parity mark-space|emulated|auto        (with any command that talks to a scale) how the ninth\n"
+     "                                           bit is made; auto (the default) learns it from the line\n"
      "  goods send FILE.csv --from NUMBER        resume a send that stopped, from goods NUMBER\n"
      "  help causes                              what each failure message means and what to check\n"
      "\n"
@@ -796,6 +811,8 @@ const TTextRow TextTable[] = {
      "  scan [--scales A-B]                      найти номера весов, которые отвечают на порту\n"
      "  --trace ФАЙЛ                             (с любой командой, которая обращается к весам) записать\n"
      "                                           каждый байт на линии в ФАЙЛ (или в поток ошибок для '-')\n"
+     "  --parity mark-space|emulated|auto        (с любой командой, которая обращается к весам) как\n"
+     "                                           делать девятый бит; auto (по умолчанию) узнаёт по линии\n"
      "  goods send ФАЙЛ.csv --from НОМЕР         продолжить прерванную отправку с товара НОМЕР\n"
      "  help causes                              что значит каждое сообщение об отказе и что проверить\n"
      "\n"

@@ -18,7 +18,7 @@ namespace {
 using TWords = std::vector<std::string>;
 
 const char HelpText[] =
-    "ping reset quit help | get/set number|weight|keys|format|params|timing | get numbers|pty|pid|openers|second-openers | "
+    "ping reset quit help | get/set number|weight|keys|format|params|timing|adapter | get numbers|pty|pid|openers|second-openers | "
     "get goods G main|total|line L|fields|line L text | set goods G main|total|line L HEX | goods-written clear-goods | "
     "stats reset-stats | log clear-log | wirelog on|off|get|clear | turnaround reset-turnaround | "
     "fault add|list|clear | unplug [MS] | replug | hold | release | "
@@ -124,6 +124,7 @@ std::string HandleGet(TControlTarget& target, TScaleEngine& scale, const TWords&
     if (what == "params") return Ok(ToHex(state.LabelParams));
     if (what == "numbers") return Ok(target.Line().NumbersText());
     if (what == "timing") return Ok(target.Instant() ? "instant" : "line");
+    if (what == "adapter") return Ok(AdapterName(target.Adapter()));
     if (what == "pid") return Ok(std::to_string(::getpid()));
     if (what == "pty") {
         const std::string path = target.PtyPath();
@@ -163,6 +164,12 @@ std::string HandleSet(TControlTarget& target, TScaleEngine& scale, const TWords&
     if (what == "keys") return SetRecord(state.KeyTable, KeyTableSize, words, 2);
     if (what == "format") return SetRecord(state.LabelFormat, LabelFormatSize, words, 2);
     if (what == "params") return SetRecord(state.LabelParams, LabelParamsSize, words, 2);
+    if (what == "adapter") {
+        TAdapter adapter = TAdapter::Plain;
+        if (!ParseAdapter(value, adapter)) return Err("adapter is plain, ignores-mark-space or refuses-mark-space");
+        target.SetAdapter(adapter);
+        return Ok();
+    }
     if (what == "timing") {
         if (value != "line" && value != "instant") return Err("timing is line or instant");
         target.SetInstant(value == "instant");

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Adapter.h"
 #include "Recorder.h"
 #include "ScaleLine.h"
 
@@ -22,6 +23,9 @@ public:
     virtual TRecorder& Recorder() = 0;
     virtual bool Instant() const = 0;
     virtual void SetInstant(bool instant) = 0;
+    // What carries the ninth bit (Adapter.h); reset gives back the command line's.
+    virtual TAdapter Adapter() const = 0;
+    virtual void SetAdapter(TAdapter adapter) = 0;
     virtual std::string PtyPath() const = 0;  // "" while unplugged
     // How often a second program opened the port while one held it (see PortOpeners.h).
     virtual std::uint64_t SecondOpeners() const { return 0; }

@@ -64,6 +64,10 @@ const char* UsageText() {
            "  --exclusive           while a program holds the port, refuse every other opener\n"
            "                        (access denied, as on Windows); without it a second opener\n"
            "                        is reported on stderr, and shares the bytes as Wine lets it\n"
+           "  --adapter KIND        what carries the ninth bit: plain (default), ignores-mark-space\n"
+           "                        (mark and space become no parity bit: the scale is deaf to\n"
+           "                        them; even and odd carry it), refuses-mark-space (the same on\n"
+           "                        the wire; the host's setting call is refused by its own test)\n"
            "  --help                this text\n"
            "\n"
            "Control commands: connect (e.g. 'nc 127.0.0.1 PORT') and send 'help'.\n";
@@ -91,6 +95,13 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
             options.Runner.ExitOnDisconnect = true;
         } else if (arg == "--exclusive") {
             options.Runner.Exclusive = true;
+        } else if (arg == "--adapter") {
+            const std::string* text = value("ignores-mark-space, refuses-mark-space or plain");
+            if (!text) return false;
+            if (!ParseAdapter(*text, options.Runner.Adapter)) {
+                error = "bad value for --adapter: " + *text;
+                return false;
+            }
         } else if (arg == "--wine-prefix") {
             const std::string* text = value("a directory");
             if (!text) return false;

@@ -82,11 +82,11 @@ TPty::TPty() {
     while (::read(readyRead.Get(), &byte, 1) < 0 && errno == EINTR) {}  // a byte, or the end if it failed
 }
 
-TParity TPty::HostParity() const {
+THostParity TPty::HostParity() const {
     termios mode{};
-    if (tcgetattr(Master.Get(), &mode) != 0) return TParity::Other;
-    if (!(mode.c_cflag & CMSPAR)) return TParity::Other;
-    return (mode.c_cflag & PARODD) ? TParity::Mark : TParity::Space;
+    if (tcgetattr(Master.Get(), &mode) != 0) return THostParity::Even;
+    if (!(mode.c_cflag & CMSPAR)) return (mode.c_cflag & PARODD) ? THostParity::Odd : THostParity::Even;
+    return (mode.c_cflag & PARODD) ? THostParity::Mark : THostParity::Space;
 }
 
 }  // namespace NVirtualScale

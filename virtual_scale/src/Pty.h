@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ScaleEngine.h"
+#include "Adapter.h"
 #include "UniqueFd.h"
 
 namespace NVirtualScale {
@@ -24,8 +24,8 @@ public:
     const std::string& SlavePath() const { return Path; }
 
     // The parity the host side has set now: the pty driver drops PARENB but keeps the slave's
-    // CMSPAR and PARODD visible on the master.
-    TParity HostParity() const;
+    // CMSPAR and PARODD visible on the master (so even parity and none both read as Even).
+    THostParity HostParity() const;
 
     // Bytes written by the scale that the host has not read yet.
     int BytesWaitingForHost() const;

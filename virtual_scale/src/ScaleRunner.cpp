@@ -59,7 +59,8 @@ TScaleRunner::TScaleRunner(const TRunnerConfig& config)
       Control(config.ControlPort),
       Pty(std::make_unique<TPty>()),
       Openers(config.LinkWine ? "COM" + std::to_string(config.ComPort) : "the pty"),
-      InstantMode(config.Instant) {
+      InstantMode(config.Instant),
+      AdapterMode(config.Adapter) {
     Scales.Reset(config.Weight);
     Openers.Watch(Pty->SlavePath());
     Publish();
@@ -222,11 +223,21 @@ void TScaleRunner::ReadHost() {
     std::uint8_t buffer[512];
     const ssize_t got = ::read(Pty->MasterFd(), buffer, sizeof buffer);
     if (got <= 0) return;
-    // Read once per batch: the host cannot change parity inside one write.
-    const TParity parity = Pty->HostParity();
+    // Read once per batch: the host cannot change parity inside one write (and it waits for a
+    // write's bytes to leave the line before it switches).
+    const THostParity parity = Pty->HostParity();
     const std::int64_t now = NowNs();
-    for (ssize_t i = 0; i < got && Pty; ++i)
-        OnHostByte(buffer[i], parity, now);
+    for (ssize_t i = 0; i < got && Pty; ++i) {
+        TParity seen = SeenParity(AdapterMode, parity, buffer[i]);
+        // Through an adapter the host switches between even and odd inside one record, and a
+        // batch read later than the host's switch holds bytes written before it, whose parity
+        // the pty no longer shows (it has no parity per byte). The host sends an address only
+        // once the last exchange has ended (by its end byte, or by a silence longer than the
+        // scale's exchange time-out), so a mark byte inside an exchange is such a byte: data.
+        // Not counted as a violation: the pty cannot tell it from a late read.
+        if (AdapterMode != TAdapter::Plain && seen == TParity::Mark && Scales.InExchange()) seen = TParity::Space;
+        OnHostByte(buffer[i], seen, now);
+    }
 }
 
 void TScaleRunner::OnHostByte(std::uint8_t byte, TParity parity, std::int64_t now) {
@@ -432,6 +443,7 @@ void TScaleRunner::ResetAll() {
     Scales.Reset(Config.Weight);
     Record.Reset();
     InstantMode = Config.Instant;
+    AdapterMode = Config.Adapter;
     LastHostByteNs = LastScaleWriteNs = -1;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Adapter.h"
 #include "ControlCommands.h"
 #include "ControlServer.h"
 #include "PortOpeners.h"
@@ -38,6 +39,8 @@ struct TRunnerConfig {
     // program gets access denied as on Windows. A program that closes the port and opens it again
     // within about a millisecond may be refused too: the link comes back when the close is seen.
     bool Exclusive = false;
+    // What carries the ninth bit from the host (Adapter.h).
+    TAdapter Adapter = TAdapter::Plain;
 };
 
 class TScaleRunner : public TControlTarget {
@@ -56,6 +59,8 @@ public:
     TRecorder& Recorder() override { return Record; }
     bool Instant() const override { return InstantMode; }
     void SetInstant(bool instant) override { InstantMode = instant; }
+    TAdapter Adapter() const override { return AdapterMode; }
+    void SetAdapter(TAdapter adapter) override { AdapterMode = adapter; }
     std::string PtyPath() const override { return Pty ? Pty->SlavePath() : std::string(); }
     std::uint64_t SecondOpeners() const override { return Openers.SecondOpeners(); }
     void Unplug(std::optional<std::uint32_t> replugAfterMs) override;
@@ -116,6 +121,7 @@ private:
     std::deque<TChunk> Pending;
     bool WriteBlocked = false;
     bool InstantMode;
+    TAdapter AdapterMode;
     bool QuitRequested = false;
     std::optional<std::int64_t> ReplugAtNs;
     std::int64_t RxLineFreeNs = 0;  // when the host's bytes so far have crossed the line

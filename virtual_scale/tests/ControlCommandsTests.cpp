@@ -13,6 +13,8 @@ public:
     TRecorder& Recorder() override { return Record; }
     bool Instant() const override { return InstantMode; }
     void SetInstant(bool instant) override { InstantMode = instant; }
+    TAdapter Adapter() const override { return AdapterNow; }
+    void SetAdapter(TAdapter adapter) override { AdapterNow = adapter; }
     std::string PtyPath() const override { return Plugged ? "/dev/pts/99" : ""; }
     void Unplug(std::optional<std::uint32_t> replugAfterMs) override {
         Plugged = false;
@@ -33,6 +35,7 @@ public:
     bool Held = false;
     TRecorder Record;
     bool InstantMode = false;
+    TAdapter AdapterNow = TAdapter::Plain;
     bool Plugged = true;
     std::optional<std::uint32_t> ReplugMs;
     int Resets = 0;
@@ -111,6 +114,11 @@ const std::vector<TScript> Scripts = {
       {"set timing instant", "OK"},
       {"get timing", "OK instant"},
       {"set timing fast", "ERR*"}}},
+    {"Adapter",
+     {{"get adapter", "OK plain"},
+      {"set adapter ignores-mark-space", "OK"},
+      {"get adapter", "OK ignores-mark-space"},
+      {"set adapter odd", "ERR*"}}},
     {"Faults",
      {{"fault list", "OK 0"},
       {"fault add next 2 silence data", "OK 1"},

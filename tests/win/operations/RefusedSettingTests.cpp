@@ -10,6 +10,7 @@
 namespace {
 
 // Which call fails, told apart by the parity it asks for where the function is SetCommState.
+// A refused mark or space parity comes with refused even and odd parity.
 enum class TFail { GetState, QueueSizes, PlainLine, MarkParity, SpaceParity, Timeouts };
 TFail Failing = TFail::GetState;
 void* Real = nullptr;
@@ -30,7 +31,10 @@ BOOL WINAPI SetCommStateRefusingOneParity(HANDLE device, LPDCB dcb) {
     const BYTE refused = Failing == TFail::PlainLine    ? NOPARITY
                          : Failing == TFail::MarkParity ? MARKPARITY
                                                         : SPACEPARITY;
-    if (dcb->Parity == refused) {
+    // A driver without mark or space that takes even and odd makes the ninth bit all the same
+    // (NinthBitTests.cpp): here it takes neither.
+    const bool evenOdd = dcb->Parity == EVENPARITY || dcb->Parity == ODDPARITY;
+    if (dcb->Parity == refused || (evenOdd && Failing != TFail::PlainLine)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
