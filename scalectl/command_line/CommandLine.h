@@ -42,11 +42,11 @@ struct TCommand {
     std::string TracePath;                  // --trace: the wire trace's file, "-" for the error stream; empty: none
     unsigned ScanFirst = 1, ScanLast = 32;  // scan --scales A-B
     unsigned From = 0;                      // goods send --from: the goods number to begin at (0: the first row)
-    unsigned NinthBit = 0;                  // --parity: 0 auto, 1 mark-space, 2 emulated (TBilancoNinthBitChoice)
     // Several scales: --to PORT:SCALE,... or --shop FILE.csv (at most one of them; then no --port,
     // --scale, --from or --trace). goods send may then leave out its FILE when the shop file names one.
     std::string To;
     std::string ShopFile;
+    unsigned NinthBit = 0;                  // --parity: 0 auto, 1 mark-space, 2 emulated (TBilancoNinthBitChoice)
     bool ManyScales() const { return !To.empty() || !ShopFile.empty(); }
 };
 

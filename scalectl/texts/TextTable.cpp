@@ -192,6 +192,8 @@ const TTextRow TextTable[] = {
      "set to 9600 baud, and the COM number (scalectl ports)",
      "на COM%1 не ответили весы ни с одним из номеров %2..%3: проверьте кабель, что весы включены и "
      "настроены на 9600 бод, и номер COM-порта (scalectl ports)"},
+    {TText::ScanBadRange, "--scales must be A-B with 0 <= A <= B <= 99, not '%1'",
+     "--scales должно быть A-B, где 0 <= A <= B <= 99, а не '%1'"},
     {TText::NinthBitSays, "ninth bit on COM%1: %2", "девятый бит на COM%1: %2"},
     {TText::NinthBitMarkSpace, "mark/space parity (the driver takes it)", "чётность mark/space (драйвер её принимает)"},
     {TText::NinthBitDriverRefused, "even/odd parity per byte (the driver refused mark/space)",
@@ -201,8 +203,6 @@ const TTextRow TextTable[] = {
     {TText::NinthBitForced, "%1 (forced by --parity)", "%1 (задано в --parity)"},
     {TText::NinthBitBothTried, "%1; the last silent number got no answer with even/odd either",
      "%1; последний молчавший номер не ответил и с even/odd"},
-    {TText::ScanBadRange, "--scales must be A-B with 0 <= A <= B <= 99, not '%1'",
-     "--scales должно быть A-B, где 0 <= A <= B <= 99, а не '%1'"},
     {TText::PortsColumnPort, "port", "порт"},
     {TText::PortsColumnNow, "now", "сейчас"},
     {TText::PortsColumnSays, "what the system says", "что сообщает система"},
