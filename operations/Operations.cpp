@@ -30,6 +30,7 @@ const TRefusedSettingText RefusedSettingTexts[] = {
     {TPortSetting::LineState, "9600 бод, 8 бит данных, 1 стоповый бит"},
     {TPortSetting::SpaceParity, "чётность «пробел» (space)"},
     {TPortSetting::MarkParity, "чётность «маркер» (mark)"},
+    {TPortSetting::EvenOddParity, "чётность «чёт» и «нечет» (even, odd)"},
     {TPortSetting::Timeouts, "тайм-ауты чтения и записи"},
 };
 
