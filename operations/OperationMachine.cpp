@@ -91,7 +91,7 @@ TOperationStep OperationStep(const TOperationState& state, const TOperationInput
     case TOperationEvent::CloseOfClosedPort: EndOrphaned(step); break;
     case TOperationEvent::CloseBegins:
         step.Mark = s.Number;
-        if (s.CloseDepth < 255) ++s.CloseDepth;
+        ++s.CloseDepth;
         s.DeviceMayBeHeld = true;
         break;
     case TOperationEvent::CloseWaitOver: CloseWaitOver(step, input.Mark); break;

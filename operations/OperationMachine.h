@@ -21,7 +21,9 @@ struct TOperationState {
     // A close's old thread may still hold the device: from the close's start until that
     // thread's end has come or its wait is over.
     bool DeviceMayBeHeld = false;
-    uint8_t CloseDepth = 0;  // closes waiting for their exchange thread, one inside the other
+    // Closes waiting for their exchange thread, one inside the other: as deep as the host's
+    // stack lets them nest, so no cap (a capped count would release the retired sessions early).
+    uint32_t CloseDepth = 0;
     uint32_t Number = 0;     // operations begun: a close tells by it whether one began in its wait
     // The operation whose end event went to the host last (its Number): an Init inside that
     // event lets a new operation begin, which the event's return leaves alone.

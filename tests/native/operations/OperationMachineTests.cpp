@@ -26,7 +26,7 @@ TOperationState S(const std::string& text) {
         else if (w == "inside") s.InsideEndEvent = true;
         else if (w == "done") s.DoneStarted = true;
         else if (w == "held") s.DeviceMayBeHeld = true;
-        else if (w.rfind("depth=", 0) == 0) s.CloseDepth = uint8_t(std::stoi(w.substr(6)));
+        else if (w.rfind("depth=", 0) == 0) s.CloseDepth = uint32_t(std::stoi(w.substr(6)));
         else if (w.rfind("n=", 0) == 0) s.Number = uint32_t(std::stoul(w.substr(2)));
         else if (w.rfind("ending=", 0) == 0) s.Ending = uint32_t(std::stoul(w.substr(7)));
         else {
