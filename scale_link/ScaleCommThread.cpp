@@ -28,7 +28,7 @@ int64_t NowMicros() {
     return now.QuadPart / perSecond * 1000000 + now.QuadPart % perSecond * 1000000 / perSecond;
 }
 
-// Until the performance counter reaches `until`: yields the processor turn by turn, and sleeps
+// Until the performance counter reaches `until`: gives up the processor turn by turn, and sleeps
 // only while more than 20 ms are left (a sleep of Windows' default timer ends up to 15.6 ms
 // late; the waits here are a byte time or a few).
 void WaitUntilMicros(int64_t until) {
@@ -38,7 +38,7 @@ void WaitUntilMicros(int64_t until) {
         if (left > 20000) {
             Sleep(DWORD(left / 1000 - 16));
         } else {
-            SwitchToThread();
+            Sleep(0);  // the rest of the turn to any thread ready to run
         }
     }
 }
