@@ -80,8 +80,3 @@ int32_t TOperations::SendGoods(int32_t parts) {
     return started ? 1 : AbandonStart();
 }
 
-void TOperations::TransferProgressed() {
-    if (!Data.Session) return;
-    Data.GoodsCursor = Walker.Cursor();
-    Data.Session->TrayIcon->SetPosition(Walker.Progress());
-}

@@ -64,6 +64,14 @@ private:
 
 }  // namespace
 
+// A transfer's entry has ended: the browsing cursor and the icon follow the walk. Here, beside
+// the exchange's start that binds it, so the two files of the operations do not call each other.
+void TOperations::TransferProgressed() {
+    if (!Data.Session) return;
+    Data.GoodsCursor = Walker.Cursor();
+    Data.Session->TrayIcon->SetPosition(Walker.Progress());
+}
+
 void TOperations::Reset() {
     Step = TExchangeRequest{};
     Machine.Apply(TOperationEvent::Init);
