@@ -43,7 +43,8 @@ HRESULT TBilanco::Init(IDispatch* connection) {
         HWND mainFrame = nullptr;
         if (session->ExtWndsSupport) session->ExtWndsSupport->GetAppMainFrame(&mainFrame);
         MainThreadQueue::SetAppWindow(AppWindow::For(mainFrame));
-        session->Port = std::make_shared<TScaleComPort>(session->DataLock);
+        session->Port = std::make_shared<TScaleComPort>();
+        session->Port->SetSink(&Operations.Sink());
         session->GoodsList = std::make_unique<TGoodsList>();
         session->TrayIcon = std::make_unique<TProgressTrayIcon>(MainThreadQueue::AppWindow());
         session->TrayIcon->SetTip(SourceName);
@@ -69,7 +70,7 @@ HRESULT TBilanco::Done() {
         Operations.ClosePortForDone();
         // A thread that outlives this close (closed from inside its own handler, or an outer
         // close's wait still under way) runs no handler of a component that is gone.
-        port->DropHandlers();
+        port->SetSink(nullptr);
         // Not initialised from here on; the session goes in the order it always went.
         std::unique_ptr<TSession> session = std::move(Data.Session);
         if (!session) return S_OK;  // a Done inside the close has ended it
@@ -82,13 +83,8 @@ HRESULT TBilanco::Done() {
         session->InfoLines.reset();
         // The cached application object is the host's; give it back with the rest.
         session->AppObject.Clear();
-        if (Operations.Closing()) {
-            // Inside a close's wait (a handler of another component called Done): the old
-            // exchange may still write into an entry, under the session's lock. Both stay until
-            // that wait is over.
-            Operations.RetireSession(std::move(session));
-            return S_OK;
-        }
+        // Even inside a close's wait (a handler of another component called Done) the list may
+        // go now: the old exchange holds its own copies, and writes nothing of the component's.
         ::ClearGoodsList(session->GoodsList.get());
         session->GoodsList.reset();
         return S_OK;

@@ -3,8 +3,8 @@
 // operations all answer E_NOTIMPL.
 //
 // Threading: every interface call, every completion handler and the queue's window procedure
-// run on the host's main thread. The exchange thread touches only the record buffers an exchange
-// moves, and only under the session's DataLock.
+// run on the host's main thread. The exchange thread touches nothing of the component's: an
+// exchange carries copies, and what it brings is applied on the main thread.
 //
 // The object is the shell over the parts below it: its state, the properties and the goods-list
 // methods (component/) and the operations (operations/). Each row of the method table is a

@@ -14,8 +14,7 @@ HRESULT TBilanco::GetLastExchange(TBilancoExchangeEnd* end) {
             *end = ExchangeEndRecord(TExchangeEnd(), 0);
             return S_OK;
         }
-        // A transfer's thread notes each of its exchanges under the data lock as it ends.
-        TLock lock(*Data.Session->DataLock);
+        // The port follows a transfer's exchanges with its progress (at most 50 ms behind).
         *end = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
         return S_OK;
     });

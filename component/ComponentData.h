@@ -2,9 +2,8 @@
 // scale's records it exchanges and the settings the properties stand for. One object, owned by
 // the component; the properties, the goods-list methods and the operations each work on it.
 //
-// Main thread only. The exchange buffers (KeyTable, LabelFormat, LabelParams, InfoLineBuffer,
-// CurrentWeight, and the goods list's records) are also written by the exchange thread while an
-// exchange runs on them: their bytes are read and written under the session's DataLock.
+// Main thread only: an exchange takes a copy of the record it sends, and the bytes a read brings
+// are put into the record here, on the main thread, when its end comes.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,7 +17,7 @@ struct TComponentData {
     // What Init made: present exactly while the component is initialised (see Session.h).
     std::unique_ptr<TSession> Session;
 
-    // НомерВесов: the address every exchange of an operation goes to, read as each starts.
+    // НомерВесов: the address an operation's exchanges go to, read as it starts.
     uint8_t ScaleNumber = 0;
     uint8_t IconStyle = 2;  // the pie
     // ИсточникСобытий: the source every end event of this object carries (ANSI text, as the
@@ -32,7 +31,6 @@ struct TComponentData {
     TKeyTable KeyTable{};
     TLabelFormat LabelFormat{};
     TLabelParams LabelParams{};
-    TInfoLineBuffer InfoLineBuffer{};
     TWeightData CurrentWeight{};
     uint8_t InfoLineCount = 0;  // what the label format leaves room for
 };

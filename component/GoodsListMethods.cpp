@@ -10,10 +10,6 @@ TGoodsListData GoodsListOf(TComponentData& c) {
         c.Session->InfoLines.get(),
         SystemOemToAnsi,
         SystemAnsiToOem,
-        [&c](const std::function<void()>& copy) {
-            TLock lock(*c.Session->DataLock);
-            copy();
-        },
     };
 }
 
@@ -24,17 +20,14 @@ void ClearCurrentGoods(TComponentData& data) {
     ClearCurrentGoods(list);
 }
 
-// Browsing takes the data lock for the whole call: a receive's thread adds entries (and their
-// lines) under it.
+// A receive adds whole entries on the main thread (its progress), so browsing needs no lock.
 int32_t SelectGoods(TComponentData& data) {
     TGoodsListData list = GoodsListOf(data);
-    TLock lock(*data.Session->DataLock);
     return SelectGoods(list);
 }
 
 int32_t GetGoods(TComponentData& data, int32_t number) {
     TGoodsListData list = GoodsListOf(data);
-    TLock lock(*data.Session->DataLock);
     return GetGoods(list, number);
 }
 

@@ -2,9 +2,8 @@
 // script may write it), and one reading and one writing of each conversion. The decisions live
 // in ValueConvert and the variants' edges in PropertyValues; here are the fields and the host.
 //
-// Every accessor runs on the host's main thread. The label format, the label parameters and the
-// current weight are exchange buffers: their bytes are read and written under the session's
-// DataLock, never while a host call is made.
+// Every accessor runs on the host's main thread, the only thread that touches the component's
+// data (an exchange carries copies of its records).
 //
 // A value that cannot be converted to what a property needs (an object for a number or text, a
 // null, text that is no number, a broken reference) leaves the field as it was and answers 0
@@ -29,23 +28,6 @@ const char* const NotAValueList = "В это свойство необходим
 const char* const BadEventSource = " Недопустимый источник событий.";
 
 // ---- Fields
-
-// Holds the session's DataLock for the bytes of an exchange buffer; nothing for other fields.
-class TBufferLock {
-public:
-    TBufferLock(TComponentData& c, bool exchangeBuffer)
-        : Cs(exchangeBuffer && c.Session ? c.Session->DataLock.get() : nullptr) {
-        if (Cs) Cs->Enter();
-    }
-    ~TBufferLock() {
-        if (Cs) Cs->Leave();
-    }
-    TBufferLock(const TBufferLock&) = delete;
-    TBufferLock& operator=(const TBufferLock&) = delete;
-
-private:
-    TCriticalSection* Cs;
-};
 
 // An integer field of 1, 2, 3 or 4 bytes: 1 and 2 are unsigned, 3 the scale's unsigned 24-bit
 // count, 4 signed; a write keeps the low bytes.
@@ -76,43 +58,42 @@ void WriteInteger(void* field, uint8_t width, int32_t n) {
 using C = TPropertyConversion;
 constexpr bool W = true;       // a script may write it
 constexpr bool R = false;      // read only
-constexpr bool Buffer = true;  // an exchange buffer: read and written under the data lock
 
 }  // namespace
 
 // The rows stand in the order the host addresses the properties by: name, field and width,
-// conversion, written by scripts or read only, exchange buffer.
+// conversion, written by scripts or read only.
 const TPropertyRow PropertyTable[] = {
-    {"НомерПорта", FIELD(Session->Port->PortNumber), C::Integer, R, false},
-    {"НомерВесов", FIELD(ScaleNumber), C::ScaleNumber, W, Buffer},  // a transfer's thread reads it
-    {"НомерТовара", FIELD(CurrentGoods.Number), C::GoodsNumber, W, false},
-    {"ВидТовара", FIELD(CurrentGoods.Kind), C::Integer, W, false},
-    {"ГрупповойКод", FIELD(CurrentGoods.GroupCode), C::Integer, W, false},
-    {"КодТовара", FIELD(CurrentGoods.Code), C::Integer, W, false},
-    {"ЦенаТовара", FIELD(CurrentGoods.Price), C::Price, W, false},
-    {"МассаТары", FIELD(CurrentGoods.Tare), C::Integer, W, false},
-    {"СрокГодности", FIELD(CurrentGoods.ShelfLife), C::ShelfLife, W, false},
-    {"Наименование1", FIELD(CurrentGoods.Name1), C::Text, W, false},
-    {"Наименование2", FIELD(CurrentGoods.Name2), C::Text, W, false},
-    {"ОтображатьИконку", FIELD(IconStyle), C::IconStyle, W, false},
-    {"ФорматЭтикетки", FIELD(LabelFormat), C::LabelFormat, W, Buffer},
-    {"НомерОтдела", FIELD(LabelParams.Department), C::Integer, W, Buffer},
-    {"НомерОтделаШтучного", FIELD(LabelParams.PieceDepartment), C::Integer, W, Buffer},
-    {"ТипШтриховогоКода", FIELD(LabelParams.BarcodeType), C::Integer, W, Buffer},
-    {"ПечататьДату", FIELD(LabelParams.PrintDate), C::Integer, W, Buffer},
-    {"ПечататьЦену", FIELD(LabelParams.PrintPrice), C::Integer, W, Buffer},
-    {"ПечататьЗнакСертификации", FIELD(LabelParams.PrintMark), C::Integer, W, Buffer},
-    {"ТекстПодЗнаком", FIELD(LabelParams.MarkText), C::Text, W, Buffer},
-    {"Рекламная1", FIELD(LabelParams.Advert1), C::Text, W, Buffer},
-    {"Рекламная2", FIELD(LabelParams.Advert2), C::Text, W, Buffer},
-    {"НаименованиеПустогоТовара1", FIELD(LabelParams.EmptyName1), C::Text, W, Buffer},
-    {"НаименованиеПустогоТовара2", FIELD(LabelParams.EmptyName2), C::Text, W, Buffer},
-    {"Информация", NO_FIELD, C::Information, W, false},
-    {"ИтоговыйВес", FIELD(CurrentGoods.Total.Total), C::Integer, R, false},
-    {"ТекущийВес", FIELD(CurrentWeight.Weight), C::Integer, R, Buffer},
-    {"Подсказка", NO_FIELD, C::Tip, W, false},
+    {"НомерПорта", FIELD(Session->Port->PortNumber), C::Integer, R},
+    {"НомерВесов", FIELD(ScaleNumber), C::ScaleNumber, W},
+    {"НомерТовара", FIELD(CurrentGoods.Number), C::GoodsNumber, W},
+    {"ВидТовара", FIELD(CurrentGoods.Kind), C::Integer, W},
+    {"ГрупповойКод", FIELD(CurrentGoods.GroupCode), C::Integer, W},
+    {"КодТовара", FIELD(CurrentGoods.Code), C::Integer, W},
+    {"ЦенаТовара", FIELD(CurrentGoods.Price), C::Price, W},
+    {"МассаТары", FIELD(CurrentGoods.Tare), C::Integer, W},
+    {"СрокГодности", FIELD(CurrentGoods.ShelfLife), C::ShelfLife, W},
+    {"Наименование1", FIELD(CurrentGoods.Name1), C::Text, W},
+    {"Наименование2", FIELD(CurrentGoods.Name2), C::Text, W},
+    {"ОтображатьИконку", FIELD(IconStyle), C::IconStyle, W},
+    {"ФорматЭтикетки", FIELD(LabelFormat), C::LabelFormat, W},
+    {"НомерОтдела", FIELD(LabelParams.Department), C::Integer, W},
+    {"НомерОтделаШтучного", FIELD(LabelParams.PieceDepartment), C::Integer, W},
+    {"ТипШтриховогоКода", FIELD(LabelParams.BarcodeType), C::Integer, W},
+    {"ПечататьДату", FIELD(LabelParams.PrintDate), C::Integer, W},
+    {"ПечататьЦену", FIELD(LabelParams.PrintPrice), C::Integer, W},
+    {"ПечататьЗнакСертификации", FIELD(LabelParams.PrintMark), C::Integer, W},
+    {"ТекстПодЗнаком", FIELD(LabelParams.MarkText), C::Text, W},
+    {"Рекламная1", FIELD(LabelParams.Advert1), C::Text, W},
+    {"Рекламная2", FIELD(LabelParams.Advert2), C::Text, W},
+    {"НаименованиеПустогоТовара1", FIELD(LabelParams.EmptyName1), C::Text, W},
+    {"НаименованиеПустогоТовара2", FIELD(LabelParams.EmptyName2), C::Text, W},
+    {"Информация", NO_FIELD, C::Information, W},
+    {"ИтоговыйВес", FIELD(CurrentGoods.Total.Total), C::Integer, R},
+    {"ТекущийВес", FIELD(CurrentWeight.Weight), C::Integer, R},
+    {"Подсказка", NO_FIELD, C::Tip, W},
     // After the first 28, so that their numbers stay as scripts and hosts know them.
-    {"ИсточникСобытий", FIELD(EventSource), C::EventSource, W, false},
+    {"ИсточникСобытий", FIELD(EventSource), C::EventSource, W},
 };
 const long PropertyCount = long(sizeof(PropertyTable) / sizeof(PropertyTable[0]));
 
@@ -122,7 +103,6 @@ const long PropertyCount = long(sizeof(PropertyTable) / sizeof(PropertyTable[0])
 void UpdateInfoLineCount(TComponentData& data) {
     TLabelFormat format;
     {
-        TBufferLock lock(data, true);
         format = data.LabelFormat;
     }
     if (const auto count = InfoLineCountFor(format)) data.InfoLineCount = *count;
@@ -141,7 +121,6 @@ int TProperties::Get(long index, VARIANT* value) {
         case C::IconStyle: {
             int32_t n;
             {
-                TBufferLock lock(d, row.ExchangeBuffer);
                 n = ReadInteger(field, row.Width);
             }
             PutInteger(value, n);
@@ -159,7 +138,6 @@ int TProperties::Get(long index, VARIANT* value) {
         case C::Text: {
             std::string text;
             {
-                TBufferLock lock(d, row.ExchangeBuffer);
                 text = OemFieldToText(static_cast<const char*>(field), row.Width);
             }
             PutText(value, text);
@@ -168,7 +146,6 @@ int TProperties::Get(long index, VARIANT* value) {
         case C::LabelFormat: {
             TLabelFormat format;
             {
-                TBufferLock lock(d, row.ExchangeBuffer);
                 format = *static_cast<const TLabelFormat*>(field);
             }
             PutText(value, FormatLabelFormat(format));
@@ -206,13 +183,11 @@ int TProperties::Set(long index, VARIANT* value) {
         switch (row.Conversion) {
         case C::Integer:
             if (const auto n = ToInteger(*value)) {
-                TBufferLock lock(d, row.ExchangeBuffer);
                 WriteInteger(field, row.Width, *n);
             }
             return 0;
         case C::ScaleNumber:
             if (const auto n = ToInteger(*value)) {
-                TBufferLock lock(d, row.ExchangeBuffer);
                 WriteInteger(field, row.Width, ScaleNumberFrom(*n));
             }
             return 0;
@@ -236,14 +211,12 @@ int TProperties::Set(long index, VARIANT* value) {
             return 0;
         case C::Text:
             if (const auto text = ToText(*value)) {
-                TBufferLock lock(d, row.ExchangeBuffer);
                 TextToOemField(*text, static_cast<char*>(field), row.Width);
             }
             return 0;
         case C::LabelFormat:
             if (const auto text = ToText(*value)) {
                 if (const auto format = ParseLabelFormat(*text)) {
-                    TBufferLock lock(d, row.ExchangeBuffer);
                     *static_cast<TLabelFormat*>(field) = *format;
                 } else {
                     Host.ReportError(BadLabelFormat);

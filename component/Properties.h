@@ -29,7 +29,6 @@ struct TPropertyRow {
     uint8_t Width;                       // the field's size in bytes, taken from the field itself
     TPropertyConversion Conversion;
     bool Writable;                       // every property can be read
-    bool ExchangeBuffer;                 // read and written under the session's DataLock
 };
 
 extern const TPropertyRow PropertyTable[];

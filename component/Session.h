@@ -17,9 +17,6 @@ struct TSession {
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
-    // Guards the component's records that an exchange moves (see ComponentData.h); the port and
-    // its thread share it, and one left to its thread by a close keeps it.
-    std::shared_ptr<TCriticalSection> DataLock = std::make_shared<TCriticalSection>();
     // The host's references.
     TComPtr<IDispatch> Connection;
     TComPtr<IAsyncEvent> AsyncEvent;

@@ -40,27 +40,25 @@ void TOperations::RecordFailure(TPending kind) {
     const bool receive = kind == TPending::ReceiveGoods;
     const bool send = kind == TPending::SendGoods;
     failure.Operation = receive ? boReceive : send ? boSend : boSingle;
-    // Under the lock the exchange thread notes its chain's steps under.
-    TLock lock(*Data.Session->DataLock);
     failure.Exchange = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
     if (receive || send) {
-        // With the port closed, the exchange the walk set up last never ran: it counts as the
-        // failed one all the same.
-        const TExchangeRequest& step = Walker.Current();
-        const uint8_t current = PartOfSubCode(step.SubCode);
+        // With the port closed, the exchange the transfer had set up last never ran: it counts
+        // as the failed one all the same.
+        const TExchangeRequest& step = Transfer.Stand();
         failure.SubCode = step.SubCode;
         failure.GoodsNumber = step.GoodsNumber;
-        // The parts of the stopped entry that ended; the failed exchange's part did not.
-        failure.EntryParts = uint8_t(Walker.Requested() & ~Walker.Remaining() & ~current);
+        failure.EntryParts = Transfer.EntryPartsDone();  // the failed exchange's part did not end
+        const uint32_t done = Transfer.EntriesDone();
+        const uint32_t total = Transfer.EntriesTotal();
         if (receive) {
-            // The stopped entry is the list's last; the entries left still count it.
-            const uint32_t held = uint32_t(Data.Session->GoodsList->size());
-            failure.EntryIndex = held > 0 ? held - 1 : 0;
+            // The stopped entry is the one after those received (the last one, when a byte after
+            // the last end failed the transfer); the entries left still count it.
+            failure.EntryIndex = done < total ? done : (total > 0 ? total - 1 : 0);
             failure.EntriesDone = failure.EntryIndex;
-            failure.EntriesTotal = failure.EntryIndex + Walker.Left();
+            failure.EntriesTotal = failure.EntryIndex + (total - done);
         } else {
-            failure.EntryIndex = uint32_t(Walker.Position());
-            failure.EntriesDone = uint32_t(Walker.Position());
+            failure.EntryIndex = done;
+            failure.EntriesDone = done;
             failure.EntriesTotal = uint32_t(Data.Session->GoodsList->size());
         }
     }

@@ -1,6 +1,7 @@
 // Goods transfers: a receive or a send is one operation made of a chain of exchanges, one per
-// part of each goods entry. The walker sets up each next exchange on the exchange thread; the
-// main thread starts the chain, shows its progress and ends it.
+// part of each goods entry. The plan sets up each next exchange on the exchange thread; the
+// main thread starts the chain, applies its reported steps, shows its progress and ends it.
+#include <memory>
 #include <string>
 #include "Operations.h"
 #include "HostWindow.h"
@@ -15,6 +16,15 @@ uint8_t EffectiveMask(uint8_t parts, uint8_t allowed, uint8_t infoLineCount) {
     uint8_t mask = parts & allowed;
     if (infoLineCount == 0) mask &= uint8_t(~partLines);
     return mask;
+}
+
+// The first exchange of a transfer, with the plan that sets up the rest.
+TScaleExchange ChainExchange(std::unique_ptr<TTransferPlan> plan) {
+    TScaleExchange exchange;
+    exchange.Request = plan->First();
+    exchange.Record = plan->FirstRecord();
+    exchange.Chain = std::move(plan);
+    return exchange;
 }
 
 }  // namespace
@@ -51,12 +61,14 @@ int32_t TOperations::ReceiveGoods(int32_t firstNumber, int32_t goodsCount, int32
     Begin(TPending::ReceiveGoods);
     ClearGoodsList(Data);
     ClearCurrentGoods(Data);
-    uint8_t* record = nullptr;
-    Walker.Begin(TTransferDirection::Receive, mask, Data.InfoLineCount, first, count, Step, record);
+    auto plan = std::make_unique<TTransferPlan>(
+        TTransferPlan::Receive(Data.ScaleNumber, mask, Data.InfoLineCount, first, count));
+    Transfer.Begin(TTransferDirection::Receive, mask, Data.InfoLineCount, first, count, plan->First());
+    Data.GoodsCursor = Transfer.Cursor();
     HostWindow::SaveLater();
     // The line first: the icon's requests only queue, and the shell's work follows the start.
     // The chain counts as one exchange under way: its end (or failure) is one handler.
-    const bool started = StartStep(record, &Walker);
+    const bool started = StartStep(ChainExchange(std::move(plan)));
     ShowProgress(1, count);
     return started ? 1 : AbandonStart();
 }
@@ -68,14 +80,13 @@ int32_t TOperations::SendGoods(int32_t parts) {
     if (!CheckPortOpen()) return 0;
     if (mask == 0) return 0;
     Begin(TPending::SendGoods);
-    uint8_t* record = nullptr;
-    {
-        TLock lock(*Data.Session->DataLock);  // the line buffer is an exchange buffer
-        Walker.Begin(TTransferDirection::Send, mask, Data.InfoLineCount, 0, 0, Step, record);
-    }
+    const TGoodsList& list = *Data.Session->GoodsList;
+    auto plan = std::make_unique<TTransferPlan>(TTransferPlan::Send(Data.ScaleNumber, mask, Data.InfoLineCount, list));
+    Transfer.Begin(TTransferDirection::Send, mask, Data.InfoLineCount, 0, uint16_t(list.size()), plan->First());
+    Data.GoodsCursor = Transfer.Cursor();
     HostWindow::SaveLater();
     // The chain counts as one exchange under way: its end (or failure) is one handler.
-    const bool started = StartStep(record, &Walker);
+    const bool started = StartStep(ChainExchange(std::move(plan)));
     ShowProgress(0, int32_t(Data.Session->GoodsList->size()) - 1);
     return started ? 1 : AbandonStart();
 }

@@ -44,7 +44,7 @@ void CloseWaitOver(TOperationStep& step, uint32_t mark) {
     // had (of the operation pending at the start) will end nothing.
     if (s.Number == mark) s.ExchangeUnderWay = false;
     s.DeviceMayBeHeld = false;
-    if (--s.CloseDepth == 0) step.Actions |= opReleaseRetired;
+    --s.CloseDepth;
     EndOrphaned(step);
 }
 
@@ -125,7 +125,7 @@ const char* OperationEventName(TOperationEvent event) {
 }
 
 std::string OperationActionsText(uint16_t actions) {
-    static const char* const Names[] = {"refuse",          "release-retired", "record-failure", "clear-goods-list",
+    static const char* const Names[] = {"refuse",          "record-failure", "clear-goods-list",
                                         "clear-current-goods", "complete",     "end-event"};
     std::string text;
     for (unsigned bit = 0; bit < sizeof(Names) / sizeof(Names[0]); ++bit) {

@@ -16,13 +16,13 @@ struct TOperationState {
     // From Done's start until the next Init.
     bool DoneStarted = false;
     // The operation's exchange (a transfer: its chain) was started and its end has not come:
-    // the exchange thread still holds its record, and will end it.
+    // the exchange thread still runs it, and its end will come.
     bool ExchangeUnderWay = false;
     // A close's old thread may still hold the device: from the close's start until that
     // thread's end has come or its wait is over.
     bool DeviceMayBeHeld = false;
     // Closes waiting for their exchange thread, one inside the other: as deep as the host's
-    // stack lets them nest, so no cap (a capped count would release the retired sessions early).
+    // stack lets them nest, so no cap (a capped count would let a reopen through too early).
     uint32_t CloseDepth = 0;
     uint32_t Number = 0;     // operations begun: a close tells by it whether one began in its wait
     // The operation whose end event went to the host last (its Number): an Init inside that
@@ -58,12 +58,11 @@ struct TOperationInput {
 // What the shell does, in this order of the bits.
 enum TOperationAction : uint16_t {
     opRefuse = 1 << 0,             // Begin, OpenAsked: the call answers 0 and does nothing
-    opReleaseRetired = 1 << 1,     // the outermost close is over: the sessions Done retired go
-    opRecordFailure = 1 << 2,      // note why the operation failed (before the lists go)
-    opClearGoodsList = 1 << 3,
-    opClearCurrentGoods = 1 << 4,
-    opComplete = 1 << 5,           // the kind's own completion (what the exchange brought)
-    opEndEvent = 1 << 6,           // bring the host window forward, hide the icon, send the end
+    opRecordFailure = 1 << 1,      // note why the operation failed (before the lists go)
+    opClearGoodsList = 1 << 2,
+    opClearCurrentGoods = 1 << 3,
+    opComplete = 1 << 4,           // the kind's own completion (what the exchange brought)
+    opEndEvent = 1 << 5,           // bring the host window forward, hide the icon, send the end
                                    // event of Kind: its data "-1", or the completion's
 };
 

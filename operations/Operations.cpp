@@ -64,12 +64,32 @@ private:
 
 }  // namespace
 
-// A transfer's entry has ended: the browsing cursor and the icon follow the walk. Here, beside
-// the exchange's start that binds it, so the two files of the operations do not call each other.
-void TOperations::TransferProgressed() {
+// A transfer's steps have come: its entries go into the list, and the browsing cursor and the
+// icon follow. Here, beside the exchange's start that binds the sink, so the two files of the
+// operations do not call each other.
+void TOperations::TransferProgressed(const TChainReport& report) {
     if (!Data.Session) return;
-    Data.GoodsCursor = Walker.Cursor();
-    Data.Session->TrayIcon->SetPosition(Walker.Progress());
+    Transfer.Apply(report, *Data.Session->GoodsList);
+    Data.GoodsCursor = Transfer.Cursor();
+    Data.Session->TrayIcon->SetPosition(Transfer.Progress());
+}
+
+void TOperations::ChainProgressed(TChainReport report) {
+    if (Machine.State().Pending == TPending::ReceiveGoods || Machine.State().Pending == TPending::SendGoods)
+        TransferProgressed(report);
+}
+
+void TOperations::ExchangeEnded(TExchangeResult result) {
+    const TPending kind = Machine.State().Pending;
+    if (kind == TPending::ReceiveGoods || kind == TPending::SendGoods) {
+        TransferProgressed(result.Chain);
+        if (!result.Complete) Transfer.Failed(result.End.Request);
+    } else if (ReadInto && result.Received.Length > 0) {
+        // What came, a record cut short included, as it always went into the record.
+        result.Received.CopyTo(ReadInto, ReadSize);
+    }
+    ReadInto = nullptr;
+    Carry(Machine.Apply(result.Complete ? TOperationEvent::ExchangeComplete : TOperationEvent::ExchangeFailed));
 }
 
 void TOperations::Reset() {
@@ -85,7 +105,6 @@ bool TOperations::CheckPortOpen() {
 
 void TOperations::Carry(const TOperationStep& step) {
     const uint16_t actions = step.Actions;
-    if (actions & opReleaseRetired) ReleaseRetired();
     if (!(actions & opEndEvent)) return;
     if (!Data.Session) {
         // Not reached: an operation that outlives its session was ended by Done. Nothing to end
@@ -99,17 +118,13 @@ void TOperations::Carry(const TOperationStep& step) {
     SendEndEvent(step.Kind, (actions & opComplete) ? Complete(step.Kind) : std::string("-1"));
 }
 
-void TOperations::ExchangeEnded(bool complete) {
-    Carry(Machine.Apply(complete ? TOperationEvent::ExchangeComplete : TOperationEvent::ExchangeFailed));
-}
-
 std::string TOperations::Complete(TPending kind) {
     if (kind != TPending::ReceiveGoods && kind != TPending::SendGoods) {
         if (kind == TPending::GetLabelFormat) UpdateInfoLineCount(Data);
         return "0";
     }
-    Data.GoodsCursor = Walker.Cursor();
-    Data.Session->TrayIcon->SetPosition(Walker.Progress());
+    Data.GoodsCursor = Transfer.Cursor();
+    Data.Session->TrayIcon->SetPosition(Transfer.Progress());
     if (kind == TPending::ReceiveGoods) ClearCurrentGoods(Data);
     return std::to_string(Data.Session->GoodsList->size());
 }
@@ -131,25 +146,29 @@ void TOperations::Begin(TPending kind) {
     PendingSource = Data.EventSource;
 }
 
-bool TOperations::StartStep(uint8_t* record, TExchangeChain* chain) {
-    Step.ScaleNumber = Data.ScaleNumber;
-    THandler progressed;
-    if (chain) progressed = [this] { TransferProgressed(); };
-    if (!TryStartExchange(*Data.Session->Port, {Step, record, chain, [this] { ExchangeEnded(true); },
-                                                [this] { ExchangeEnded(false); }, std::move(progressed)}))
-        return false;
+bool TOperations::StartStep(TScaleExchange exchange) {
+    Step = exchange.Request;
+    if (!TryStartExchange(*Data.Session->Port, std::move(exchange))) return false;
     Machine.Apply(TOperationEvent::ExchangeStarted);
     return true;
 }
 
-int32_t TOperations::StartSingle(TPending kind, void* record) {
+int32_t TOperations::StartSingle(TPending kind, void* record, uint32_t size) {
     if (!OperationIdle(Machine.State())) return 0;
     if (!CheckPortOpen()) return 0;
     Begin(kind);
-    Step.Command = SingleCommand(kind);
-    Step.SubCode = 0;
+    TScaleExchange exchange;
+    exchange.Request.ScaleNumber = Data.ScaleNumber;
+    exchange.Request.Command = SingleCommand(kind);
+    const TCommandRow* row = FindCommand(exchange.Request.Command, 0);
+    const bool read = row && row->Direction == TDirection::Read;
+    if (!read) exchange.Record = TRecordBytes::Of(record, size);
     HostWindow::SaveLater();
-    if (StartStep(static_cast<uint8_t*>(record))) return 1;
+    if (StartStep(std::move(exchange))) {
+        ReadInto = read ? record : nullptr;
+        ReadSize = size;
+        return 1;
+    }
     Machine.Apply(TOperationEvent::StartRefused);  // nothing runs, so nothing may stay pending
     return 0;
 }
@@ -176,13 +195,13 @@ int32_t TOperations::ClosePort() {
     return 0;
 }
 
-int32_t TOperations::GetKeys() { return StartSingle(TPending::GetKeys, &Data.KeyTable); }
-int32_t TOperations::SetKeys() { return StartSingle(TPending::SetKeys, &Data.KeyTable); }
-int32_t TOperations::GetLabelFormat() { return StartSingle(TPending::GetLabelFormat, &Data.LabelFormat); }
-int32_t TOperations::SetLabelFormat() { return StartSingle(TPending::SetLabelFormat, &Data.LabelFormat); }
-int32_t TOperations::GetLabelParams() { return StartSingle(TPending::GetLabelParams, &Data.LabelParams); }
-int32_t TOperations::SetLabelParams() { return StartSingle(TPending::SetLabelParams, &Data.LabelParams); }
-int32_t TOperations::GetCurrentWeight() { return StartSingle(TPending::GetCurrentWeight, &Data.CurrentWeight); }
+int32_t TOperations::GetKeys() { return StartSingle(TPending::GetKeys, &Data.KeyTable, sizeof(Data.KeyTable)); }
+int32_t TOperations::SetKeys() { return StartSingle(TPending::SetKeys, &Data.KeyTable, sizeof(Data.KeyTable)); }
+int32_t TOperations::GetLabelFormat() { return StartSingle(TPending::GetLabelFormat, &Data.LabelFormat, sizeof(Data.LabelFormat)); }
+int32_t TOperations::SetLabelFormat() { return StartSingle(TPending::SetLabelFormat, &Data.LabelFormat, sizeof(Data.LabelFormat)); }
+int32_t TOperations::GetLabelParams() { return StartSingle(TPending::GetLabelParams, &Data.LabelParams, sizeof(Data.LabelParams)); }
+int32_t TOperations::SetLabelParams() { return StartSingle(TPending::SetLabelParams, &Data.LabelParams, sizeof(Data.LabelParams)); }
+int32_t TOperations::GetCurrentWeight() { return StartSingle(TPending::GetCurrentWeight, &Data.CurrentWeight, sizeof(Data.CurrentWeight)); }
 
 int32_t TOperations::GetKeyNumber(int32_t keyNumber) {
     const uint8_t key = uint8_t(keyNumber);
@@ -190,7 +209,6 @@ int32_t TOperations::GetKeyNumber(int32_t keyNumber) {
         Host.ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(*Data.Session->DataLock);
     return Data.KeyTable.Keys[key - 1].Get();
 }
 
@@ -200,7 +218,6 @@ int32_t TOperations::SetKeyNumber(int32_t keyNumber, int32_t goodsNumber) {
         Host.ReportError(BadKeyNumber);
         return 0;
     }
-    TLock lock(*Data.Session->DataLock);
     Data.KeyTable.Keys[key - 1].Set(uint16_t(goodsNumber));
     return 0;
 }
@@ -226,14 +243,4 @@ void TOperations::ClosePortAndEnd() {
 void TOperations::ClosePortForDone() {
     ClosePortAndEnd();
     Carry(Machine.Apply(TOperationEvent::DoneClosed));
-}
-
-void TOperations::RetireSession(std::unique_ptr<TSession> session) { Retired.push_back(std::move(session)); }
-
-void TOperations::ReleaseRetired() {
-    // The old thread has ended (or runs no handler and touches no record any more): what it
-    // could write into may go now.
-    std::vector<std::unique_ptr<TSession>> retired = std::move(Retired);
-    for (std::unique_ptr<TSession>& session : retired)
-        if (session) ClearGoodsList(session->GoodsList.get());
 }

@@ -2,12 +2,12 @@
 // exactly one external event; the single exchanges, the goods transfers, and the port and
 // key-table methods. Each method answers the value its method-table row gives the script.
 //
-// Main thread only: the methods, and every exchange's handler (the port runs those through the
-// main-thread call queue). An operation's step runs on the component's data; the port copies
-// the step's request as each exchange starts. The one exception: a goods transfer's exchanges
-// follow each other on the exchange thread, which walks the transfer (TransferWalker.h) under
-// the data lock; the main thread hears of its progress and of its one end, and counts the
-// whole chain as one exchange under way.
+// Main thread only: the methods, and the port's word of each exchange (IExchangeSink, through
+// the main-thread call queue). An exchange takes a copy of what it sends and hands back what
+// came, which is applied here to the component's data: no other thread touches it. A goods
+// transfer's exchanges follow each other on the exchange thread as a plan (TransferPlan.h);
+// the main thread applies its reported steps to the goods list (TransferProgress.h), and counts
+// the whole chain as one exchange under way.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -19,9 +19,10 @@
 #include "ExchangeEnd.h"
 #include "OperationMachine.h"
 #include "PendingKinds.h"
-#include "TransferWalker.h"
+#include "ExchangeChain.h"
+#include "TransferProgress.h"
 
-class TOperations {
+class TOperations : private IExchangeSink {
 public:
     TOperations(TComponentData& data, TComponentHost& host) : Data(data), Host(host) {}
     TOperations(const TOperations&) = delete;
@@ -51,8 +52,7 @@ public:
     // exchange thread and serves the call queue meanwhile: other components' handlers, and the
     // script in them, run inside that wait and may call this component again. Before the wait
     // the component says "closing": a reopen is refused while the old thread may still hold its
-    // device, a nested close returns at once, and a nested Done keeps what the old exchange may
-    // still write into until the wait is over (OperationMachine.h decides each answer).
+    // device, and a nested close returns at once (OperationMachine.h decides each answer).
 
     // Closes the port (does nothing on a closed one), then ends an operation that the close
     // left pending with no exchange to end it: the way every failure ends.
@@ -61,14 +61,12 @@ public:
     // again at once, so it is refused until the next Init.
     void BeginDone() { Machine.Apply(TOperationEvent::DoneBegins); }
     // Done's close: as ClosePortAndEnd, and an operation whose exchange is still under way in an
-    // outer close's wait is ended at once (its handler will not run: Done drops it), without
-    // touching the list that exchange may be writing into.
+    // outer close's wait is ended at once (its end will not reach us: Done drops the sink).
     void ClosePortForDone();
     // True while a close of this component's port waits for its exchange thread.
     bool Closing() const { return Machine.State().CloseDepth > 0; }
-    // Done inside a close's wait: what the session holds (the goods entries, the data lock the
-    // old thread copies under) goes only when the outermost wait is over.
-    void RetireSession(std::unique_ptr<TSession> session);
+    // The port's word of this component's exchanges comes here: Init binds it, Done unbinds it.
+    IExchangeSink& Sink() { return *this; }
 
     // The last failed operation, for IBilancoDiagnostics.
     TBilancoFailure LastFailure{};
@@ -76,26 +74,26 @@ public:
 private:
     // Does what a step of the machine asks, in the order of its action bits.
     void Carry(const TOperationStep& step);
-    // The port's word that the operation's exchange (a transfer: its chain) has ended.
-    void ExchangeEnded(bool complete);
+    // The port's word: a transfer's steps so far, and the end of the operation's exchange (a
+    // transfer: its chain).
+    void ChainProgressed(TChainReport report) override;
+    void ExchangeEnded(TExchangeResult result) override;
     // What a completed operation of this kind leaves behind; its end event's data.
     std::string Complete(TPending kind);
     // Sends the end event of kind with data; idle again once the host has returned.
     void SendEndEvent(TPending kind, const std::string& data);
-    // The outermost close is over: what a Done inside it retired goes now.
-    void ReleaseRetired();
 
     bool CheckPortOpen();
     // The start's checks have passed: the operation of this kind is pending.
     void Begin(TPending kind);
-    // Starts the single exchange of this kind (its command from the table in PendingKinds.cpp),
-    // with its record.
-    int32_t StartSingle(TPending kind, void* record);
-    // Starts Step with record as its buffer. chain: the transfer's walk, which the exchange
-    // thread goes on with; null for a single exchange.
-    bool StartStep(uint8_t* record, TExchangeChain* chain = nullptr);
-    // The transfer's chain has progressed (main thread): the cursor and the icon follow.
-    void TransferProgressed();
+    // Starts the single exchange of this kind (its command from the table in PendingKinds.cpp)
+    // on the component's record of size bytes: a write sends a copy of it, a read's bytes go
+    // into it as the exchange ends.
+    int32_t StartSingle(TPending kind, void* record, uint32_t size);
+    // Starts the exchange (for the pending operation).
+    bool StartStep(TScaleExchange exchange);
+    // A transfer's steps have come (main thread): the list, the cursor and the icon follow.
+    void TransferProgressed(const TChainReport& report);
     void ShowProgress(int32_t min, int32_t max);
     int32_t AbandonStart();
     // Keeps why the operation of this kind failed (FailureRecord.cpp), before the lists it
@@ -112,8 +110,9 @@ private:
     std::string PendingSource;
     // The exchange the operation under way runs now (or ran last): its own record of its step.
     TExchangeRequest Step;
-    // The goods transfer's walk: its steps run on the exchange thread (see above).
-    TTransferWalker Walker{Data};
-    // The sessions a Done inside a close's wait retired (RetireSession).
-    std::vector<std::unique_ptr<TSession>> Retired;
+    // A single read: the component's record its bytes go into (one of TComponentData's).
+    void* ReadInto = nullptr;
+    uint32_t ReadSize = 0;
+    // The goods transfer as the main thread follows it (see above).
+    TTransferProgress Transfer;
 };

@@ -53,12 +53,8 @@ int32_t GetGoods(TGoodsListData& data, int32_t number) {
         return 0;
     }
 
-    TGoodsData main;
-    TGoodsTotal total;
-    data.UnderDataLock([&] {
-        main = entry->Main;
-        total = entry->Total;
-    });
+    const TGoodsData& main = entry->Main;
+    const TGoodsTotal& total = entry->Total;
     TCurrentGoods& cur = data.Current;
     cur.Number = entry->Number;
     cur.Kind = main.Kind;

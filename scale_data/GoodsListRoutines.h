@@ -38,8 +38,6 @@ struct TGoodsListData {
     std::vector<std::string>* InfoLines;  // ANSI text; null before Init
     TCodePageStep OemToAnsi;
     TCodePageStep AnsiToOem;
-    // Runs the copy of an entry's records under the lock that the exchange thread fills them under.
-    std::function<void(const std::function<void()>& copy)> UnderDataLock;
 };
 
 // Destroys every entry, first to last, and empties the list.

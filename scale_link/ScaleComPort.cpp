@@ -4,10 +4,12 @@
 #include "PortClaim.h"
 #include "ScaleCommThread.h"
 
-TScaleComPort::TScaleComPort(std::shared_ptr<TCriticalSection> dataLock)
-    : XoffLimit(InQueueSize / 2), XonLimit(InQueueSize / 4 * 3), DataLock(std::move(dataLock)) {
-    if (!DataLock) throw std::invalid_argument("TScaleComPort: no data lock");
-}
+TScaleComPort::TScaleComPort()
+    : XoffLimit(InQueueSize / 2),
+      XonLimit(InQueueSize / 4 * 3),
+      Shared(std::make_shared<TLineShared>()),
+      Trace(Shared->Trace),
+      NinthBit(Shared->NinthBit) {}
 
 TScaleComPort::~TScaleComPort() {
     if (Active) Close();
@@ -152,27 +154,22 @@ void TScaleComPort::Open() {
     COMMTIMEOUTS timeouts = ScaleTimeouts();
     if (!SetCommTimeouts(device.Get(), &timeouts)) refuse(TPortSetting::Timeouts);
 
-    TCommThreadLinks links{*DataLock, Trace, NinthBit,
-                           [this](bool complete, const TExchangeEnd& end) { ExchangeEnded(complete, end); },
-                           [this](const TExchangeEnd& end) { NoteExchangeEnd(end); },
-                           [this] { PostProgress(); }};
-    auto thread = std::make_unique<TScaleCommThread>(std::move(links), device.Release(), dcb, std::move(claim));
-    if (!thread->Ready()) {  // closes the device
+    auto thread = std::make_shared<TScaleCommThread>(static_cast<IExchangeSink&>(*this), Shared, device.Release(), dcb, std::move(claim));
+    if (!thread->Ready() || !thread->Resume(thread)) {  // closes the device
         OpenError = GetLastError();
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
     Thread = std::move(thread);
     ThreadPath = path;
-    Thread->Resume();
     Active = true;
     // No pause here: the thread's events exist before it runs, so a start may follow at once.
 }
 
 void TScaleComPort::Close() {
-    // A handler inside the wait may let go of the port (the component's Done): keep it for the
-    // thread, which still reads its fields until the exchange under way has ended.
+    // A handler inside the wait may let go of the port (the component's Done): a port owned
+    // through a shared pointer stays until the close is over.
     std::shared_ptr<TScaleComPort> keep = weak_from_this().lock();
-    std::unique_ptr<TScaleCommThread> thread = std::move(Thread);
+    std::shared_ptr<TScaleCommThread> thread = std::move(Thread);
     const std::string path = ThreadPath;
     Active = false;
     if (!thread) return;
@@ -180,78 +177,53 @@ void TScaleComPort::Close() {
     thread->Stop();
     if (thread->RunningHandler()) {
         // Closed from inside this port's own handler: the thread waits for that handler, so it
-        // cannot end now. It ends as soon as the handler returns and then deletes itself. Its
-        // device is released already (Stop).
+        // cannot end now. It ends as soon as the handler returns, and goes with its own
+        // reference. Its device is released already (Stop).
         thread->Detach();
-        thread.release();
-        DropProgressPosts();
         return;
     }
     // Serving the call queue while waiting: an exchange under way ends first and its handler
-    // (or a chain's progress) runs here, inside the close. From here on only the locals are
-    // touched, and this port only as the key of its progress posts.
+    // (or a chain's progress) runs here, inside the close.
     const bool ended = thread->WaitServingQueue();
-    if (!ended) thread->Detach();  // from here on it posts nothing
-    DropProgressPosts();
     if (!ended) {
-        // Not known to have ended: freeing the thread (or the port it reads) could pull them
-        // from under it. Leave both to themselves; its device stays refused to Open until the
-        // thread has let go of it.
-        thread.release();
-        if (!keep) return;  // a port owned otherwise may be gone by now
-        LeftThreads.push_back({path, std::move(holdsDevice)});
-        new std::shared_ptr<TScaleComPort>(std::move(keep));
+        // Not known to have ended: it tells nobody anything from here on, and goes by itself
+        // when it ends; its device stays refused to Open until the thread has let go of it.
+        thread->Detach();
+        if (keep) LeftThreads.push_back({path, std::move(holdsDevice)});
+        return;
     }
+    // A chain the stop cut between two exchanges ended without an end: its last steps, and the
+    // one it had set up next, go to the sink now.
+    thread->Detach();  // drops its progress posts that have not run
+    NoteEnds(*thread);
+    TChainReport report = thread->TakeReport();
+    if (Sink && (!report.Steps.empty() || report.NextSet)) Sink->ChainProgressed(std::move(report));
 }
 
 bool TScaleComPort::StartExchange(TScaleExchange exchange) {
     if (!Active || !Thread) throw EScaleComPort("Port not open");
-    if (!Thread->TryBegin(exchange.Request, exchange.Record, exchange.Chain)) return false;
-    // Their turn comes through the call queue, which this main-thread call is not serving now.
-    OnComplete = std::move(exchange.OnComplete);
-    OnFailure = std::move(exchange.OnFailure);
-    OnProgress = std::move(exchange.OnProgress);
-    return true;
+    return Thread->TryBegin(exchange);
 }
 
-void TScaleComPort::DropProgressPosts() {
-    MainThreadQueue::Forget(this);
-    // A post dropped before it ran never cleared the flag: the next thread must post again.
-    ProgressPosted = false;
+void TScaleComPort::NoteEnds(TScaleCommThread& thread) {
+    TExchangeEnd last;
+    const uint32_t ended = thread.TakeEnds(last);
+    if (ended == 0) return;
+    LastExchange = last;
+    ExchangesEnded += ended;
 }
 
-void TScaleComPort::PostProgress() {
-    if (ProgressPosted.exchange(true)) return;  // one is queued: it reads the newest progress
-    const bool posted = MainThreadQueue::Post(this, [this] {
-        ProgressPosted = false;
-        THandler handler = OnProgress;  // a copy: the handler may rebind it
-        if (handler) handler();
-    });
-    if (!posted) ProgressPosted = false;
+void TScaleComPort::ChainProgressed(TChainReport report) {
+    if (Thread) NoteEnds(*Thread);
+    if (Sink) Sink->ChainProgressed(std::move(report));
 }
 
-const uint8_t* TScaleComPort::RecordPosition() const {
-    TLock lock(*DataLock);
-    return Thread ? Thread->RecordPosition() : nullptr;
-}
-
-void TScaleComPort::NoteExchangeEnd(const TExchangeEnd& end) {
-    LastExchange = end;
-    ++ExchangesEnded;
-}
-
-void TScaleComPort::ExchangeEnded(bool complete, const TExchangeEnd& end) {
-    {
-        TLock lock(*DataLock);
-        NoteExchangeEnd(end);
+void TScaleComPort::ExchangeEnded(TExchangeResult result) {
+    // The sink may close the port, or destroy it, or start the next exchange while it runs.
+    LastExchange = result.End;
+    if (Thread) {
+        TExchangeEnd last;
+        ExchangesEnded += Thread->TakeEnds(last);
     }
-    // A copy: the handler may rebind the handlers (or close the port, or destroy it) while it runs.
-    THandler handler = complete ? OnComplete : OnFailure;
-    if (handler) handler();
-}
-
-void TScaleComPort::DropHandlers() {
-    OnComplete = nullptr;
-    OnFailure = nullptr;
-    OnProgress = nullptr;
+    if (Sink) Sink->ExchangeEnded(std::move(result));
 }

@@ -3,28 +3,23 @@
 //
 // Threading contract:
 // - Every TScaleComPort operation runs on the host's main thread.
-// - An exchange is a value: StartExchange copies its request and handlers, so nothing the caller
-//   changes afterwards reaches the exchange under way. The exchange thread reads only that copy,
-//   the record buffer at Record and its own state.
+// - An exchange is a value both ways: StartExchange takes its request, the record it sends and
+//   its chain (ExchangeChain.h), and its end hands back the bytes that came. Nothing the caller
+//   owns is reachable from the exchange thread, so the caller's data needs no lock.
 // - The exchange thread owns the device handle and does all I/O on it (blocking reads and
 //   writes on a handle opened without overlapped I/O, the purges and the parity switches): on
 //   such a handle a driver call from another thread would wait behind a read. The port touches
 //   the device only in Open, before the thread runs.
-// - OnComplete / OnFailure run on the main thread through the main-thread call queue; the
-//   exchange thread blocks until the handler has run, so a handler may start the next exchange.
-//   A chain's exchanges follow each other on the exchange thread without it (ExchangeChain.h);
-//   its progress reaches the main thread as posted calls that nothing waits for. A close ends a
-//   chain after the exchange under way: the chain is asked for its next step, which never runs,
-//   and no handler follows.
-// - The data lock guards the record buffer. It is the owner's (the component's session holds
-//   the one that guards its records) and the port shares it: the thread holds it only while it
-//   copies bytes into or out of the caller's record, and the owner takes it to read or write a
-//   record that may be under an exchange.
+// - The sink's calls run on the main thread through the main-thread call queue; the exchange
+//   thread blocks until ExchangeEnded has returned, so it may start the next exchange. A
+//   chain's exchanges follow each other on the exchange thread without it; its progress reaches
+//   the main thread as posted calls that nothing waits for. A close ends a chain after the
+//   exchange under way: the chain is asked for its next step, which never runs, and the close
+//   hands the sink the chain's last report (ChainProgressed) instead of an end.
 #pragma once
 #include <windows.h>
 #include <cstdint>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,8 +29,6 @@
 #include "ExchangeEnd.h"
 #include "LineNinthBit.h"
 #include "WireTrace.h"
-
-using THandler = std::function<void()>;  // empty = unset, skipped silently
 
 // The line settings Open writes, in the order it writes them; a device may refuse any of them.
 enum class TPortSetting : uint8_t {
@@ -57,30 +50,13 @@ public:
 };
 
 class TScaleCommThread;
-
-// One exchange, as the caller describes it.
-struct TScaleExchange {
-    TExchangeRequest Request;   // its HasData is taken from Record
-    uint8_t* Record = nullptr;  // read or written in place; null: no record buffer
-    // Null: a single exchange. Otherwise the first of a chain (ExchangeChain.h): the thread runs
-    // the chain's exchanges one after another; OnComplete runs once the chain is complete, and
-    // OnFailure when any of its exchanges fails.
-    TExchangeChain* Chain = nullptr;
-    THandler OnComplete;
-    THandler OnFailure;
-    // Posted to the main thread, not waited for, when the chain says it has progressed; always
-    // before the chain's own end handler.
-    THandler OnProgress;
-};
+struct TLineShared;
 
 // Owned through a shared pointer by the component, so that a close can keep the port alive while
 // handlers run inside it; a port owned otherwise works the same, without that guard.
-class TScaleComPort : public std::enable_shared_from_this<TScaleComPort> {
+class TScaleComPort : public std::enable_shared_from_this<TScaleComPort>, private IExchangeSink {
 public:
-    // dataLock: the lock the owner reads and writes its records under. Shared, because a port
-    // whose close could not wait for its thread is left to that thread, lock and all; a port on
-    // its own makes one of its own.
-    explicit TScaleComPort(std::shared_ptr<TCriticalSection> dataLock = std::make_shared<TCriticalSection>());
+    TScaleComPort();
     ~TScaleComPort();  // closes an open port first
     TScaleComPort(const TScaleComPort&) = delete;
     TScaleComPort& operator=(const TScaleComPort&) = delete;
@@ -92,21 +68,23 @@ public:
     const int32_t XonLimit;
     const int32_t OutQueueSize = 8192;
 
-    // Field diagnostics. LastExchange and ExchangesEnded are written under DataLock as each
-    // exchange ends: on the main thread just before an exchange's handler runs, on the exchange
-    // thread between the exchanges of a chain. OpenError by Open (0 after a good open). Trace is
-    // fed by the exchange thread (see WireTrace.h).
+    // Field diagnostics, main thread. LastExchange and ExchangesEnded follow the thread's word of
+    // each end: before the sink hears of it, and with a chain's progress. OpenError by Open (0
+    // after a good open). Trace is fed by the exchange thread (see WireTrace.h).
     TExchangeEnd LastExchange;
     uint32_t ExchangesEnded = 0;
     uint32_t OpenError = 0;
     TPortSetting RefusedSetting = TPortSetting::None;  // by the last open; None after a good one
-    TWireTrace Trace;
+private:
+    const std::shared_ptr<TLineShared> Shared;  // never null; shared with the threads
+public:
+    TWireTrace& Trace;
     // The ninth bit: how the next Open makes it (main thread), and how the open port makes it
     // (LineNinthBit.h). Auto: mark and space when the driver takes them; even/odd per byte when
     // it refuses them, or when the scale stays deaf to its address with mark and space and
     // answers with even/odd (the port keeps that way until it is closed).
     TNinthBitChoice NinthBitChoice = TNinthBitChoice::Auto;
-    TNinthBitState NinthBit;
+    TNinthBitState& NinthBit;
 
     // Opens (true) or closes (false) the device unless Active already equals value.
     // Open raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false, also
@@ -128,18 +106,15 @@ public:
     // thread end by itself once the handler returns, and releases the device at once.
     void SetActive(bool value);
 
-    // Begins the exchange; returns at once. True: exactly one of its OnComplete / OnFailure
-    // will run later. False: the thread is busy and nothing changed. Raises EScaleComPort
-    // "Port not open" on a closed port.
+    // Who hears of the exchanges (main thread); null: nobody, so a thread that outlives its
+    // port's owner runs none of the owner's code.
+    void SetSink(IExchangeSink* sink) { Sink = sink; }
+
+    // Begins the exchange; returns at once. True: the sink's ExchangeEnded will run exactly once
+    // later (unless a close stops a chain between two of its exchanges: the close then hands
+    // the sink its last report). False: the thread is busy and nothing changed. Raises
+    // EScaleComPort "Port not open" on a closed port.
     bool StartExchange(TScaleExchange exchange);
-
-    // Where the next byte of the exchange under way (or the last one) goes or comes from;
-    // null on a closed port. For checks of how far an exchange got.
-    const uint8_t* RecordPosition() const;
-
-    // Forgets the handlers of the exchange under way: a thread that outlives its port's owner
-    // then runs none of the owner's code.
-    void DropHandlers();
 
     // The path that Open uses for PortNumber.
     std::string DevicePath() const;
@@ -150,13 +125,13 @@ private:
     // True while a thread this port let go of still holds the device at path.
     bool DeviceHeldByLeftThread(const std::string& path);
     void Close();
-    // The thread's word that an exchange has ended (main thread): notes the end and runs the
-    // handler that complete names.
-    void ExchangeEnded(bool complete, const TExchangeEnd& end);
-    // Notes the end in LastExchange and ExchangesEnded; the caller holds the data lock.
-    void NoteExchangeEnd(const TExchangeEnd& end);
-    const std::shared_ptr<TCriticalSection> DataLock;  // never null
-    std::unique_ptr<TScaleCommThread> Thread;
+    // The thread's word (main thread): notes its ends, then tells the sink.
+    void ChainProgressed(TChainReport report) override;
+    void ExchangeEnded(TExchangeResult result) override;
+    // Takes the ends the thread has noted into LastExchange and ExchangesEnded.
+    void NoteEnds(TScaleCommThread& thread);
+    IExchangeSink* Sink = nullptr;
+    std::shared_ptr<TScaleCommThread> Thread;
     // The threads this port let go of that had not ended, with their device paths: main thread.
     struct TLeftThread {
         std::string Path;
@@ -164,16 +139,4 @@ private:
     };
     std::vector<TLeftThread> LeftThreads;
     std::string ThreadPath;  // the device path Thread was opened on
-    // The handlers of the exchange under way: main thread only (set by StartExchange, run by
-    // ExchangeEnded, and by the progress posts).
-    THandler OnComplete;
-    THandler OnFailure;
-    THandler OnProgress;
-    // Exchange thread: the chain has progressed; posts one call at a time to the main thread.
-    void PostProgress();
-    // Main thread, once the thread posts no more (it has ended or was let go of): drops the
-    // progress posts that have not run.
-    void DropProgressPosts();
-    // True from a progress post until it has run.
-    std::atomic<bool> ProgressPosted{false};
 };

@@ -44,8 +44,12 @@ void WaitUntilMicros(int64_t until) {
 }
 }  // namespace
 
-TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState, TUniqueHandle claim)
-    : Links(std::move(links)),
+TScaleCommThread::TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared, HANDLE handle,
+                                   const DCB& lineState, TUniqueHandle claim)
+    : Owner(&owner),
+      Shared(std::move(shared)),
+      Trace(Shared->Trace),
+      NinthBit(Shared->NinthBit),
       Handle(handle),
       Claim(std::move(claim)),
       LineState(lineState),
@@ -53,7 +57,7 @@ TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const 
       StopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       StartEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       HandlerDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    Emulating = Links.NinthBit.Mode == uint8_t(TNinthBitMode::Emulated);
+    Emulating = NinthBit.Mode == uint8_t(TNinthBitMode::Emulated);
     // A thread without every event would end at once or wait on nothing: make none at all.
     for (const TUniqueHandle* event : {&StopEvent, &StartEvent, &HandlerDone})
         if (!event->Get()) return;
@@ -62,10 +66,17 @@ TScaleCommThread::TScaleCommThread(TCommThreadLinks links, HANDLE handle, const 
 
 TScaleCommThread::~TScaleCommThread() = default;
 
-void TScaleCommThread::Resume() { ResumeThread(Thread.Get()); }
+bool TScaleCommThread::Resume(std::shared_ptr<TScaleCommThread> self) {
+    SelfRef = std::move(self);
+    if (ResumeThread(Thread.Get()) != DWORD(-1)) return true;
+    SelfRef.reset();  // it never runs: nothing may keep it
+    return false;
+}
 
 void TScaleCommThread::Stop() {
     Stopping = true;
+    // A stop the event does not carry is still seen: the thread looks at Stopping before it
+    // sleeps and after each exchange.
     SetEvent(StopEvent.Get());
     if (InHandler) ReleaseDevice();  // the thread waits for the handler and touches no I/O
 }
@@ -77,34 +88,41 @@ void TScaleCommThread::ReleaseDevice() {
 }
 
 void TScaleCommThread::Detach() {
-    // From here on the thread touches nothing of its owner's: neither the record it was given
-    // (the owner may free it) nor its owner's end of an exchange (the close ends the operation,
-    // and the handlers may be another thread's by now).
-    {
-        TLock lock(Links.DataLock);
-        Data = nullptr;
-        Chain = nullptr;
-        Detached = true;
-    }
+    // The owner may be gone by the time this thread's next post or handler would run.
+    Owner = nullptr;
+    TLock lock(ReportLock);  // no post follows once it is released (PostProgress looks)
+    Detached = true;
+    MainThreadQueue::Forget(this);
 }
 
 bool TScaleCommThread::WaitServingQueue() {
     return MainThreadQueue::WaitServingQueue(Thread.Get(), INFINITE) == WAIT_OBJECT_0;
 }
 
-bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record, TExchangeChain* chain) {
+TChainReport TScaleCommThread::TakeReport() {
+    TLock lock(ReportLock);
+    TChainReport report = std::move(Report);
+    Report = TChainReport{};
+    return report;
+}
+
+uint32_t TScaleCommThread::TakeEnds(TExchangeEnd& last) {
+    TLock lock(ReportLock);
+    last = LastEnd;
+    const uint32_t ended = EndsNoted;
+    EndsNoted = 0;
+    return ended;
+}
+
+bool TScaleCommThread::TryBegin(TScaleExchange& exchange) {
     if (State != 0) return false;
     // A start signalled but not taken yet counts as busy too: State is still 0 then. So does
     // a chain between two of its exchanges.
     if (StartSignalled || ChainRunning) return false;
-    Request = request;
-    Request.HasData = record != nullptr;
-    {
-        TLock lock(Links.DataLock);
-        Data = record;
-        Chain = chain;
-    }
-    ChainRunning = chain != nullptr;
+    Request = exchange.Request;
+    Record = exchange.Record;
+    Chain = std::move(exchange.Chain);
+    ChainRunning = Chain != nullptr;
     StartSignalled = true;
     // A thread that is not asleep sees the flag before it sleeps (it looks again after saying
     // it sleeps): no trip to the kernel then.
@@ -114,8 +132,9 @@ bool TScaleCommThread::TryBegin(const TExchangeRequest& request, uint8_t* record
 
 DWORD WINAPI TScaleCommThread::ThreadProc(void* self) {
     auto* thread = static_cast<TScaleCommThread*>(self);
+    // The thread's own reference: a thread its owner let go of ends, and goes, by itself.
+    std::shared_ptr<TScaleCommThread> keep = std::move(thread->SelfRef);
     thread->Execute();
-    if (thread->Detached) delete thread;  // its port is gone; nobody else will
     return 0;
 }
 
@@ -161,14 +180,14 @@ void TScaleCommThread::RunOneExchange(bool followsChainStep) {
     // (ByteFollowsEnd looked), so whatever comes now is a byte after its end, and it must fail
     // this exchange at its address instead of being dropped. The line's other settings
     // are the ones Open wrote and nothing else changes them, so only the parity is written back.
-    if (!followsChainStep) PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+    if (!followsChainStep) Purge(true, true);
     // Once more, at once, when a scale deaf to mark/space is asked with even/odd (RetryEmulated).
     do {
         Retrying = false;
-        if (Links.Trace.On())
-            Links.Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
+        if (Trace.On())
+            Trace.RecordExchangeBegins(request.ScaleNumber, request.Command, request.SubCode, request.GoodsNumber);
         const TExchangeAction start = Machine.Start(request, LineClockMs());
-        RecordSaved = false;
+        Filled = 0;
         ParityRefused = false;
         Perform(start, nullptr, true);
         StartSignalled = false;
@@ -209,7 +228,7 @@ void TScaleCommThread::ReadDue() {
     if (got > wanted) got = wanted;
     const uint32_t took = now - begun;
     if (got > 0) {
-        if (Links.Trace.On()) Links.Trace.RecordReceived(Received, got);
+        if (Trace.On()) Trace.RecordReceived(Received, got);
         const TReadTimes times = ReadTimes(begun, now, got, got < wanted && took < Slice, ReadGap);
         Perform(Machine.Receive(Received, got, times.ArrivedBy, times.LastAt), Received);
         return;
@@ -296,7 +315,7 @@ void TScaleCommThread::SendEmulated(const uint8_t* bytes, uint32_t count, bool a
         if (parity != LineState.Parity) {
             WaitUntilMicros(LineBusyUntil);
             SwitchParity(parity);
-            ++Links.NinthBit.Switches;
+            ++NinthBit.Switches;
         }
         if (ParityRefused) return;
         // The trace shows the ninth bit the bytes carry.
@@ -312,11 +331,11 @@ void TScaleCommThread::SendEmulated(const uint8_t* bytes, uint32_t count, bool a
 void TScaleCommThread::NoteAddressAnswered() {
     if (OnTrial) {
         OnTrial = false;
-        Links.NinthBit.Learnt = uint8_t(TNinthBitLearnt::ScaleDeaf);
+        NinthBit.Learnt = uint8_t(TNinthBitLearnt::ScaleDeaf);
     }
-    Links.NinthBit.MayFallBack = false;
-    Links.NinthBit.BothTried = false;
-    Links.NinthBit.Answered = true;
+    NinthBit.MayFallBack = false;
+    NinthBit.BothTried = false;
+    NinthBit.Answered = true;
 }
 
 // A scale silent at its address on a line that may fall back to even/odd, before any scale
@@ -324,12 +343,12 @@ void TScaleCommThread::NoteAddressAnswered() {
 // sees is the second one, when that is silent too).
 bool TScaleCommThread::RetryEmulated() {
     const TExchangeEnd& end = Machine.LastEnd();
-    if (Emulating || Stopping || !Links.NinthBit.MayFallBack) return false;
+    if (Emulating || Stopping || !NinthBit.MayFallBack) return false;
     if (end.Cause != TExchangeCause::Silence || end.Step != TExchangeState::AwaitAddressAck) return false;
     Emulating = true;
     OnTrial = true;
     Retrying = true;
-    Links.NinthBit.Mode = uint8_t(TNinthBitMode::Emulated);
+    NinthBit.Mode = uint8_t(TNinthBitMode::Emulated);
     return true;
 }
 
@@ -338,20 +357,18 @@ void TScaleCommThread::GiveUpTrial() {
     if (!OnTrial) return;
     OnTrial = false;
     Emulating = false;
-    Links.NinthBit.Mode = uint8_t(TNinthBitMode::MarkSpace);
-    Links.NinthBit.BothTried = true;
+    NinthBit.Mode = uint8_t(TNinthBitMode::MarkSpace);
+    NinthBit.BothTried = true;
 }
 
 void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* received, bool address) {
     // Published first: State is 0 before a handler runs, so it may start the next exchange.
     State = uint8_t(Machine.State());
-    if (action.CopyCount > 0) {
-        TLock lock(Links.DataLock);
-        if (Data) {
-            if (!RecordSaved) SaveRecord();
-            std::memcpy(Data, received, action.CopyCount);
-            Data += action.CopyCount;
-        }
+    if (action.CopyCount > 0 && Request.HasData) {
+        const uint32_t room = TRecordBytes::Capacity - Filled;
+        const uint32_t count = action.CopyCount < room ? action.CopyCount : room;
+        std::memcpy(Record.Bytes + Filled, received, count);
+        Filled += count;
     }
     // On its own handle and settings: a close under way has already taken this thread from its
     // owner.
@@ -362,25 +379,11 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         Machine.Sent(LineClockMs());
     }
     if (action.SendRecord > 0) {
-        // A snapshot taken under the lock, then written: the main thread may touch the record
-        // meanwhile without tearing what goes on the wire.
-        uint8_t record[LargestRecord];
-        const uint32_t length = action.SendRecord < LargestRecord ? action.SendRecord : LargestRecord;
-        bool taken = false;
-        {
-            TLock lock(Links.DataLock);
-            if (Data) {
-                std::memcpy(record, Data, length);
-                taken = true;
-            }
-        }
-        if (taken) SendBytes(record, length, false);  // a detached thread has no record
+        // The request's own copy: the caller's record may change meanwhile.
+        if (Request.HasData) SendBytes(Record.Bytes, action.SendRecord < LargestRecord ? action.SendRecord : LargestRecord, false);
         Machine.Sent(LineClockMs());
     }
-    if (action.Purge) {
-        PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR);
-        PurgeComm(Handle.Get(), PURGE_TXABORT | PURGE_TXCLEAR);
-    }
+    if (action.Purge) Purge(true, true);
     if (action.Outcome == TExchangeOutcome::Running) return;
     bool complete = action.Outcome == TExchangeOutcome::Complete;
     // The line errors gathered by the driver until now, before the handler reads the end; of a
@@ -392,8 +395,8 @@ void TScaleCommThread::Perform(const TExchangeAction& action, const uint8_t* rec
         QueryLine(queued);
     }
     auto traceEnd = [this] {
-        if (Links.Trace.On())
-            Links.Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
+        if (Trace.On())
+            Trace.RecordExchangeEnds(uint8_t(Machine.LastEnd().Cause), uint8_t(Machine.LastEnd().Step));
     };
     if (!complete && RetryEmulated()) {
         traceEnd();
@@ -425,65 +428,57 @@ bool TScaleCommThread::ByteFollowsEnd(bool settle) {
     uint8_t came = 0;
     DWORD got = 0;
     // It is queued: the read returns at once. The byte is noted for diagnostics.
-    if (ReadFile(Handle.Get(), &came, 1, &got, nullptr) && got == 1 && Links.Trace.On())
-        Links.Trace.RecordReceived(&came, 1);
+    if (ReadFile(Handle.Get(), &came, 1, &got, nullptr) && got == 1 && Trace.On()) Trace.RecordReceived(&came, 1);
     const TExchangeAction failed = Machine.ByteAfterEnd(got == 1 ? came : 0);
     State = uint8_t(Machine.State());
-    {
-        TLock lock(Links.DataLock);
-        // A shifted record is not taken: what the exchange wrote into the record is undone (a
-        // thread let go of has no record any more).
-        if (RecordSaved && Data) std::memcpy(RecordStart, SavedRecord, SavedLength);
-    }
-    if (failed.Purge) {
-        PurgeComm(Handle.Get(), PURGE_RXABORT | PURGE_RXCLEAR);
-        PurgeComm(Handle.Get(), PURGE_TXABORT | PURGE_TXCLEAR);
-    }
+    Filled = 0;  // a shifted record is not taken: none of it goes to the caller
+    if (failed.Purge) Purge(true, true);
     return true;
 }
 
-// Under the data lock, at the first bytes of a read record: the record as it was, in case the
-// exchange turns out to have brought a shifted one.
-void TScaleCommThread::SaveRecord() {
-    const uint32_t length = Machine.LastEnd().Length;
-    SavedLength = length < sizeof(SavedRecord) ? length : sizeof(SavedRecord);
-    RecordStart = Data;
-    std::memcpy(SavedRecord, Data, SavedLength);
-    RecordSaved = true;
+// Notes the end of the exchange just over, for the owner's diagnostics.
+void TScaleCommThread::NoteEnd() {
+    TLock lock(ReportLock);
+    LastEnd = Machine.LastEnd();
+    ++EndsNoted;
 }
 
-// A chain's exchange has completed: the chain sets up the next one, under the data lock, and
-// this thread runs it at once. False when there is no chain (or it is complete): the handler
-// runs. A stopped thread asks the chain all the same (what the exchange brought is kept, and the
-// step it would run next is the one that counts as cut), but runs neither that step nor a
-// handler: the close ends the operation.
+// A chain's exchange has completed: the step goes to the report, the chain sets up the next
+// one, and this thread runs it at once. False when there is no chain (or it is complete): the
+// handler runs. A stopped thread asks the chain all the same (the step it would run next is the
+// one that counts as cut, and the report says so), but runs neither that step nor a handler:
+// the close ends the operation.
 bool TScaleCommThread::ContinueChain() {
-    bool goesOn = false;
+    if (!Chain) return false;
+    TChainStep step;
+    step.Request = Request;
+    step.Received = Record;
+    step.Received.Length = uint16_t(Filled);
+    TExchangeRequest next = Request;
+    TRecordBytes send;
+    const bool goesOn = Chain->Next(next, send, step.EntryEnded);
+    const bool stopping = Stopping;  // read once: the report and the run must agree
+    // At most one post per ProgressInterval (the chain's end shows the last state anyway).
+    // Not here, between two exchanges: measured under Wine, a post and the main thread it wakes
+    // add about 0.2 ms to the hop, which doubles it. It goes out once the next exchange waits on
+    // its record (PostDueProgress).
+    if (step.EntryEnded && GetTickCount() - LastProgressPost >= ProgressInterval) ProgressDue = true;
     {
-        TLock lock(Links.DataLock);
-        if (!Chain) return false;
-        TExchangeRequest next = Request;
-        uint8_t* record = nullptr;
-        bool progressed = false;
-        goesOn = Chain->Next(next, record, progressed);
-        // At most one post per ProgressInterval (the chain's end shows the last state anyway).
-        // Not here, between two exchanges: measured under Wine, a post and the main thread it
-        // wakes add about 0.2 ms to the hop, which doubles it. It goes out once the next
-        // exchange waits on its record (PostDueProgress).
-        if (progressed && GetTickCount() - LastProgressPost >= ProgressInterval) ProgressDue = true;
-        if (!goesOn) {
-            // The last entry's progress goes out before the end (under the lock, so that a
-            // Detach, which takes it, is never followed by a post): no exchange follows.
-            if (ProgressDue) Links.ChainProgressed();
-            ProgressDue = false;
-            return false;
+        TLock lock(ReportLock);
+        Report.Steps.push_back(step);
+        if (goesOn && stopping) {
+            Report.NextSet = true;
+            Report.Next = next;
         }
-        Links.ChainStepEnded(Machine.LastEnd());
-        Request = next;
-        Request.HasData = record != nullptr;
-        Data = record;
     }
-    if (Stopping) {
+    if (!goesOn) {
+        ProgressDue = false;  // the end reports the last steps
+        return false;
+    }
+    NoteEnd();
+    Request = next;
+    Record = send;
+    if (stopping) {
         ChainRunning = false;
         ProgressDue = false;
         return true;
@@ -495,23 +490,39 @@ bool TScaleCommThread::ContinueChain() {
 // A chain's progress, posted while the exchange waits for its record to come (a receive) or for
 // the end byte after it went out (a send): the line is busy for the record's 70 ms then, so the
 // post and what it wakes on the main thread delay no byte. Until then it stays due; a chain that
-// ends first drops it (the end's handler shows the last state).
+// ends first drops it (the end reports the last steps).
 void TScaleCommThread::PostDueProgress() {
     const TExchangeState state = Machine.State();
     if (state != TExchangeState::ReceivingData && state != TExchangeState::AwaitEnd) return;
     ProgressDue = false;
-    // Under the lock, so that a Detach (which takes it) is never followed by a post.
-    TLock lock(Links.DataLock);
-    if (!Chain) return;
-    Links.ChainProgressed();
+    PostProgress();
     LastProgressPost = GetTickCount();
 }
 
+// One post at a time: a queued one takes every step reported until it runs.
+void TScaleCommThread::PostProgress() {
+    TLock lock(ReportLock);  // a Detach (which takes it) is never followed by a post
+    if (Detached || ProgressPosted.exchange(true)) return;
+    const bool posted = MainThreadQueue::Post(this, [this] {
+        ProgressPosted = false;
+        if (Owner) Owner->ChainProgressed(TakeReport());
+    });
+    if (!posted) ProgressPosted = false;
+}
+
 void TScaleCommThread::RunHandler(bool complete) {
+    NoteEnd();
+    TExchangeResult result;
+    result.Complete = complete;
+    result.End = Machine.LastEnd();
+    result.Received = Record;
+    result.Received.Length = uint16_t(Filled);
+    result.Chain = TakeReport();
+    Chain.reset();
     try {
         MainThreadQueue::Synchronize(
-            [this, complete] {
-                if (Detached) return;  // its owner has let go of it (see Detach)
+            [this, &result] {
+                if (Detached || !Owner) return;  // its owner has let go of it (see Detach)
                 // A stopping owner no longer holds this thread: its device goes before the script runs.
                 if (Stopping) ReleaseDevice();
                 struct TFlag {
@@ -519,8 +530,7 @@ void TScaleCommThread::RunHandler(bool complete) {
                     ~TFlag() { Value = false; }
                 } running{InHandler};
                 InHandler = true;
-                // On the main thread, so the owner's copy of the end never races this thread.
-                Links.Ended(complete, Machine.LastEnd());
+                Owner->ExchangeEnded(std::move(result));
             },
             HandlerDone.Get());
     } catch (...) {
@@ -532,11 +542,21 @@ void TScaleCommThread::RunHandler(bool complete) {
 // A failed write changes nothing here (the exchange then ends by silence); it is noted for
 // diagnostics.
 void TScaleCommThread::WriteBytes(const uint8_t* buffer, uint32_t count) {
-    if (Links.Trace.On()) Links.Trace.RecordSent(buffer, count, SendParity);
+    if (Trace.On()) Trace.RecordSent(buffer, count, SendParity);
     DWORD put = 0;
     const bool written = WriteFile(Handle.Get(), buffer, count, &put, nullptr) != FALSE;
     if (!written)
         Machine.NoteWriteFailed(GetLastError());
     else if (put < count)
         Machine.NoteWriteFailed(ERROR_WRITE_FAULT);
+}
+
+// Both directions in one trip to the driver when both are asked. A purge the driver refuses
+// leaves old bytes behind: the exchange machine then meets them as wrong bytes, so the failure is
+// noted like a line that went down.
+void TScaleCommThread::Purge(bool input, bool output) {
+    DWORD flags = 0;
+    if (input) flags |= PURGE_RXABORT | PURGE_RXCLEAR;
+    if (output) flags |= PURGE_TXABORT | PURGE_TXCLEAR;
+    if (!PurgeComm(Handle.Get(), flags)) Machine.NoteDeviceVanished(GetLastError());
 }

@@ -6,20 +6,21 @@
 // Threading contract:
 // - Created, begun, stopped and waited for only by its owner (the port) on the main thread. Its
 //   events exist from construction, so the owner may begin or stop it at once.
-// - TryBegin hands over the request and record while this thread is idle; this thread reads
-//   them only after the start event. Received bytes are copied into the record, and write
-//   records taken from it, under the owner's data lock.
+// - TryBegin hands over the exchange, a value (its request, the record it sends, its chain),
+//   while this thread is idle; this thread reads it only after the start event. What comes back
+//   is a value too: the received bytes, the chain's steps (TChainReport) and the end. Nothing
+//   of the owner's data is reachable from this thread.
 // - Only this thread makes driver calls on the handle once it runs (the purges and parity
 //   switches too): on a handle without overlapped I/O another thread's call would wait behind
 //   a read. No read outlasts one slice (ReadSlice), and an exchange the silence limit, so a
 //   stop is taken within it (Windows XP cannot cancel another thread's blocking read).
-// - The owner's end of an exchange (TCommThreadLinks::Ended) runs on the main thread through
-//   MainThreadQueue::Synchronize; this thread blocks meanwhile, already idle.
+// - The owner's end of an exchange (IExchangeSink::ExchangeEnded) runs on the main thread
+//   through MainThreadQueue::Synchronize; this thread blocks meanwhile, already idle. A chain's
+//   progress goes to the owner's ChainProgressed as posted calls nothing waits for.
 #pragma once
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include "Owners.h"
 #include "ExchangeChain.h"
@@ -28,66 +29,64 @@
 #include "LineSettings.h"
 #include "WireTrace.h"
 
-// What the thread uses of its owner, handed over at construction; all of it must outlive the
-// thread.
-struct TCommThreadLinks {
-    TCriticalSection& DataLock;  // held while bytes go into or come out of the record
-    TWireTrace& Trace;           // fed with every byte sent and received
-    // How the line makes the ninth bit: set by Open before the thread runs, then kept by the
-    // thread (a deaf scale may move it to even/odd).
-    TNinthBitState& NinthBit;
-    // Main thread: an exchange has ended, complete or not, as end says. It may begin the next
-    // exchange or stop the thread; the thread waits until it has returned.
-    std::function<void(bool complete, const TExchangeEnd& end)> Ended;
-    // This thread, under DataLock: an exchange of a chain completed and the chain goes on.
-    std::function<void(const TExchangeEnd& end)> ChainStepEnded;
-    // This thread, under DataLock: the chain has progressed (the owner posts it, never waits).
-    std::function<void()> ChainProgressed;
+// What the port and its threads share: the wire trace (fed by the thread, read and switched by
+// the main thread; it guards itself) and how the line makes the ninth bit (written by Open
+// before the thread runs, then by the thread; each field one atomic value). Shared, because a
+// thread the port let go of still feeds them until it ends; nothing else of the port is.
+struct TLineShared {
+    TWireTrace Trace;
+    TNinthBitState NinthBit;
 };
 
 class TScaleCommThread {
 public:
-    // Creates the events and then the thread, suspended; Resume starts it. The thread takes
-    // ownership of handle and of the port's claim on it (PortClaim.h) and closes both when it
-    // releases the device. If an event or the thread cannot be made, no thread exists (Ready is
-    // false) and the destructor closes them. lineState is what the owner last wrote to the
-    // device; the thread switches parity from its own copy of it.
-    TScaleCommThread(TCommThreadLinks links, HANDLE handle, const DCB& lineState, TUniqueHandle claim = TUniqueHandle());
-    // The thread must have ended (WaitServingQueue) before the object goes.
+    // Creates the events and then the thread, suspended; Resume starts it. owner hears of the
+    // exchanges on the main thread (until Detach). The thread takes ownership of handle and of
+    // the port's claim on it (PortClaim.h) and closes both when it releases the device. If an
+    // event or the thread cannot be made, no thread exists (Ready is false) and the destructor
+    // closes them. lineState is what the owner last wrote to the device; the thread switches
+    // parity from its own copy of it.
+    TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared, HANDLE handle, const DCB& lineState,
+                     TUniqueHandle claim = TUniqueHandle());
+    // The thread must have ended before the object goes: its owner waits for it
+    // (WaitServingQueue), or lets go of it (Detach), and the thread's own reference then ends
+    // it once the thread has run out.
     ~TScaleCommThread();
     TScaleCommThread(const TScaleCommThread&) = delete;
     TScaleCommThread& operator=(const TScaleCommThread&) = delete;
 
-    void Resume();
+    // Starts the thread; self is the object itself, which the thread keeps until it ends. False
+    // when it would not start (the thread then never runs).
+    bool Resume(std::shared_ptr<TScaleCommThread> self);
     bool Ready() const { return Thread.Get() != nullptr; }
 
-    // Main thread: begins one exchange with record as its buffer, unless one is under way, or
-    // signalled and not yet taken, or a chain runs (false: nothing changed). The thread drops
-    // both queues and sets mark parity for the address byte first. chain: not null for the
-    // first exchange of a chain, whose next exchanges this thread then runs by itself until the
-    // chain is complete, an exchange fails, or the thread is stopped.
-    bool TryBegin(const TExchangeRequest& request, uint8_t* record, TExchangeChain* chain = nullptr);
+    // Main thread: begins the exchange, unless one is under way, or signalled and not yet
+    // taken, or a chain runs (false: nothing changed, the exchange is left as it was). The
+    // thread drops both queues and sets mark parity for the address byte first.
+    bool TryBegin(TScaleExchange& exchange);
     // True until the device is released (the thread's end, or a stop inside its handler); the
     // owner may keep it past the thread's life.
     std::shared_ptr<std::atomic<bool>> HoldsDevice() const { return DeviceHeld; }
-    // Main thread, under the data lock: the record position of the current exchange.
-    const uint8_t* RecordPosition() const { return Data; }
 
     // Main thread: tells the thread to end. No I/O of the thread is outstanding while its
     // handler runs, so the device is released there and then when the handler is running now,
     // else just before a handler that runs later: a script that reconnects from inside the
     // handler finds the device free (a serial port opens exclusively).
     void Stop();
-    // Called on the main thread when the owner lets go of a thread that has not ended (closed
-    // from inside its own handler, or a wait for it that failed): it deletes itself when it ends,
-    // and from now on runs no handler, asks no chain and neither reads nor writes the record it
-    // was given.
+    // Main thread: the owner lets go of a thread that has not ended (closed from inside its own
+    // handler, or a wait for it that failed). From now on it tells the owner nothing: no
+    // handler, no progress. The thread's own reference ends it once it has run out.
     void Detach();
     // True on the main thread while a handler of this thread runs.
     bool RunningHandler() const { return InHandler; }
     // Main thread: waits for the thread to end, serving the call queue meanwhile (its handlers
     // run inside the wait). False: it is not known to have ended.
     bool WaitServingQueue();
+    // Main thread, once the thread has ended (or between posts): what the owner has not heard
+    // of the chain yet.
+    TChainReport TakeReport();
+    // Main thread: how many exchanges have ended since the last call, and the last of them.
+    uint32_t TakeEnds(TExchangeEnd& last);
 
 private:
     static DWORD WINAPI ThreadProc(void* self);
@@ -97,7 +96,6 @@ private:
     void ReadDue();
     void SetReadSlice(uint32_t slice);
     bool ByteFollowsEnd(bool settle);
-    void SaveRecord();
     bool QueryLine(uint32_t& queued);
     void WaitOutSilence();
     void SwitchParity(uint8_t parity);
@@ -109,11 +107,18 @@ private:
     void Perform(const TExchangeAction& action, const uint8_t* received, bool address = false);
     void RunHandler(bool complete);
     bool ContinueChain();
+    void NoteEnd();
+    void PostProgress();
     void PostDueProgress();
     void WriteBytes(const uint8_t* buffer, uint32_t count);
+    void Purge(bool input, bool output);
     void ReleaseDevice();
 
-    const TCommThreadLinks Links;
+    IExchangeSink* Owner;  // main thread only; null once detached
+    const std::shared_ptr<TLineShared> Shared;
+    TWireTrace& Trace;
+    TNinthBitState& NinthBit;
+    std::shared_ptr<TScaleCommThread> SelfRef;  // from Resume until the thread takes it
     std::atomic<uint8_t> State{0};
     // True from TryBegin's signal until the thread has taken it (State is still 0 then). The
     // thread looks at it before it sleeps, so the start event is set only for a sleeping thread.
@@ -126,18 +131,21 @@ private:
     DCB LineState;
     TUniqueHandle StopEvent;
     TUniqueHandle StartEvent;
-    TExchangeRequest Request;  // written by TryBegin while idle, read by the exchange
-    uint8_t* Data = nullptr;   // the record position, under Links.DataLock
-    TExchangeChain* Chain = nullptr;     // the chain under way, under Links.DataLock
+    // The exchange under way: written by TryBegin while idle, then this thread's.
+    TExchangeRequest Request;
+    TRecordBytes Record;     // a write: what it sends; a read: what has come (Filled bytes)
+    uint32_t Filled = 0;
+    std::unique_ptr<TExchangeChain> Chain;
     std::atomic<bool> ChainRunning{false};  // from TryBegin of a chain until it has ended
     bool ChainGoesOn = false;            // this thread: the chain has set up its next exchange
     uint32_t Slice = ReadSlice;          // this thread: the read time-out in force (ms)
-    // This thread, under Links.DataLock: the read record as it was before this exchange wrote
-    // into it (from its first bytes on), and where it starts.
-    bool RecordSaved = false;
-    uint8_t* RecordStart = nullptr;
-    uint32_t SavedLength = 0;
-    uint8_t SavedRecord[128];
+    // What the owner has not heard of yet (TakeReport), and the ends so far, under ReportLock:
+    // this thread adds, the main thread takes.
+    TCriticalSection ReportLock;
+    TChainReport Report;
+    TExchangeEnd LastEnd;
+    uint32_t EndsNoted = 0;
+    std::atomic<bool> ProgressPosted{false};  // a progress post is queued and has not run
     uint32_t LastProgressPost = 0;       // this thread: when the chain's progress was last posted
     bool ProgressDue = false;            // this thread: progress to post once the exchange waits on its data
 

@@ -16,7 +16,6 @@ struct TGoodsFields : TCurrentGoods {
     std::unique_ptr<TGoodsList> List = std::make_unique<TGoodsList>();
     int32_t Cursor = 0;
     std::unique_ptr<std::vector<std::string>> InfoLines = std::make_unique<std::vector<std::string>>();
-    int LockedCopies = 0;  // entries read under the data lock
 
     TGoodsListData Data() {
         return TGoodsListData{
@@ -26,10 +25,6 @@ struct TGoodsFields : TCurrentGoods {
             InfoLines.get(),
             TableOemToAnsi,
             TableAnsiToOem,
-            [this](const std::function<void()>& copy) {
-                ++LockedCopies;
-                copy();
-            },
         };
     }
 

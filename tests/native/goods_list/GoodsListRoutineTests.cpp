@@ -194,12 +194,3 @@ TEST(GoodsListRoutines, ClearCurrentGoods_ZeroesTheFieldsAndLeavesTheCursorAndLi
     EXPECT_EQ(f.List->size(), 1u);
 }
 
-TEST(GoodsListRoutines, GetGoods_ReadsTheEntryUnderTheDataLockOnce) {
-    TGoodsFields f;
-    ASSERT_EQ(f.Write(5, 1, 1, ""), 1);
-    EXPECT_EQ(f.LockedCopies, 0) << "a write from the script's fields takes no lock";
-    ASSERT_EQ(f.Get(5), 1);
-    EXPECT_EQ(f.LockedCopies, 1);
-    ASSERT_EQ(f.Get(6), 0);
-    EXPECT_EQ(f.LockedCopies, 1) << "no entry, no copy";
-}

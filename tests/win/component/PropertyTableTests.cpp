@@ -26,7 +26,7 @@ class PropertyTableTest : public ::testing::Test {
 protected:
     PropertyTableTest() {
         auto session = std::make_unique<TSession>();
-        session->Port = std::make_shared<TScaleComPort>(session->DataLock);
+        session->Port = std::make_shared<TScaleComPort>();
         session->GoodsList = std::make_unique<TGoodsList>();
         session->InfoLines = std::make_unique<std::vector<std::string>>();
         Data.Session = std::move(session);
@@ -58,31 +58,14 @@ protected:
     TProperties Properties{Data, Host};
 };
 
-// Where a field lies in the component's records an exchange moves.
-bool InExchangeRecord(const TComponentData& d, const void* field) {
-    const auto inside = [field](const auto& record) {
-        const char* p = static_cast<const char*>(field);
-        const char* begin = reinterpret_cast<const char*>(&record);
-        return p >= begin && p < begin + sizeof(record);
-    };
-    return inside(d.KeyTable) || inside(d.LabelFormat) || inside(d.LabelParams) || inside(d.InfoLineBuffer) ||
-           inside(d.CurrentWeight);
-}
-
-TEST_F(PropertyTableTest, NamesAreUnique_AndTheExchangeBuffersAreTheRecordsAnExchangeMoves) {
+TEST_F(PropertyTableTest, NamesAreUnique_AndEachFieldHasItsWidth) {
     std::set<std::string> names;
     for (long i = 0; i < PropertyCount; ++i) {
         const TPropertyRow& row = PropertyTable[i];
         SCOPED_TRACE(row.Name);
         EXPECT_TRUE(names.insert(row.Name).second) << "named twice";
         void* field = row.Field(Data);
-        if (!field) {
-            EXPECT_FALSE(row.ExchangeBuffer);
-            continue;
-        }
-        // НомерВесов too: a transfer's thread reads it as each exchange starts.
-        const bool expected = InExchangeRecord(Data, field) || field == &Data.ScaleNumber;
-        EXPECT_EQ(row.ExchangeBuffer, expected);
+        if (field) EXPECT_GT(row.Width, 0);
     }
     EXPECT_EQ(PropertyCount, 29);
     EXPECT_EQ(std::string(PropertyTable[28].Name), "ИсточникСобытий");  // after the first 28

@@ -35,7 +35,7 @@ const TStepCase SilentSteps[] = {
 void ExpectNextExchangeWorks(TPortHarness& h) {
     ScaleOn(Com).SetWeight(0x123456);
     TWeightData weight{};
-    const TExchangeResult r = h.Run(cmdGetWeight, 0, 0, &weight);
+    const TRunResult r = h.Run(cmdGetWeight, 0, 0, &weight);
     EXPECT_EQ(r.Completions, 1);
     EXPECT_EQ(weight.Weight.Get(), 0x123456u);
 }
@@ -48,7 +48,7 @@ TEST(ExchangeFaults, SilenceAtEachStepFailsAfterTheLimit) {
         SCOPED_TRACE(c.Label);
         ScaleOn(Com).AddFault(TFaultAction::Silence(c.Step));
         uint8_t record[126] = {};
-        const TExchangeResult r = h.Run(c.Command, c.SubCode, 5, record);
+        const TRunResult r = h.Run(c.Command, c.SubCode, 5, record);
         EXPECT_EQ(r.Failures, 1);
         EXPECT_EQ(r.Completions, 0);
         EXPECT_GE(r.Ms, SilenceLow);
@@ -68,7 +68,7 @@ TEST(ExchangeFaults, RecordCutShortFailsAndKeepsWhatCame) {
     TPortHarness h;
     h.Open(Com);
     TBytes buffer(61, 0);
-    const TExchangeResult r = h.Run(cmdReadGoods, subGoodsData, 9, buffer.data());
+    const TRunResult r = h.Run(cmdReadGoods, subGoodsData, 9, buffer.data());
     EXPECT_EQ(r.Failures, 1);
     EXPECT_GE(r.Ms, SilenceLow);
     EXPECT_LE(r.Ms, SilenceHigh);
@@ -98,7 +98,7 @@ TEST(ExchangeFaults, WrongByteAtEachStepFailsAtOnce) {
         SCOPED_TRACE(c.Label);
         ScaleOn(Com).AddFault(TFaultAction::Wrong(c.Step, c.Value));
         uint8_t record[126] = {};
-        const TExchangeResult r = h.Run(c.Command, c.SubCode, 3, record);
+        const TRunResult r = h.Run(c.Command, c.SubCode, 3, record);
         EXPECT_EQ(r.Failures, 1);
         EXPECT_EQ(r.Completions, 0);
         EXPECT_LT(r.Ms, 400u);
@@ -134,7 +134,7 @@ TEST(ExchangeFaults, AcknowledgementBurstCompletesUnderWine) {
         if (c.Command == cmdReadGoods) scale.SetGoodsMain(3, record);
         scale.AddFault(TFaultAction::Burst(c.Step));
         TBytes buffer(c.Length, 0);
-        const TExchangeResult r = h.Run(c.Command, c.SubCode, 3, buffer.data());
+        const TRunResult r = h.Run(c.Command, c.SubCode, 3, buffer.data());
         std::printf("[ measured ] burst %s: %s after %lu ms\n", c.Label, r.Completions ? "OnComplete" : "OnFailure",
                     (unsigned long)r.Ms);
         EXPECT_EQ(r.Completions, 1);
@@ -149,26 +149,27 @@ TEST(ExchangeFaults, HandlerExceptionDoesNotStopTheThread) {
     h.Open(Com);
     bool ran = false;
     TWeightData weight{};
-    TScaleExchange exchange = h.Exchange(cmdGetWeight, 0, 0, &weight);
-    exchange.OnComplete = [&] {
+    h.OnEnd = [&](const TExchangeResult&) {
+        if (ran) return;
         ran = true;
         throw std::runtime_error("handler fault");
     };
-    ASSERT_TRUE(h.Port.StartExchange(exchange));
+    ASSERT_TRUE(h.Start(cmdGetWeight, 0, 0, &weight));
     EXPECT_TRUE(MainThreadPump::PumpUntil([&] { return ran; }, 5000));
     MainThreadPump::PumpFor(50);
     ExpectNextExchangeWorks(h);
 }
 
-TEST(ExchangeFaults, UnsetHandlerIsSkipped) {
+TEST(ExchangeFaults, EndWithNoSinkIsSkipped) {
     ScaleOn(Com).AddFault(TFaultAction::Wrong(TFaultStep::AddressAck, 0));
     TPortHarness h;
     h.Open(Com);
     TWeightData weight{};
-    TScaleExchange exchange = h.Exchange(cmdGetWeight, 0, 0, &weight);
-    exchange.OnFailure = nullptr;
-    ASSERT_TRUE(h.Port.StartExchange(exchange));
+    h.Port.SetSink(nullptr);
+    ASSERT_TRUE(h.Start(cmdGetWeight, 0, 0, &weight));
     MainThreadPump::PumpFor(300);
+    EXPECT_EQ(h.Failures, 0);
+    h.Port.SetSink(&h);
     ExpectNextExchangeWorks(h);
 }
 
@@ -180,12 +181,12 @@ TEST(ExchangeFaults, HandlerThatClosesItsPortLetsTheDeviceGo) {
     h.Open(Com);
     bool closed = false;
     TWeightData weight{};
-    TScaleExchange exchange = h.Exchange(cmdGetWeight, 0, 0, &weight);
-    exchange.OnComplete = [&] {
+    h.OnEnd = [&](const TExchangeResult&) {
+        if (closed) return;
         h.Port.SetActive(false);
         closed = true;
     };
-    ASSERT_TRUE(h.Port.StartExchange(exchange));
+    ASSERT_TRUE(h.Start(cmdGetWeight, 0, 0, &weight));
     ASSERT_TRUE(MainThreadPump::PumpUntil([&] { return closed; }, 5000));
     EXPECT_FALSE(h.Port.Active);
     bool reopened = false;
@@ -210,7 +211,7 @@ TEST(ExchangeFaults, QuietLineUsesLittleCpu) {
     h.Open(Com);
     TWeightData weight{};
     const double cpuBefore = ProcessCpuMs();
-    const TExchangeResult r = h.Run(cmdGetWeight, 0, 0, &weight);
+    const TRunResult r = h.Run(cmdGetWeight, 0, 0, &weight);
     const double cpu = ProcessCpuMs() - cpuBefore;
     EXPECT_EQ(r.Failures, 1);
     EXPECT_LT(cpu, 0.25 * r.Ms + 50);

@@ -104,7 +104,7 @@ void RunRow(TPortHarness& h, const TRowCase& row, TTiming timing) {
     if (timing == TTiming::Instant) scale.SetInstant(true);
     if (timing == TTiming::BurstData) scale.AddFault(TFaultAction::Burst(TFaultStep::Data));
 
-    const TExchangeResult r = h.Run(row.Command, row.SubCode, row.Goods, data);
+    const TRunResult r = h.Run(row.Command, row.SubCode, row.Goods, data);
     ASSERT_TRUE(r.Started);
     EXPECT_EQ(r.Completions, 1);
     EXPECT_EQ(r.Failures, 0);
@@ -127,8 +127,8 @@ void RunRow(TPortHarness& h, const TRowCase& row, TTiming timing) {
     if (write) {
         EXPECT_EQ(ScaleRecord(scale, row), record);
     }
-    // A read moves the record pointer one record length on; a write leaves it.
-    EXPECT_EQ(h.Port.RecordPosition(), write ? data : data + command->Length);
+    // A read hands back one record length of bytes; a write none.
+    EXPECT_EQ(h.Last.Received.Length, write ? 0 : command->Length);
 }
 
 TEST(ExchangeWire, EveryCommandRowRunsEndToEndAtLineSpeed) {
@@ -173,15 +173,12 @@ TEST(ExchangeWire, HandlerThatStartsTheNextExchangeChainsThem) {
     std::vector<TBytes> lines(12, TBytes(48, 0));
     int next = 1;
     int done = 0;
-    std::function<void()> startNext = [&] {
-        TScaleExchange exchange = h.Exchange(cmdReadGoods, uint8_t(next), 500, lines[next - 1].data());
-        exchange.OnComplete = [&] {
-            ++done;
-            if (++next <= 12) startNext();
-        };
-        EXPECT_TRUE(h.Port.StartExchange(exchange));
+    h.OnEnd = [&](const TExchangeResult& end) {
+        if (!end.Complete) return;
+        ++done;
+        if (++next <= 12) EXPECT_TRUE(h.Start(cmdReadGoods, uint8_t(next), 500, lines[next - 1].data()));
     };
-    startNext();
+    EXPECT_TRUE(h.Start(cmdReadGoods, uint8_t(next), 500, lines[next - 1].data()));
     EXPECT_TRUE(MainThreadPump::PumpUntil([&] { return done == 12 || h.Failures > 0; }, 10000));
     EXPECT_EQ(done, 12);
     EXPECT_EQ(h.Failures, 0);

@@ -69,15 +69,14 @@ TEST(LineSettings, NewPortHasItsStartValues) {
     EXPECT_EQ(port.OutQueueSize, 8192);
     EXPECT_EQ(port.XoffLimit, 4096);
     EXPECT_EQ(port.XonLimit, 6144);
-    EXPECT_EQ(port.RecordPosition(), nullptr);
     const TScaleExchange exchange;  // what an exchange starts from
     EXPECT_EQ(exchange.Request.ScaleNumber, 0);
     EXPECT_EQ(exchange.Request.Command, 0);
     EXPECT_EQ(exchange.Request.SubCode, 0);
     EXPECT_EQ(exchange.Request.GoodsNumber, 0);
-    EXPECT_EQ(exchange.Record, nullptr);
-    EXPECT_FALSE(exchange.OnComplete);
-    EXPECT_FALSE(exchange.OnFailure);
+    EXPECT_TRUE(exchange.Request.HasData);
+    EXPECT_EQ(exchange.Record.Length, 0);
+    EXPECT_EQ(exchange.Chain, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include "CommandTable.h"
 #include "MainThreadPump.h"
 
 TVirtualScale& ScaleOn(int com) {
@@ -41,7 +42,18 @@ std::string Describe(const std::vector<THostByte>& bytes) {
     return text;
 }
 
-TPortHarness::TPortHarness() { MainThreadPump::Ensure(); }
+TPortHarness::TPortHarness() {
+    MainThreadPump::Ensure();
+    Port.SetSink(this);
+}
+
+void TPortHarness::ExchangeEnded(TExchangeResult result) {
+    if (ReadInto && result.Received.Length > 0) result.Received.CopyTo(ReadInto, ReadSize);
+    ++(result.Complete ? Completions : Failures);
+    HandlerTick = GetTickCount();
+    Last = std::move(result);
+    if (OnEnd) OnEnd(Last);
+}
 
 void TPortHarness::Open(int com) {
     Port.PortNumber = com;
@@ -54,20 +66,18 @@ TScaleExchange TPortHarness::Exchange(uint8_t command, uint8_t subCode, uint16_t
     exchange.Request.Command = command;
     exchange.Request.SubCode = subCode;
     exchange.Request.GoodsNumber = goods;
-    exchange.Record = static_cast<uint8_t*>(data);
-    exchange.OnComplete = [this] {
-        ++Completions;
-        HandlerTick = GetTickCount();
-    };
-    exchange.OnFailure = [this] {
-        ++Failures;
-        HandlerTick = GetTickCount();
-    };
+    const TCommandRow* row = FindCommand(command, subCode);
+    const uint32_t length = row ? row->Length : 0;
+    exchange.Request.HasData = data != nullptr;
+    const bool read = row && row->Direction == TDirection::Read;
+    if (data && !read) exchange.Record = TRecordBytes::Of(data, length);
+    ReadInto = read ? data : nullptr;
+    ReadSize = length;
     return exchange;
 }
 
-TExchangeResult TPortHarness::Run(uint8_t command, uint8_t subCode, uint16_t goods, void* data, DWORD timeoutMs) {
-    TExchangeResult result;
+TRunResult TPortHarness::Run(uint8_t command, uint8_t subCode, uint16_t goods, void* data, DWORD timeoutMs) {
+    TRunResult result;
     const int before = Completions + Failures;
     const int completionsBefore = Completions;
     const int failuresBefore = Failures;

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "VirtualScaleClient.h"
@@ -28,28 +29,43 @@ struct THostByte {
 std::vector<THostByte> HostBytes(TVirtualScale& scale);
 std::string Describe(const std::vector<THostByte>& bytes);
 
-struct TExchangeResult {
+struct TRunResult {
     bool Started = false;
     int Completions = 0;
     int Failures = 0;
-    DWORD Ms = 0;  // from StartExchange to the handler
+    DWORD Ms = 0;  // from StartExchange to the end
 };
 
-class TPortHarness {
+// The port's sink, as the operation layer is: each end counts into Completions / Failures, and
+// a read's bytes go into the buffer its exchange was made with (a record cut short included).
+class TPortHarness : public IExchangeSink {
 public:
     TPortHarness();
     TScaleComPort Port;
     int Completions = 0;
     int Failures = 0;
     DWORD HandlerTick = 0;
+    TExchangeResult Last;  // the last end
+    // Runs after each end has been counted (and its bytes put into the buffer).
+    std::function<void(const TExchangeResult&)> OnEnd;
 
     void Open(int com);
-    // An exchange with the scale's address whose handlers count into Completions / Failures.
+    // An exchange with the scale's address on data (a write sends a copy of it; null: none).
     TScaleExchange Exchange(uint8_t command, uint8_t subCode, uint16_t goods, void* data);
+    bool Start(uint8_t command, uint8_t subCode, uint16_t goods, void* data) {
+        return Port.StartExchange(Exchange(command, subCode, goods, data));
+    }
     // Starts one exchange and pumps until its handler has run (or timeoutMs passes).
-    TExchangeResult Run(uint8_t command, uint8_t subCode, uint16_t goods, void* data, DWORD timeoutMs = 5000);
+    TRunResult Run(uint8_t command, uint8_t subCode, uint16_t goods, void* data, DWORD timeoutMs = 5000);
     // Pumps until the handler count reaches count; answers whether it did.
     bool WaitHandlers(int count, DWORD timeoutMs);
+
+    void ChainProgressed(TChainReport) override {}
+    void ExchangeEnded(TExchangeResult result) override;
+
+private:
+    void* ReadInto = nullptr;  // the exchange under way's buffer, when it is a read
+    uint32_t ReadSize = 0;
 };
 
 // CPU time (user + kernel) of this process so far, in ms.

@@ -29,9 +29,8 @@ TEST(PortLifecycle, StartOnAClosedPortRaisesPortNotOpen) {
     TScaleComPort port;
     uint8_t weight[3];
     try {
-        TScaleExchange exchange;
-        exchange.Record = weight;
-        port.StartExchange(exchange);
+        (void)weight;
+        port.StartExchange(TScaleExchange());
         ADD_FAILURE() << "started on a closed port";
     } catch (const EScaleComPort& e) {
         EXPECT_EQ(std::string(e.what()), "Port not open");
@@ -54,7 +53,7 @@ TEST(PortLifecycle, OpensClosesAndOpensAgainOnAnotherNumber) {
         h.Open(step.Com);
         ASSERT_TRUE(h.Port.Active);
         TWeightData weight{};
-        const TExchangeResult r = h.Run(cmdGetWeight, 0, 0, &weight);
+        const TRunResult r = h.Run(cmdGetWeight, 0, 0, &weight);
         EXPECT_EQ(r.Completions, 1);
         EXPECT_EQ(TBytes(weight.Weight.Bytes, weight.Weight.Bytes + 3), step.Weight);
         h.Port.SetActive(false);

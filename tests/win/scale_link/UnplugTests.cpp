@@ -16,7 +16,7 @@ bool WaitReplugged(TVirtualScale& scale, DWORD timeoutMs) {
 void ExpectWeightExchangeWorks(TPortHarness& h, TVirtualScale& scale) {
     scale.SetWeight(0x00BEEF);
     TWeightData weight{};
-    const TExchangeResult r = h.Run(cmdGetWeight, 0, 0, &weight);
+    const TRunResult r = h.Run(cmdGetWeight, 0, 0, &weight);
     EXPECT_EQ(r.Completions, 1);
     EXPECT_EQ(weight.Weight.Get(), 0x00BEEFu);
 }
@@ -30,7 +30,7 @@ TEST(Unplug, DuringAnExchangeFailsOnTimeWithoutSpinningAndReopens) {
         scale.AddFault(TFaultAction::Unplug(step, 1500));
         TKeyTable keys{};
         const double cpuBefore = ProcessCpuMs();
-        const TExchangeResult r = h.Run(cmdGetKeys, 0, 0, &keys);
+        const TRunResult r = h.Run(cmdGetKeys, 0, 0, &keys);
         const double cpu = ProcessCpuMs() - cpuBefore;
         std::printf("[ measured ] unplug before step %d: OnFailure after %lu ms, process CPU %.0f ms\n", int(step),
                     (unsigned long)r.Ms, cpu);
@@ -61,7 +61,7 @@ TEST(Unplug, StartOnAPortWhoseDeviceIsGoneFailsAndTheThreadStaysCalm) {
     for (int i = 0; i < 2; ++i) {
         TWeightData weight{};
         const double cpuBefore = ProcessCpuMs();
-        const TExchangeResult r = h.Run(cmdGetWeight, 0, 0, &weight);
+        const TRunResult r = h.Run(cmdGetWeight, 0, 0, &weight);
         const double cpu = ProcessCpuMs() - cpuBefore;
         std::printf("[ measured ] start while unplugged: OnFailure after %lu ms, process CPU %.0f ms\n",
                     (unsigned long)r.Ms, cpu);
