@@ -15,7 +15,7 @@ HRESULT TBilanco::GetLastExchange(TBilancoExchangeEnd* end) {
             return S_OK;
         }
         // The port follows a transfer's exchanges with its progress (at most 50 ms behind).
-        *end = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
+        *end = ExchangeEndRecord(Data.Session->Port->LastExchange(), Data.Session->Port->ExchangesEnded());
         return S_OK;
     });
 }
@@ -34,7 +34,7 @@ HRESULT TBilanco::GetLastFailure(TBilancoFailure* failure) {
 HRESULT TBilanco::GetOpenError(DWORD* systemError) {
     return ComFirewall([&]() -> HRESULT {
         if (!systemError) return E_POINTER;
-        *systemError = Data.Session ? Data.Session->Port->OpenError : 0;
+        *systemError = Data.Session ? Data.Session->Port->OpenError() : 0;
         return S_OK;
     });
 }
@@ -42,7 +42,7 @@ HRESULT TBilanco::GetOpenError(DWORD* systemError) {
 HRESULT TBilanco::SetTrace(BOOL on, DWORD capacity) {
     return ComFirewall([&]() -> HRESULT {
         if (!Data.Session) return E_UNEXPECTED;  // before Init or after Done
-        Data.Session->Port->Trace.Enable(on != FALSE, capacity);
+        Data.Session->Port->Trace().Enable(on != FALSE, capacity);
         return S_OK;
     });
 }
@@ -52,7 +52,7 @@ HRESULT TBilanco::TakeTrace(TBilancoTraceEvent* events, DWORD capacity, DWORD* t
         if (!taken || (!events && capacity > 0)) return E_POINTER;
         *taken = 0;
         if (!Data.Session) return E_UNEXPECTED;
-        *taken = Data.Session->Port->Trace.Take(events, capacity);
+        *taken = Data.Session->Port->Trace().Take(events, capacity);
         return S_OK;
     });
 }
@@ -65,12 +65,12 @@ HRESULT TBilanco::GetLine(TBilancoLine* line) {
         line->Size = sizeof(*line);
         if (!Data.Session) return S_OK;
         const TScaleComPort& port = *Data.Session->Port;
-        line->NinthBit = port.NinthBit.Mode;
-        line->Why = port.NinthBit.Learnt;
-        line->Choice = uint8_t(port.NinthBitChoice);
-        line->Answered = port.NinthBit.Answered ? 1 : 0;
-        line->BothTried = port.NinthBit.BothTried ? 1 : 0;
-        line->Switches = port.NinthBit.Switches;
+        line->NinthBit = port.NinthBit().Mode;
+        line->Why = port.NinthBit().Learnt;
+        line->Choice = uint8_t(port.NinthBitChoice());
+        line->Answered = port.NinthBit().Answered ? 1 : 0;
+        line->BothTried = port.NinthBit().BothTried ? 1 : 0;
+        line->Switches = port.NinthBit().Switches;
         return S_OK;
     });
 }
@@ -79,7 +79,7 @@ HRESULT TBilanco::SetNinthBit(DWORD choice) {
     return ComFirewall([&]() -> HRESULT {
         if (choice > DWORD(TNinthBitChoice::Emulated)) return E_INVALIDARG;
         if (!Data.Session) return E_UNEXPECTED;
-        Data.Session->Port->NinthBitChoice = TNinthBitChoice(choice);
+        Data.Session->Port->ChooseNinthBit(TNinthBitChoice(choice));
         return S_OK;
     });
 }

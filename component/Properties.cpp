@@ -64,7 +64,7 @@ constexpr bool R = false;      // read only
 // The rows stand in the order the host addresses the properties by: name, field and width,
 // conversion, written by scripts or read only.
 const TPropertyRow PropertyTable[] = {
-    {"НомерПорта", FIELD(Session->Port->PortNumber), C::Integer, R},
+    {"НомерПорта", NO_FIELD, C::PortNumber, R},
     {"НомерВесов", FIELD(ScaleNumber), C::ScaleNumber, W},
     {"НомерТовара", FIELD(CurrentGoods.Number), C::GoodsNumber, W},
     {"ВидТовара", FIELD(CurrentGoods.Kind), C::Integer, W},
@@ -119,11 +119,7 @@ int TProperties::Get(long index, VARIANT* value) {
         case C::ScaleNumber:
         case C::GoodsNumber:
         case C::IconStyle: {
-            int32_t n;
-            {
-                n = ReadInteger(field, row.Width);
-            }
-            PutInteger(value, n);
+            PutInteger(value, ReadInteger(field, row.Width));
             return 0;
         }
         case C::Price: PutDouble(value, PriceToDouble(*static_cast<const uint32_t*>(field))); return 0;
@@ -136,19 +132,11 @@ int TProperties::Get(long index, VARIANT* value) {
             return 0;
         }
         case C::Text: {
-            std::string text;
-            {
-                text = OemFieldToText(static_cast<const char*>(field), row.Width);
-            }
-            PutText(value, text);
+            PutText(value, OemFieldToText(static_cast<const char*>(field), row.Width));
             return 0;
         }
         case C::LabelFormat: {
-            TLabelFormat format;
-            {
-                format = *static_cast<const TLabelFormat*>(field);
-            }
-            PutText(value, FormatLabelFormat(format));
+            PutText(value, FormatLabelFormat(*static_cast<const TLabelFormat*>(field)));
             return 0;
         }
         case C::Information: {
@@ -164,6 +152,7 @@ int TProperties::Get(long index, VARIANT* value) {
         }
         case C::Tip: PutText(value, d.Session->TrayIcon->GetTip()); return 0;
         case C::EventSource: PutText(value, *static_cast<const std::string*>(field)); return 0;
+        case C::PortNumber: PutInteger(value, d.Session->Port->PortNumber()); return 0;
         }
         return 1;
     } catch (...) {
@@ -258,6 +247,7 @@ int TProperties::Set(long index, VARIANT* value) {
                     Host.ReportError(BadEventSource);
             }
             return 0;
+        case C::PortNumber: return 1;  // read only (refused above)
         }
         return 1;
     } catch (...) {

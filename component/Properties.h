@@ -21,6 +21,7 @@ enum class TPropertyConversion : uint8_t {
     Information,  // the information lines as the host's value list
     Tip,          // the progress icon's tip
     EventSource,  // the script's text as it is; an empty, too long or broken one is refused with a report
+    PortNumber,   // the port's number, read only
 };
 
 struct TPropertyRow {

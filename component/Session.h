@@ -11,6 +11,8 @@
 class TScaleComPort;
 class TProgressTrayIcon;
 
+class IExchangeSink;
+
 struct TSession {
     TSession() = default;
     ~TSession();  // where the tray icon is a complete type
@@ -28,3 +30,13 @@ struct TSession {
     std::unique_ptr<std::vector<std::string>> InfoLines;  // ANSI text, each at most 48 characters
     TVariant AppObject;                                   // the host's application object, read on first use
 };
+
+// What Init makes for the host's connection: the host's references, the port (its exchanges
+// told to sink), the goods list, the progress icon and the information lines. Made whole or not
+// at all (an exception leaves nothing behind). The main-thread queue serves the host's window
+// from then on.
+std::unique_ptr<TSession> BeginSession(IDispatch* connection, IExchangeSink& sink);
+// Gives everything back in the order it always went: the host's references, the port, the
+// icon, the lists, the cached application object. The port must be closed (Done closes it).
+void EndSession(std::unique_ptr<TSession> session);
+

@@ -36,11 +36,11 @@ void TOperations::RecordFailure(TPending kind) {
     std::strncpy(failure.EventName, EndEventName(kind), sizeof(failure.EventName) - 1);
     // An exchange that failed while the port was open ended this operation; with the port
     // closed, the close cut the chain between two exchanges.
-    failure.PortClosed = Data.Session->Port->Active ? 0 : 1;
+    failure.PortClosed = Data.Session->Port->Active() ? 0 : 1;
     const bool receive = kind == TPending::ReceiveGoods;
     const bool send = kind == TPending::SendGoods;
     failure.Operation = receive ? boReceive : send ? boSend : boSingle;
-    failure.Exchange = ExchangeEndRecord(Data.Session->Port->LastExchange, Data.Session->Port->ExchangesEnded);
+    failure.Exchange = ExchangeEndRecord(Data.Session->Port->LastExchange(), Data.Session->Port->ExchangesEnded());
     if (receive || send) {
         // With the port closed, the exchange the transfer had set up last never ran: it counts
         // as the failed one all the same.

@@ -98,7 +98,7 @@ void TOperations::Reset() {
 }
 
 bool TOperations::CheckPortOpen() {
-    if (Data.Session->Port->Active) return true;
+    if (Data.Session->Port->Active()) return true;
     Host.ReportError(PortNotOpen);
     return false;
 }
@@ -174,16 +174,16 @@ int32_t TOperations::StartSingle(TPending kind, void* record, uint32_t size) {
 }
 
 int32_t TOperations::OpenPort(int32_t portNumber) {
-    Data.Session->Port->PortNumber = uint8_t(portNumber);
     // Inside Done's own close, or a close's wait before the old thread has let go of the device.
+    // The port's number changes only when a port is opened: an open one keeps its own.
     if (Machine.Apply(TOperationEvent::OpenAsked).Actions & opRefuse) return 0;
     try {
-        Data.Session->Port->SetActive(true);
+        Data.Session->Port->Open(uint8_t(portNumber));
         return 1;
     } catch (const EScaleComPort& error) {
         // A device that is missing or held says nothing (the script sees 0); one that opened but
         // refused a setting is named, since the cable and the scale are not to blame.
-        if (error.Refused != TPortSetting::None) Host.ReportError(SettingRefused(error.Refused, Data.Session->Port->PortNumber));
+        if (error.Refused != TPortSetting::None) Host.ReportError(SettingRefused(error.Refused, Data.Session->Port->PortNumber()));
         return 0;
     } catch (...) {
         return 0;
@@ -228,14 +228,14 @@ void TOperations::ClosePortAndEnd() {
     if (!Data.Session) return;
     // Held here: a handler inside the wait may run Done, which lets go of the member.
     std::shared_ptr<TScaleComPort> port = Data.Session->Port;
-    if (!port->Active) {
+    if (!port->Active()) {
         // Nested in a close under way (or simply closed): that close ends what is pending.
         Carry(Machine.Apply(TOperationEvent::CloseOfClosedPort));
         return;
     }
     const uint32_t mark = Machine.Apply(TOperationEvent::CloseBegins).Mark;
     try {
-        port->SetActive(false);
+        port->Close();
     } catch (...) {}
     Carry(Machine.Apply(TOperationEvent::CloseWaitOver, TPending::None, mark));
 }

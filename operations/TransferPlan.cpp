@@ -22,7 +22,8 @@ TTransferPlan TTransferPlan::Send(uint8_t scaleNumber, uint8_t mask, uint8_t lin
     // The total weight is the scale's to keep: a send never writes it.
     TTransferPlan plan(TTransferDirection::Send, scaleNumber, uint8_t(mask & ~partTotal), lineCount);
     plan.Entries.reserve(list.size());
-    for (const auto& entry : list) plan.Entries.push_back({entry->Number, entry->Main, entry->Lines});
+    for (const auto& entry : list)
+        plan.Entries.push_back({entry->Number, entry->Main, entry->Lines});
     plan.GoodsLeft = uint16_t(list.size());
     plan.Step();
     return plan;

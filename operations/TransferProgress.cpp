@@ -17,7 +17,8 @@ void TTransferProgress::Begin(TTransferDirection direction, uint8_t mask, uint8_
 }
 
 void TTransferProgress::Apply(const TChainReport& report, TGoodsList& list) {
-    for (const TChainStep& step : report.Steps) ApplyStep(step, list);
+    for (const TChainStep& step : report.Steps)
+        ApplyStep(step, list);
     if (report.NextSet) Current = report.Next;
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
+#include "ReadTiming.h"
 
 // "\\.\COM" followed by the number in decimal, without leading zeros.
 std::string ScaleDevicePath(int32_t portNumber);
@@ -18,13 +19,7 @@ uint32_t DcbFlagsWord(const DCB& dcb);
 
 constexpr uint32_t ScaleDcbFlags = 0x1011;
 
-// A read of n bytes blocks until they have come, or one slice has passed, or, once a byte has
-// come, a gap without the next: the exchange thread reads slice after slice until the silence
-// limit, and counts the silence from the return of the read that brought the last byte (at most
-// a gap after it). Slices, not one read of the whole limit: a vanished device makes Wine spin
-// inside a read until it ends. A write of n bytes may take 4 * n + 250 ms.
-constexpr uint32_t ReadSlice = 100;  // ms
-constexpr uint32_t ReadGap = 20;     // ms; a byte takes 1.15 ms at 9600 baud
+// The port's time-outs: reads as ReadTiming.h says (ReadSlice, ReadGap), writes 4 * n + 250 ms.
 COMMTIMEOUTS ScaleTimeouts();
 
 // Sets the device's line settings to lineState with its parity replaced (lineState keeps the new

@@ -8,6 +8,14 @@
 #pragma once
 #include <cstdint>
 
+// A read of n bytes blocks until they have come, or one slice has passed, or, once a byte has
+// come, a gap without the next: the exchange reads slice after slice until the silence limit,
+// and counts the silence from the return of the read that brought the last byte (at most a gap
+// after it). Slices, not one read of the whole limit: a vanished device makes Wine spin inside a
+// read until it ends. A write of n bytes may take 4 * n + 250 ms.
+constexpr uint32_t ReadSlice = 100;  // ms
+constexpr uint32_t ReadGap = 20;     // ms; a byte takes 1.15 ms at 9600 baud
+
 constexpr uint32_t LineByteUs = 1146;  // one byte at 9600 baud, 11 bits
 
 struct TReadTimes {

@@ -4,28 +4,26 @@
 #include "PortClaim.h"
 #include "ScaleCommThread.h"
 
-TScaleComPort::TScaleComPort()
-    : XoffLimit(InQueueSize / 2),
-      XonLimit(InQueueSize / 4 * 3),
-      Shared(std::make_shared<TLineShared>()),
-      Trace(Shared->Trace),
-      NinthBit(Shared->NinthBit) {}
+TScaleComPort::TScaleComPort() : Shared(std::make_shared<TLineShared>()) {}
 
-TScaleComPort::~TScaleComPort() {
-    if (Active) Close();
+TScaleComPort::~TScaleComPort() { Close(); }
+
+TWireTrace& TScaleComPort::Trace() { return Shared->Trace; }
+const TNinthBitState& TScaleComPort::NinthBit() const { return Shared->NinthBit; }
+
+void TScaleComPort::Open(int32_t portNumber) {
+    if (IsActive) return;
+    Number = portNumber;
+    OpenDevice();
 }
 
-void TScaleComPort::SetActive(bool value) {
-    if (value == Active) return;
-    // Each step sets Active itself: Close may run handlers that open the port again or destroy it.
-    if (value) {
-        Open();
-    } else {
-        Close();
-    }
+// Sets IsActive itself before it waits: the wait may run handlers that open the port again or
+// destroy it.
+void TScaleComPort::Close() {
+    if (IsActive) CloseDevice();
 }
 
-std::string TScaleComPort::DevicePath() const { return ScaleDevicePath(PortNumber); }
+std::string TScaleComPort::DevicePath() const { return ScaleDevicePath(Number); }
 
 namespace {
 
@@ -73,24 +71,25 @@ TPortSetting RefusedEvenOdd(HANDLE device, DCB& dcb) {
 // Auto line that takes mark and space, even and odd are asked too (a deaf scale is then asked
 // with them), and the line is back on space parity.
 TPortSetting TScaleComPort::ChooseNinthBit(HANDLE device, DCB& dcb) {
-    if (NinthBitChoice == TNinthBitChoice::MarkSpace) {
-        NinthBit.Reset(TNinthBitMode::MarkSpace, TNinthBitLearnt::Forced, false);
+    TNinthBitState& ninthBit = Shared->NinthBit;
+    if (NinthBitWay == TNinthBitChoice::MarkSpace) {
+        ninthBit.Reset(TNinthBitMode::MarkSpace, TNinthBitLearnt::Forced, false);
         return RefusedMarkSpace(device, dcb);
     }
-    if (NinthBitChoice == TNinthBitChoice::Emulated) {
-        NinthBit.Reset(TNinthBitMode::Emulated, TNinthBitLearnt::Forced, false);
+    if (NinthBitWay == TNinthBitChoice::Emulated) {
+        ninthBit.Reset(TNinthBitMode::Emulated, TNinthBitLearnt::Forced, false);
         return RefusedEvenOdd(device, dcb);
     }
     const TPortSetting markSpace = RefusedMarkSpace(device, dcb);
     if (markSpace != TPortSetting::None) {
-        NinthBit.Reset(TNinthBitMode::Emulated, TNinthBitLearnt::DriverRefused, false);
+        ninthBit.Reset(TNinthBitMode::Emulated, TNinthBitLearnt::DriverRefused, false);
         // A driver that refuses even and odd too cannot make the ninth bit at all: the report
         // names what it refused first.
         return RefusedEvenOdd(device, dcb) == TPortSetting::None ? TPortSetting::None : markSpace;
     }
     const bool evenOdd = RefusedEvenOdd(device, dcb) == TPortSetting::None;
     if (!SetDeviceParity(device, dcb, SPACEPARITY)) return TPortSetting::SpaceParity;
-    NinthBit.Reset(TNinthBitMode::MarkSpace, TNinthBitLearnt::DriverTook, evenOdd);
+    ninthBit.Reset(TNinthBitMode::MarkSpace, TNinthBitLearnt::DriverTook, evenOdd);
     return TPortSetting::None;
 }
 
@@ -107,33 +106,33 @@ bool TScaleComPort::DeviceHeldByLeftThread(const std::string& path) {
     return held;
 }
 
-void TScaleComPort::Open() {
+void TScaleComPort::OpenDevice() {
     const std::string path = DevicePath();
-    RefusedSetting = TPortSetting::None;
-    NinthBit.Reset(TNinthBitMode::None, TNinthBitLearnt::None, false);
+    Refused = TPortSetting::None;
+    Shared->NinthBit.Reset(TNinthBitMode::None, TNinthBitLearnt::None, false);
     // The thread's handlers need the main thread's queue; without its signal no thread may run.
     if (!MainThreadQueue::Ready()) throw EScaleComPort("Cannot open port '" + path + "'");
     if (DeviceHeldByLeftThread(path)) {
-        OpenError = ERROR_ACCESS_DENIED;  // what Windows answers for a device that is held
+        SystemError = ERROR_ACCESS_DENIED;  // what Windows answers for a device that is held
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
     // Before the device: a second opener refused here touches neither the line nor its settings.
     TUniqueHandle claim;
     if (!ClaimPort(path, claim)) {
-        OpenError = ERROR_ACCESS_DENIED;  // held by another port: what Windows answers for it
+        SystemError = ERROR_ACCESS_DENIED;  // held by another port: what Windows answers for it
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
     // Without overlapped I/O: the exchange thread's reads block until their bytes have come,
     // which wakes it sooner than a pending overlapped read does.
     TFileHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!device) {
-        OpenError = GetLastError();  // kept for diagnostics: no such port, or held by another program
+        SystemError = GetLastError();  // kept for diagnostics: no such port, or held by another program
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
-    OpenError = 0;
+    SystemError = 0;
     auto refuse = [&](TPortSetting setting) {
-        OpenError = GetLastError();
-        RefusedSetting = setting;
+        SystemError = GetLastError();
+        Refused = setting;
         throw EScaleComPort("Port '" + path + "' refused " + SettingName(setting), setting);
     };
 
@@ -148,7 +147,7 @@ void TScaleComPort::Open() {
     if (!SetCommState(device.Get(), &dcb)) refuse(TPortSetting::LineState);
     const TPortSetting ninthBit = ChooseNinthBit(device.Get(), dcb);
     if (ninthBit != TPortSetting::None) {
-        NinthBit.Reset(TNinthBitMode::None, TNinthBitLearnt::None, false);
+        Shared->NinthBit.Reset(TNinthBitMode::None, TNinthBitLearnt::None, false);
         refuse(ninthBit);
     }
     COMMTIMEOUTS timeouts = ScaleTimeouts();
@@ -156,22 +155,22 @@ void TScaleComPort::Open() {
 
     auto thread = std::make_shared<TScaleCommThread>(static_cast<IExchangeSink&>(*this), Shared, device.Release(), dcb, std::move(claim));
     if (!thread->Ready() || !thread->Resume(thread)) {  // closes the device
-        OpenError = GetLastError();
+        SystemError = GetLastError();
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
     Thread = std::move(thread);
     ThreadPath = path;
-    Active = true;
+    IsActive = true;
     // No pause here: the thread's events exist before it runs, so a start may follow at once.
 }
 
-void TScaleComPort::Close() {
+void TScaleComPort::CloseDevice() {
     // A handler inside the wait may let go of the port (the component's Done): a port owned
     // through a shared pointer stays until the close is over.
     std::shared_ptr<TScaleComPort> keep = weak_from_this().lock();
     std::shared_ptr<TScaleCommThread> thread = std::move(Thread);
     const std::string path = ThreadPath;
-    Active = false;
+    IsActive = false;
     if (!thread) return;
     std::shared_ptr<std::atomic<bool>> holdsDevice = thread->HoldsDevice();
     thread->Stop();
@@ -201,7 +200,7 @@ void TScaleComPort::Close() {
 }
 
 bool TScaleComPort::StartExchange(TScaleExchange exchange) {
-    if (!Active || !Thread) throw EScaleComPort("Port not open");
+    if (!IsActive || !Thread) throw EScaleComPort("Port not open");
     return Thread->TryBegin(exchange);
 }
 
@@ -209,8 +208,8 @@ void TScaleComPort::NoteEnds(TScaleCommThread& thread) {
     TExchangeEnd last;
     const uint32_t ended = thread.TakeEnds(last);
     if (ended == 0) return;
-    LastExchange = last;
-    ExchangesEnded += ended;
+    LastEnd = last;
+    EndCount += ended;
 }
 
 void TScaleComPort::ChainProgressed(TChainReport report) {
@@ -220,10 +219,10 @@ void TScaleComPort::ChainProgressed(TChainReport report) {
 
 void TScaleComPort::ExchangeEnded(TExchangeResult result) {
     // The sink may close the port, or destroy it, or start the next exchange while it runs.
-    LastExchange = result.End;
+    LastEnd = result.End;
     if (Thread) {
         TExchangeEnd last;
-        ExchangesEnded += Thread->TakeEnds(last);
+        EndCount += Thread->TakeEnds(last);
     }
     if (Sink) Sink->ExchangeEnded(std::move(result));
 }

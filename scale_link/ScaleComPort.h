@@ -61,33 +61,35 @@ public:
     TScaleComPort(const TScaleComPort&) = delete;
     TScaleComPort& operator=(const TScaleComPort&) = delete;
 
-    bool Active = false;
-    int32_t PortNumber = 0;
-    const int32_t InQueueSize = 8192;
-    const int32_t XoffLimit;
-    const int32_t XonLimit;
-    const int32_t OutQueueSize = 8192;
+    static constexpr int32_t InQueueSize = 8192;
+    static constexpr int32_t OutQueueSize = 8192;
+    static constexpr int32_t XoffLimit = InQueueSize / 2;
+    static constexpr int32_t XonLimit = InQueueSize / 4 * 3;
+
+    bool Active() const { return IsActive; }
+    // The port last asked for (Open): the open one, or the one that would not open.
+    int32_t PortNumber() const { return Number; }
 
     // Field diagnostics, main thread. LastExchange and ExchangesEnded follow the thread's word of
     // each end: before the sink hears of it, and with a chain's progress. OpenError by Open (0
-    // after a good open). Trace is fed by the exchange thread (see WireTrace.h).
-    TExchangeEnd LastExchange;
-    uint32_t ExchangesEnded = 0;
-    uint32_t OpenError = 0;
-    TPortSetting RefusedSetting = TPortSetting::None;  // by the last open; None after a good one
-private:
-    const std::shared_ptr<TLineShared> Shared;  // never null; shared with the threads
-public:
-    TWireTrace& Trace;
+    // after a good open), RefusedSetting too (None after a good one). The trace is fed by the
+    // exchange thread (see WireTrace.h) and guards itself.
+    const TExchangeEnd& LastExchange() const { return LastEnd; }
+    uint32_t ExchangesEnded() const { return EndCount; }
+    uint32_t OpenError() const { return SystemError; }
+    TPortSetting RefusedSetting() const { return Refused; }
+    TWireTrace& Trace();
+
     // The ninth bit: how the next Open makes it (main thread), and how the open port makes it
     // (LineNinthBit.h). Auto: mark and space when the driver takes them; even/odd per byte when
     // it refuses them, or when the scale stays deaf to its address with mark and space and
     // answers with even/odd (the port keeps that way until it is closed).
-    TNinthBitChoice NinthBitChoice = TNinthBitChoice::Auto;
-    TNinthBitState& NinthBit;
+    void ChooseNinthBit(TNinthBitChoice choice) { NinthBitWay = choice; }
+    TNinthBitChoice NinthBitChoice() const { return NinthBitWay; }
+    const TNinthBitState& NinthBit() const;
 
-    // Opens (true) or closes (false) the device unless Active already equals value.
-    // Open raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false, also
+    // Open opens COMn unless the port is open already (then it does nothing, and the number
+    // stays the open port's). It raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false, also
     // when the thread or one of its events cannot be made, while a thread this port let go
     // of (see Close) still holds the same device, and while any other port, in this process or
     // another, holds it (its claim, PortClaim.h): the two would share the line (Wine lets a
@@ -96,7 +98,7 @@ public:
     // "Port '\\.\COMn' refused <setting>" with Refused naming it, and is closed again; a
     // refused mark or space parity only when even and odd are refused too, or the choice is
     // MarkSpace.
-    // Close blocks until the exchange thread ends, running queued handlers meanwhile: an
+    // Close does nothing on a closed port. It blocks until the exchange thread ends, running queued handlers meanwhile: an
     // exchange under way finishes or times out first and its handler runs inside the close.
     // If the wait fails, the thread is let go of: it ends by itself once its exchange has run
     // out, runs no handler, and Open refuses its device until then.
@@ -104,7 +106,8 @@ public:
     // it sees a closed port (and may open it again, or destroy the port), and the device is
     // released before the handler runs. Closed from inside its own handler, the port lets the
     // thread end by itself once the handler returns, and releases the device at once.
-    void SetActive(bool value);
+    void Open(int32_t portNumber);
+    void Close();
 
     // Who hears of the exchanges (main thread); null: nobody, so a thread that outlives its
     // port's owner runs none of the owner's code.
@@ -120,16 +123,24 @@ public:
     std::string DevicePath() const;
 
 private:
-    void Open();
+    void OpenDevice();
     TPortSetting ChooseNinthBit(HANDLE device, DCB& dcb);
     // True while a thread this port let go of still holds the device at path.
     bool DeviceHeldByLeftThread(const std::string& path);
-    void Close();
+    void CloseDevice();
     // The thread's word (main thread): notes its ends, then tells the sink.
     void ChainProgressed(TChainReport report) override;
     void ExchangeEnded(TExchangeResult result) override;
     // Takes the ends the thread has noted into LastExchange and ExchangesEnded.
     void NoteEnds(TScaleCommThread& thread);
+    bool IsActive = false;
+    int32_t Number = 0;
+    TExchangeEnd LastEnd;
+    uint32_t EndCount = 0;
+    uint32_t SystemError = 0;
+    TPortSetting Refused = TPortSetting::None;
+    TNinthBitChoice NinthBitWay = TNinthBitChoice::Auto;
+    const std::shared_ptr<TLineShared> Shared;  // never null; shared with the threads
     IExchangeSink* Sink = nullptr;
     std::shared_ptr<TScaleCommThread> Thread;
     // The threads this port let go of that had not ended, with their device paths: main thread.

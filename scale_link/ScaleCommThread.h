@@ -1,7 +1,8 @@
-// TScaleCommThread: the exchange thread of one open port. It owns the device handle and does
-// all I/O on it, blocking, on a handle opened without overlapped I/O: a read asks for the bytes
-// the exchange is due next and wakes when they have come or the silence limit has passed. The
-// decisions of an exchange come from TExchangeMachine.
+// TScaleCommThread: the exchange thread of one open port. It owns the device (TComLine) and
+// does all I/O on it, blocking, on a handle opened without overlapped I/O: a read asks for the
+// bytes the exchange is due next and wakes when they have come or the silence limit has passed.
+// The exchange itself is TExchangeRunner's (the machine's decisions carried out on the line);
+// this thread starts it, stops, and tells the main thread.
 //
 // Threading contract:
 // - Created, begun, stopped and waited for only by its owner (the port) on the main thread. Its
@@ -24,7 +25,8 @@
 #include <memory>
 #include "Owners.h"
 #include "ExchangeChain.h"
-#include "ExchangeMachine.h"
+#include "ComLine.h"
+#include "ExchangeRunner.h"
 #include "LineNinthBit.h"
 #include "LineSettings.h"
 #include "WireTrace.h"
@@ -38,14 +40,13 @@ struct TLineShared {
     TNinthBitState NinthBit;
 };
 
-class TScaleCommThread {
+class TScaleCommThread : private IRunnerOwner {
 public:
     // Creates the events and then the thread, suspended; Resume starts it. owner hears of the
     // exchanges on the main thread (until Detach). The thread takes ownership of handle and of
     // the port's claim on it (PortClaim.h) and closes both when it releases the device. If an
     // event or the thread cannot be made, no thread exists (Ready is false) and the destructor
-    // closes them. lineState is what the owner last wrote to the device; the thread switches
-    // parity from its own copy of it.
+    // closes them. lineState is what the owner last wrote to the device.
     TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared, HANDLE handle, const DCB& lineState,
                      TUniqueHandle claim = TUniqueHandle());
     // The thread must have ended before the object goes: its owner waits for it
@@ -62,7 +63,7 @@ public:
 
     // Main thread: begins the exchange, unless one is under way, or signalled and not yet
     // taken, or a chain runs (false: nothing changed, the exchange is left as it was). The
-    // thread drops both queues and sets mark parity for the address byte first.
+    // exchange drops both queues and sets mark parity for the address byte first.
     bool TryBegin(TScaleExchange& exchange);
     // True until the device is released (the thread's end, or a stop inside its handler); the
     // owner may keep it past the thread's life.
@@ -82,8 +83,7 @@ public:
     // Main thread: waits for the thread to end, serving the call queue meanwhile (its handlers
     // run inside the wait). False: it is not known to have ended.
     bool WaitServingQueue();
-    // Main thread, once the thread has ended (or between posts): what the owner has not heard
-    // of the chain yet.
+    // Main thread: what the owner has not heard of the chain yet.
     TChainReport TakeReport();
     // Main thread: how many exchanges have ended since the last call, and the last of them.
     uint32_t TakeEnds(TExchangeEnd& last);
@@ -91,54 +91,29 @@ public:
 private:
     static DWORD WINAPI ThreadProc(void* self);
     void Execute();
-    void RunExchange();
-    void RunOneExchange(bool followsChainStep);
-    void ReadDue();
-    void SetReadSlice(uint32_t slice);
-    bool ByteFollowsEnd(bool settle);
-    bool QueryLine(uint32_t& queued);
-    void WaitOutSilence();
-    void SwitchParity(uint8_t parity);
-    void SendBytes(const uint8_t* bytes, uint32_t count, bool address);
-    void SendEmulated(const uint8_t* bytes, uint32_t count, bool address);
-    void NoteAddressAnswered();
-    bool RetryEmulated();
-    void GiveUpTrial();
-    void Perform(const TExchangeAction& action, const uint8_t* received, bool address = false);
-    void RunHandler(bool complete);
-    bool ContinueChain();
-    void NoteEnd();
-    void PostProgress();
-    void PostDueProgress();
-    void WriteBytes(const uint8_t* buffer, uint32_t count);
-    void Purge(bool input, bool output);
+    void RunHandler(const TRunOutcome& outcome);
     void ReleaseDevice();
+    // The runner's word (this thread).
+    bool Stopping() const override { return StopAsked; }
+    void Started() override { StartSignalled = false; }
+    void StepCompleted(const TChainStep& step, bool nextSet, const TExchangeRequest& next) override;
+    void ExchangeEnded(const TExchangeEnd& end) override;
+    void ProgressDue() override;
 
     IExchangeSink* Owner;  // main thread only; null once detached
     const std::shared_ptr<TLineShared> Shared;
-    TWireTrace& Trace;
-    TNinthBitState& NinthBit;
     std::shared_ptr<TScaleCommThread> SelfRef;  // from Resume until the thread takes it
-    std::atomic<uint8_t> State{0};
-    // True from TryBegin's signal until the thread has taken it (State is still 0 then). The
-    // thread looks at it before it sleeps, so the start event is set only for a sleeping thread.
+    // True from TryBegin's signal until the exchange has taken it (the runner's State is still 0
+    // then). The thread looks at it before it sleeps, so the start event is set only for a
+    // sleeping thread.
     std::atomic<bool> StartSignalled{false};
     std::atomic<bool> Sleeping{false};  // the thread waits (or is about to) on the start event
-    TFileHandle Handle;
-    TUniqueHandle Claim;  // the port's claim on the device, let go of together with Handle
-    // The line settings last written to Handle: the main thread's TryBegin and this thread's
-    // exchange take turns with it, never at once.
-    DCB LineState;
+    TComLine Line;
+    TExchangeRunner Runner;
     TUniqueHandle StopEvent;
     TUniqueHandle StartEvent;
-    // The exchange under way: written by TryBegin while idle, then this thread's.
-    TExchangeRequest Request;
-    TRecordBytes Record;     // a write: what it sends; a read: what has come (Filled bytes)
-    uint32_t Filled = 0;
-    std::unique_ptr<TExchangeChain> Chain;
+    TScaleExchange Pending;                 // written by TryBegin while idle, taken by the thread
     std::atomic<bool> ChainRunning{false};  // from TryBegin of a chain until it has ended
-    bool ChainGoesOn = false;            // this thread: the chain has set up its next exchange
-    uint32_t Slice = ReadSlice;          // this thread: the read time-out in force (ms)
     // What the owner has not heard of yet (TakeReport), and the ends so far, under ReportLock:
     // this thread adds, the main thread takes.
     TCriticalSection ReportLock;
@@ -146,29 +121,11 @@ private:
     TExchangeEnd LastEnd;
     uint32_t EndsNoted = 0;
     std::atomic<bool> ProgressPosted{false};  // a progress post is queued and has not run
-    uint32_t LastProgressPost = 0;       // this thread: when the chain's progress was last posted
-    bool ProgressDue = false;            // this thread: progress to post once the exchange waits on its data
 
-    TExchangeMachine Machine;
     TUniqueHandle Thread;
     TUniqueHandle HandlerDone;  // signalled by the main thread when a handler call has run
-    // One read's bytes: the rest of the longest record and the end byte behind it.
-    uint8_t Received[128];
     bool InHandler = false;     // main thread only
-    bool ParityRefused = false;  // this exchange: a parity switch failed, nothing more is sent
-    bool LineDown = false;       // the driver's last answer about the line was a failure
     std::shared_ptr<std::atomic<bool>> DeviceHeld = std::make_shared<std::atomic<bool>>(true);
-    // The parity this exchange has set for the bytes it sends, for the wire trace (Wine's
-    // GetCommState on a pty does not give it back).
-    uint8_t SendParity = MARKPARITY;
-    // This thread: the ninth bit. Emulating: even/odd per byte (else mark/space). OnTrial: the
-    // exchange under way asks a scale deaf to mark/space once more with even/odd. Retrying: it
-    // starts again so. LineBusyUntil: when the bytes of the last write have left the line
-    // (performance-counter microseconds): a parity switch waits for it.
-    bool Emulating = false;
-    bool OnTrial = false;
-    bool Retrying = false;
-    int64_t LineBusyUntil = 0;
-    std::atomic<bool> Stopping{false};  // Stop was called (on the main thread)
+    std::atomic<bool> StopAsked{false};  // Stop was called (on the main thread)
     std::atomic<bool> Detached{false};
 };

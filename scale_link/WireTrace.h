@@ -16,20 +16,21 @@
 #include <deque>
 #include "BilancoDiagnostics.h"
 #include "Owners.h"
+#include "TraceSink.h"
 
-class TWireTrace {
+class TWireTrace : public ITraceSink {
 public:
     static constexpr uint32_t DefaultCapacity = 65536;
 
-    bool On() const { return Enabled.load(std::memory_order_relaxed); }
+    bool On() const override { return Enabled.load(std::memory_order_relaxed); }
 
     // On: starts a fresh trace (time 0 is now). Off: drops what was not taken.
     void Enable(bool on, uint32_t capacity);
 
-    void RecordSent(const uint8_t* bytes, uint32_t count, uint8_t parity);
-    void RecordReceived(const uint8_t* bytes, uint32_t count);
-    void RecordExchangeBegins(uint8_t scaleNumber, uint8_t command, uint8_t subCode, uint16_t goodsNumber);
-    void RecordExchangeEnds(uint8_t cause, uint8_t step);
+    void RecordSent(const uint8_t* bytes, uint32_t count, uint8_t parity) override;
+    void RecordReceived(const uint8_t* bytes, uint32_t count) override;
+    void RecordExchangeBegins(uint8_t scaleNumber, uint8_t command, uint8_t subCode, uint16_t goodsNumber) override;
+    void RecordExchangeEnds(uint8_t cause, uint8_t step) override;
 
     // Moves up to capacity events, oldest first, into events; answers how many.
     uint32_t Take(TBilancoTraceEvent* events, uint32_t capacity);

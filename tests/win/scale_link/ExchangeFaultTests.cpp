@@ -183,12 +183,12 @@ TEST(ExchangeFaults, HandlerThatClosesItsPortLetsTheDeviceGo) {
     TWeightData weight{};
     h.OnEnd = [&](const TExchangeResult&) {
         if (closed) return;
-        h.Port.SetActive(false);
+        h.Port.Close();
         closed = true;
     };
     ASSERT_TRUE(h.Start(cmdGetWeight, 0, 0, &weight));
     ASSERT_TRUE(MainThreadPump::PumpUntil([&] { return closed; }, 5000));
-    EXPECT_FALSE(h.Port.Active);
+    EXPECT_FALSE(h.Port.Active());
     bool reopened = false;
     MainThreadPump::PumpUntil(
         [&] {

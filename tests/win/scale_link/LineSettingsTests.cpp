@@ -9,9 +9,6 @@ TEST(LineSettings, DevicePathIsComAndTheDecimalNumber) {
     EXPECT_EQ(ScaleDevicePath(3), "\\\\.\\COM3");
     EXPECT_EQ(ScaleDevicePath(0), "\\\\.\\COM0");
     EXPECT_EQ(ScaleDevicePath(255), "\\\\.\\COM255");
-    TScaleComPort port;
-    port.PortNumber = 17;
-    EXPECT_EQ(port.DevicePath(), "\\\\.\\COM17");
 }
 
 TEST(LineSettings, DcbGetsTheScalesLineAndKeepsTheRest) {
@@ -63,8 +60,8 @@ TEST(LineSettings, TimeoutsBoundReadsToASliceAndWrites) {
 
 TEST(LineSettings, NewPortHasItsStartValues) {
     TScaleComPort port;
-    EXPECT_FALSE(port.Active);
-    EXPECT_EQ(port.PortNumber, 0);
+    EXPECT_FALSE(port.Active());
+    EXPECT_EQ(port.PortNumber(), 0);
     EXPECT_EQ(port.InQueueSize, 8192);
     EXPECT_EQ(port.OutQueueSize, 8192);
     EXPECT_EQ(port.XoffLimit, 4096);

@@ -56,8 +56,7 @@ void TPortHarness::ExchangeEnded(TExchangeResult result) {
 }
 
 void TPortHarness::Open(int com) {
-    Port.PortNumber = com;
-    Port.SetActive(true);
+    Port.Open(com);
 }
 
 TScaleExchange TPortHarness::Exchange(uint8_t command, uint8_t subCode, uint16_t goods, void* data) {

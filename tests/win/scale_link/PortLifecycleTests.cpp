@@ -14,14 +14,13 @@ constexpr int MissingCom = 19;  // never linked
 TEST(PortLifecycle, OpeningAMissingPortRaisesWithItsPath) {
     for (int number : {MissingCom, 0}) {
         TScaleComPort port;
-        port.PortNumber = number;
         try {
-            port.SetActive(true);
+            port.Open(number);
             ADD_FAILURE() << "opened COM" << number;
         } catch (const EScaleComPort& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open port '\\\\.\\COM" + std::to_string(number) + "'");
         }
-        EXPECT_FALSE(port.Active);
+        EXPECT_FALSE(port.Active());
     }
 }
 
@@ -35,8 +34,8 @@ TEST(PortLifecycle, StartOnAClosedPortRaisesPortNotOpen) {
     } catch (const EScaleComPort& e) {
         EXPECT_EQ(std::string(e.what()), "Port not open");
     }
-    port.SetActive(false);  // closing a closed port does nothing
-    EXPECT_FALSE(port.Active);
+    port.Close();  // closing a closed port does nothing
+    EXPECT_FALSE(port.Active());
 }
 
 TEST(PortLifecycle, OpensClosesAndOpensAgainOnAnotherNumber) {
@@ -51,13 +50,13 @@ TEST(PortLifecycle, OpensClosesAndOpensAgainOnAnotherNumber) {
         SCOPED_TRACE(step.Com);
         ScaleOn(step.Com);
         h.Open(step.Com);
-        ASSERT_TRUE(h.Port.Active);
+        ASSERT_TRUE(h.Port.Active());
         TWeightData weight{};
         const TRunResult r = h.Run(cmdGetWeight, 0, 0, &weight);
         EXPECT_EQ(r.Completions, 1);
         EXPECT_EQ(TBytes(weight.Weight.Bytes, weight.Weight.Bytes + 3), step.Weight);
-        h.Port.SetActive(false);
-        EXPECT_FALSE(h.Port.Active);
+        h.Port.Close();
+        EXPECT_FALSE(h.Port.Active());
     }
 }
 
@@ -65,8 +64,8 @@ TEST(PortLifecycle, OpenOnAnOpenPortKeepsTheOldDevice) {
     ScaleOn(Com).SetWeight(7);
     TPortHarness h;
     h.Open(Com);
-    h.Port.PortNumber = MissingCom;
-    h.Port.SetActive(true);  // nothing happens
+    h.Port.Open(MissingCom);  // nothing happens
+    EXPECT_EQ(h.Port.PortNumber(), Com);
     TWeightData weight{};
     EXPECT_EQ(h.Run(cmdGetWeight, 0, 0, &weight).Completions, 1);
     EXPECT_EQ(weight.Weight.Get(), 7u);
@@ -80,7 +79,7 @@ TEST(PortLifecycle, DestroyingAnOpenPortClosesIt) {
     }
     TPortHarness again;  // exclusive open: only possible if the first one let go
     again.Open(Com);
-    EXPECT_TRUE(again.Port.Active);
+    EXPECT_TRUE(again.Port.Active());
 }
 
 // A device is one port's while it is open, as Windows keeps a serial port to one opener, also
@@ -91,21 +90,19 @@ TEST(PortLifecycle, ASecondPortOnAnOpenDeviceIsRefusedUntilTheFirstCloses) {
     TPortHarness first;
     first.Open(Com);
     TScaleComPort second;
-    second.PortNumber = Com;
-    EXPECT_THROW(second.SetActive(true), EScaleComPort);
-    EXPECT_FALSE(second.Active);
-    EXPECT_EQ(second.OpenError, DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_THROW(second.Open(Com), EScaleComPort);
+    EXPECT_FALSE(second.Active());
+    EXPECT_EQ(second.OpenError(), DWORD(ERROR_ACCESS_DENIED));
     TScaleComPort other;  // another device opens meanwhile
-    other.PortNumber = OtherCom;
-    other.SetActive(true);
-    EXPECT_TRUE(other.Active);
+    other.Open(OtherCom);
+    EXPECT_TRUE(other.Active());
     TWeightData weight{};
     EXPECT_EQ(first.Run(cmdGetWeight, 0, 0, &weight).Completions, 1) << "the first keeps its line";
     EXPECT_EQ(weight.Weight.Get(), 9u);
-    first.Port.SetActive(false);
-    second.SetActive(true);
-    EXPECT_TRUE(second.Active);
-    EXPECT_EQ(second.OpenError, 0u);
+    first.Port.Close();
+    second.Open(Com);
+    EXPECT_TRUE(second.Active());
+    EXPECT_EQ(second.OpenError(), 0u);
 }
 
 // Close waits for the exchange under way and runs its handler first.
@@ -127,9 +124,9 @@ TEST(PortLifecycle, CloseDuringAnExchangeRunsItsHandlerFirst) {
         TKeyTable keys{};
         ASSERT_TRUE(h.Port.StartExchange(h.Exchange(cmdGetKeys, 0, 0, &keys)));
         const DWORD start = GetTickCount();
-        h.Port.SetActive(false);
+        h.Port.Close();
         const DWORD took = GetTickCount() - start;
-        EXPECT_FALSE(h.Port.Active);
+        EXPECT_FALSE(h.Port.Active());
         EXPECT_EQ(h.Completions, c.Completions);
         EXPECT_EQ(h.Failures, c.Failures);
         EXPECT_GE(took, 300u);
@@ -145,8 +142,8 @@ TEST(PortLifecycle, CloseRightAfterStartEndsTheThread) {
         h.Open(Com);
         TWeightData weight{};
         ASSERT_TRUE(h.Port.StartExchange(h.Exchange(cmdGetWeight, 0, 0, &weight)));
-        h.Port.SetActive(false);
-        EXPECT_FALSE(h.Port.Active);
+        h.Port.Close();
+        EXPECT_FALSE(h.Port.Active());
         EXPECT_LE(h.Completions + h.Failures, i + 1);  // at most the one handler, never two
     }
 }

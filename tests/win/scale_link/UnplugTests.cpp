@@ -45,7 +45,7 @@ TEST(Unplug, DuringAnExchangeFailsOnTimeWithoutSpinningAndReopens) {
         MainThreadPump::PumpFor(500);
         EXPECT_LT(ProcessCpuMs() - idleBefore, 100.0);
 
-        h.Port.SetActive(false);
+        h.Port.Close();
         ASSERT_TRUE(WaitReplugged(scale, 10000));
         h.Open(Com);
         ExpectWeightExchangeWorks(h, scale);
@@ -69,7 +69,7 @@ TEST(Unplug, StartOnAPortWhoseDeviceIsGoneFailsAndTheThreadStaysCalm) {
         EXPECT_LE(r.Ms, 2500u);
         EXPECT_LT(cpu, 0.25 * r.Ms + 50);
     }
-    h.Port.SetActive(false);
+    h.Port.Close();
     scale.Replug();
     ASSERT_TRUE(WaitReplugged(scale, 10000));
     h.Open(Com);
