@@ -19,8 +19,8 @@ struct TExpectedNames {
 const TExpectedNames Expected[] = {
     {"read state", TPortSetting::ReadState, "the reading of its settings", "чтение текущих настроек порта", 29},
     {"queue sizes", TPortSetting::QueueSizes, "the queue sizes", "буферы приёма и передачи по 8192 байта", 38},
-    {"line state", TPortSetting::LineState, "9600 baud, 8 data bits, 1 stop bit", "9600 бод, 8 бит данных, 1 стоповый бит",
-     38},
+    {"line state", TPortSetting::LineState, "9600 baud, 8 data bits, 1 stop bit",
+     "9600 бод, 8 бит данных, 1 стоповый бит", 38},
     {"space parity", TPortSetting::SpaceParity, "space parity", "чётность «пробел» (space)", 25},
     {"mark parity", TPortSetting::MarkParity, "mark parity", "чётность «маркер» (mark)", 24},
     {"time-outs", TPortSetting::Timeouts, "the time-outs", "тайм-ауты чтения и записи", 25},
