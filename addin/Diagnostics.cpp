@@ -1,5 +1,7 @@
-// IBilancoDiagnostics: why exchanges and operations ended, why the port did not open, how the
-// line makes the ninth bit, and the wire trace. Reads what the port and the operations keep; changes nothing a script sees.
+// IBilancoDiagnostics: why exchanges and operations ended, why the port did not open (and which
+// setting its device refused), how the line makes the ninth bit, and the wire trace. Reads what
+// the port and the operations keep; changes nothing a script sees.
+#include <cstddef>
 #include <cstring>
 #include "AddInObj.h"
 #include "ComFirewall.h"
@@ -57,20 +59,30 @@ HRESULT TBilanco::TakeTrace(TBilancoTraceEvent* events, DWORD capacity, DWORD* t
     });
 }
 
+static_assert(offsetof(TBilancoLine, RefusedSetting) == BilancoLineSizeNinthBit, "TBilancoLine grows at its end");
+static_assert(uint8_t(TPortSetting::EvenOddParity) == bpsEvenOddParity && LastPortSetting == bpsEvenOddParity,
+              "the refused settings are numbered alike");
+
 HRESULT TBilanco::GetLine(TBilancoLine* line) {
     return ComFirewall([&]() -> HRESULT {
         if (!line) return E_POINTER;
-        if (line->Size != sizeof(*line)) return E_INVALIDARG;
-        *line = TBilancoLine{};
-        line->Size = sizeof(*line);
-        if (!Data.Session) return S_OK;
-        const TScaleComPort& port = *Data.Session->Port;
-        line->NinthBit = port.NinthBit().Mode;
-        line->Why = port.NinthBit().Learnt;
-        line->Choice = uint8_t(port.NinthBitChoice());
-        line->Answered = port.NinthBit().Answered ? 1 : 0;
-        line->BothTried = port.NinthBit().BothTried ? 1 : 0;
-        line->Switches = port.NinthBit().Switches;
+        const uint32_t size = line->Size;
+        if (size != sizeof(*line) && size != BilancoLineSizeNinthBit) return E_INVALIDARG;
+        TBilancoLine full{};
+        full.Size = size;
+        if (Data.Session) {
+            const TScaleComPort& port = *Data.Session->Port;
+            full.NinthBit = port.NinthBit().Mode;
+            full.Why = port.NinthBit().Learnt;
+            full.Choice = uint8_t(port.NinthBitChoice());
+            full.Answered = port.NinthBit().Answered ? 1 : 0;
+            full.BothTried = port.NinthBit().BothTried ? 1 : 0;
+            full.Switches = port.NinthBit().Switches;
+            full.RefusedSetting = uint8_t(port.RefusedSetting());
+            full.OpenError = port.OpenError();
+        }
+        // A tool built before the open's fields gets the part it knows, and nothing past it.
+        std::memcpy(line, &full, size);
         return S_OK;
     });
 }

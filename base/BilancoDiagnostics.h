@@ -8,7 +8,9 @@
 //
 // The records are plain data with a fixed layout; each starts with its own size, which the
 // caller sets before the call and the component checks, so a tool built against another layout
-// is refused with E_INVALIDARG instead of reading past a record.
+// is refused with E_INVALIDARG instead of reading past a record. A record grows at its end only,
+// and the component still takes the sizes it had before (and fills that much): a tool built
+// against an older layout keeps working. The slots of the interface grow the same way.
 #pragma once
 #include <windows.h>
 #include <unknwn.h>
@@ -138,8 +140,21 @@ enum TBilancoNinthBitWhy : uint8_t {
 // What SetNinthBit asks for.
 enum TBilancoNinthBitChoice : uint8_t { bnAuto = 0, bnForceMarkSpace = 1, bnForceEmulated = 2 };
 
+// The line setting that the device refused in the last ОткрытьПорт (the component's report
+// " Порт COMn не принял настройку: ..." names the same one).
+enum TBilancoPortSetting : uint8_t {
+    bpsNone = 0,           // none: the port opened, or its device was missing or held
+    bpsReadState = 1,      // the reading of the device's settings (GetCommState)
+    bpsQueueSizes = 2,     // the driver's queues of 8192 bytes (SetupComm)
+    bpsLineState = 3,      // 9600 baud, 8 data bits, 1 stop bit
+    bpsSpaceParity = 4,    // space parity
+    bpsMarkParity = 5,     // mark parity
+    bpsTimeouts = 6,       // the read and write time-outs (SetCommTimeouts)
+    bpsEvenOddParity = 7,  // even and odd parity, the ninth bit without mark and space
+};
+
 struct TBilancoLine {
-    uint32_t Size;      // sizeof(TBilancoLine), set by the caller
+    uint32_t Size;      // sizeof(TBilancoLine) or BilancoLineSizeNinthBit, set by the caller
     uint8_t NinthBit;   // TBilancoNinthBit
     uint8_t Why;        // TBilancoNinthBitWhy
     uint8_t Choice;     // TBilancoNinthBitChoice in force for the next open
@@ -147,7 +162,14 @@ struct TBilancoLine {
     uint8_t BothTried;  // 1: the last address that got no answer got none either way
     uint8_t Reserved[3];
     uint32_t Switches;  // bnEmulated: the parity switches made since the open
+    // The last ОткрытьПорт's outcome.
+    uint8_t RefusedSetting;  // TBilancoPortSetting
+    uint8_t Reserved2[3];
+    uint32_t OpenError;  // the system's error code, as GetOpenError: of the refused setting's call
+                         // when RefusedSetting says one; 0 after an open that succeeded
 };
+// The size of TBilancoLine before the open's outcome joined it: GetLine fills that part only.
+constexpr uint32_t BilancoLineSizeNinthBit = 16;
 #pragma pack(pop)
 
 // Slots after the three of IUnknown, in this order.
@@ -166,8 +188,9 @@ struct IBilancoDiagnostics : public IUnknown {
     // Moves up to `capacity` events, oldest first, into `events`; *taken says how many. Never
     // blocks beyond a short lock shared with the exchange thread.
     virtual HRESULT STDMETHODCALLTYPE TakeTrace(TBilancoTraceEvent* events, DWORD capacity, DWORD* taken) = 0;
-    // How the port makes the ninth bit and how it learnt it. S_OK; E_POINTER, E_INVALIDARG as
-    // GetLastExchange.
+    // How the port makes the ninth bit and how it learnt it; which line setting the last open's
+    // device refused, and the system's error of that open. S_OK; E_POINTER for null,
+    // E_INVALIDARG when line->Size is neither sizeof(TBilancoLine) nor BilancoLineSizeNinthBit.
     virtual HRESULT STDMETHODCALLTYPE GetLine(TBilancoLine* line) = 0;
     // Forces the way of the ninth bit (TBilancoNinthBitChoice) from the next ОткрытьПорт on;
     // bcAuto (the default) lets the port learn it. E_INVALIDARG for another value.

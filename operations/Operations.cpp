@@ -20,25 +20,10 @@ const char* const BadKeyNumber = " Недопустимый номер клав�
 // ОткрытьПорт on a device that refuses a line setting: " Порт COMn не принял настройку: <what>."
 const char* const SettingRefusedStart = " Порт ";
 const char* const SettingRefusedMiddle = " не принял настройку: ";
-struct TRefusedSettingText {
-    TPortSetting Setting;
-    const char* Text;
-};
-const TRefusedSettingText RefusedSettingTexts[] = {
-    {TPortSetting::ReadState, "чтение текущих настроек порта"},
-    {TPortSetting::QueueSizes, "буферы приёма и передачи по 8192 байта"},
-    {TPortSetting::LineState, "9600 бод, 8 бит данных, 1 стоповый бит"},
-    {TPortSetting::SpaceParity, "чётность «пробел» (space)"},
-    {TPortSetting::MarkParity, "чётность «маркер» (mark)"},
-    {TPortSetting::EvenOddParity, "чётность «чёт» и «нечет» (even, odd)"},
-    {TPortSetting::Timeouts, "тайм-ауты чтения и записи"},
-};
-
 std::string SettingRefused(TPortSetting setting, int32_t portNumber) {
-    for (const TRefusedSettingText& row : RefusedSettingTexts)
-        if (row.Setting == setting)
-            return SettingRefusedStart + ("COM" + std::to_string(portNumber)) + SettingRefusedMiddle + row.Text + ".";
-    return std::string();
+    const TPortSettingNames* names = FindPortSetting(setting);
+    if (!names) return std::string();
+    return SettingRefusedStart + ("COM" + std::to_string(portNumber)) + SettingRefusedMiddle + names->Russian + ".";
 }
 
 // StartExchange, with a closed port counted as a refusal.

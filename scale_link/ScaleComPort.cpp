@@ -27,24 +27,9 @@ std::string TScaleComPort::DevicePath() const { return ScaleDevicePath(Number); 
 
 namespace {
 
-struct TSettingName {
-    TPortSetting Setting;
-    const char* Name;
-};
-const TSettingName SettingNames[] = {
-    {TPortSetting::ReadState, "the reading of its settings"},
-    {TPortSetting::QueueSizes, "the queue sizes"},
-    {TPortSetting::LineState, "9600 baud, 8 data bits, 1 stop bit"},
-    {TPortSetting::SpaceParity, "space parity"},
-    {TPortSetting::MarkParity, "mark parity"},
-    {TPortSetting::Timeouts, "the time-outs"},
-    {TPortSetting::EvenOddParity, "even and odd parity"},
-};
-
 const char* SettingName(TPortSetting setting) {
-    for (const TSettingName& row : SettingNames)
-        if (row.Setting == setting) return row.Name;
-    return "a setting";
+    const TPortSettingNames* names = FindPortSetting(setting);
+    return names ? names->Diagnostic : "a setting";
 }
 
 // The setting of the pair that the device refuses (None: it takes both). Each is asked only

@@ -28,19 +28,9 @@
 #include "ExchangeChain.h"
 #include "ExchangeEnd.h"
 #include "LineNinthBit.h"
+#include "PortSettings.h"
 #include "WireTrace.h"
 
-// The line settings Open writes, in the order it writes them; a device may refuse any of them.
-enum class TPortSetting : uint8_t {
-    None = 0,
-    ReadState,    // GetCommState: the device's settings could not be read
-    QueueSizes,   // SetupComm: the driver's queues of InQueueSize / OutQueueSize bytes
-    LineState,    // SetCommState: 9600 baud, 8 data bits, one stop bit, no flow control
-    SpaceParity,  // SetCommState: space parity, for every byte after the address
-    MarkParity,   // SetCommState: mark parity, for the address byte
-    Timeouts,     // SetCommTimeouts
-    EvenOddParity,  // SetCommState: even or odd parity, the ninth bit without mark and space
-};
 
 class EScaleComPort : public std::runtime_error {
 public:

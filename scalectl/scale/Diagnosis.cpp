@@ -1,6 +1,8 @@
 #include "Diagnosis.h"
 #include "CommandTable.h"
 #include "Console.h"
+#include "CsvDialect.h"
+#include "PortSettings.h"
 #include "Texts.h"
 
 std::string StepName(uint8_t step) {
@@ -157,17 +159,15 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
     return d;
 }
 
-TDiagnosis DiagnoseOpen(DWORD systemError, int port, const std::string& componentReport) {
+TDiagnosis DiagnoseOpen(DWORD systemError, int port, uint8_t refusedSetting) {
     const std::string portText = std::to_string(port);
     TDiagnosis d;
     d.Code = TExitCode::PortNotOpen;
-    if (!componentReport.empty()) {
-        std::string setting = componentReport;
-        // The component's " Порт COMn не принял настройку: <what>." keeps only the <what>.
-        const std::string marker = "настройку: ";
-        const size_t at = setting.find(marker);
-        if (at != std::string::npos) setting = setting.substr(at + marker.size());
-        while (!setting.empty() && setting.back() == '.') setting.pop_back();
+    if (refusedSetting != bpsNone) {
+        // The setting in the words of the component's own report, whichever the tool's language:
+        // a technician compares the two. A number this build has no name for stays a number.
+        const TPortSettingNames* names = FindPortSetting(TPortSetting(refusedSetting));
+        const std::string setting = names ? Cp1251ToUtf8(names->Russian) : std::to_string(refusedSetting);
         d.Message = Say(TText::OpenSettingRefused, {portText, setting, systemError ? SystemText(systemError) : "?"});
         return d;
     }

@@ -15,9 +15,9 @@ struct TDiagnosis {
 
 // The end of a failed exchange. where: "scale 3 on COM2"; port: 2.
 TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& where, int port);
-// ОткрытьПорт failed with this system error (0: not known); componentReport is what the
-// component wrote to the error log meanwhile (it reports only a refused line setting).
-TDiagnosis DiagnoseOpen(DWORD systemError, int port, const std::string& componentReport = std::string());
+// ОткрытьПорт failed with this system error (0: not known); refusedSetting is the line setting
+// the device refused (TBilancoPortSetting; bpsNone: the device did not open at all).
+TDiagnosis DiagnoseOpen(DWORD systemError, int port, uint8_t refusedSetting = bpsNone);
 
 // The system's words for an error code or HRESULT ("" when it has none).
 std::string SystemWords(DWORD error);

@@ -108,12 +108,18 @@ void TScaleSession::OpenPort() {
         throw EScaleCtl(TExitCode::ScaleFailed,
                         Say(TText::ComponentRefusedScale, {std::to_string(Options.Scale), problem}));
     if (Call(L"ОткрытьПорт", {VInt(Options.Port)}) != 1) {
+        // The component's report of a refused line setting is said by the diagnosis below.
+        TakeErrors();
+        TBilancoLine line{};
+        line.Size = sizeof(line);
         DWORD error = 0;
-        if (Diag) Diag->GetOpenError(&error);
-        // The component reports only a device that opened but refused a line setting: that
-        // report names the setting, which the system error alone does not.
-        const std::string report = TakeErrors();
-        const TDiagnosis d = DiagnoseOpen(error, Options.Port, report);
+        // A component built before the line record had the open's outcome refuses its size; its
+        // system error alone then says what it can.
+        if (Diag && Diag->GetLine(&line) == S_OK)
+            error = line.OpenError;
+        else if (Diag)
+            Diag->GetOpenError(&error);
+        const TDiagnosis d = DiagnoseOpen(error, Options.Port, line.RefusedSetting);
         throw EScaleCtl(d.Code, d.Message);
     }
     PortOpen = true;

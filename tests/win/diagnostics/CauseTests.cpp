@@ -2,6 +2,7 @@
 // byte that was due and the one that came, how much of a record arrived; a transfer says where
 // it stopped; a port that does not open says why.
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include "DiagnosticsHarness.h"
 #include "FaultTable.h"
@@ -167,4 +168,30 @@ TEST(Cause, RecordsOfAnotherLayoutAreRefused) {
     DWORD taken = 7;
     EXPECT_EQ(d->TakeTrace(nullptr, 0, &taken), S_OK);
     EXPECT_EQ(taken, 0u);
+    TBilancoLine line{};
+    line.Size = sizeof(line) - 4;
+    EXPECT_EQ(d->GetLine(&line), E_INVALIDARG);
+    EXPECT_EQ(d->GetLine(nullptr), E_POINTER);
+}
+
+// A tool built before the line record had the open's outcome gets the part it knows, and not a
+// byte past it; one built now gets the outcome too.
+TEST(Cause, TheLineRecordOfTheNinthBitOnlyIsStillFilled_AndTheOpenOutcomeFollowsIt) {
+    std::unique_ptr<TComponent> c = NewComponent(1, false);
+    TComPtr<IBilancoDiagnostics> d = DiagnosticsOf(*c);
+    EXPECT_EQ(c->Call(L"ОткрытьПорт", {VInt(MissingCom)}).Int(), 0);
+    TBilancoLine line;
+    std::memset(&line, 0xA5, sizeof(line));
+    line.Size = BilancoLineSizeNinthBit;
+    ASSERT_EQ(d->GetLine(&line), S_OK);
+    EXPECT_EQ(line.Size, BilancoLineSizeNinthBit);
+    EXPECT_EQ(line.NinthBit, bnNone);
+    EXPECT_EQ(line.RefusedSetting, 0xA5);
+    EXPECT_EQ(line.OpenError, 0xA5A5A5A5u);
+
+    line.Size = sizeof(line);
+    ASSERT_EQ(d->GetLine(&line), S_OK);
+    EXPECT_EQ(line.Size, sizeof(line));
+    EXPECT_EQ(line.RefusedSetting, bpsNone);  // the device was missing: no setting was asked
+    EXPECT_TRUE(line.OpenError == ERROR_FILE_NOT_FOUND || line.OpenError == ERROR_PATH_NOT_FOUND) << line.OpenError;
 }

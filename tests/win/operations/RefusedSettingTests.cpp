@@ -1,9 +1,11 @@
 // A device that opens but refuses one of the line settings: ОткрытьПорт answers 0 and names the
-// setting in the error log, the device is let go of, and once the device takes its settings the
-// port opens and works. Each refusal comes from a seam in the component's import table
+// setting in the error log, the diagnostics hold it and the refusing call's system error as
+// values, the device is let go of, and once the device takes its settings the port opens and
+// works. Each refusal comes from a seam in the component's import table
 // (ImportSeam.h) that fails one comm call the way a driver would.
 #include <windows.h>
 #include <string>
+#include "BilancoDiagnostics.h"
 #include "ImportSeam.h"
 #include "OperationHarness.h"
 
@@ -47,22 +49,35 @@ struct TRefusalCase {
     const char* Function;
     void* Replacement;
     const wchar_t* Setting;  // what the report names
+    TBilancoPortSetting Refused;  // what the diagnostics name
+    DWORD Error;                  // the refusing call's, as the diagnostics hold it
 };
 
 const TRefusalCase Cases[] = {
     {"GetCommState", TFail::GetState, "GetCommState", reinterpret_cast<void*>(&FailGetCommState),
-     L"чтение текущих настроек порта"},
+     L"чтение текущих настроек порта", bpsReadState, ERROR_GEN_FAILURE},
     {"SetupComm", TFail::QueueSizes, "SetupComm", reinterpret_cast<void*>(&FailSetupComm),
-     L"буферы приёма и передачи по 8192 байта"},
+     L"буферы приёма и передачи по 8192 байта", bpsQueueSizes, ERROR_INVALID_PARAMETER},
     {"SetCommState line", TFail::PlainLine, "SetCommState", reinterpret_cast<void*>(&SetCommStateRefusingOneParity),
-     L"9600 бод, 8 бит данных, 1 стоповый бит"},
+     L"9600 бод, 8 бит данных, 1 стоповый бит", bpsLineState, ERROR_INVALID_PARAMETER},
     {"SetCommState mark", TFail::MarkParity, "SetCommState", reinterpret_cast<void*>(&SetCommStateRefusingOneParity),
-     L"чётность «маркер» (mark)"},
+     L"чётность «маркер» (mark)", bpsMarkParity, ERROR_INVALID_PARAMETER},
     {"SetCommState space", TFail::SpaceParity, "SetCommState", reinterpret_cast<void*>(&SetCommStateRefusingOneParity),
-     L"чётность «пробел» (space)"},
+     L"чётность «пробел» (space)", bpsSpaceParity, ERROR_INVALID_PARAMETER},
     {"SetCommTimeouts", TFail::Timeouts, "SetCommTimeouts", reinterpret_cast<void*>(&FailSetCommTimeouts),
-     L"тайм-ауты чтения и записи"},
+     L"тайм-ауты чтения и записи", bpsTimeouts, ERROR_INVALID_PARAMETER},
 };
+
+TBilancoLine LineOf(const TComponent& c) {
+    TComPtr<IBilancoDiagnostics> d;
+    EXPECT_EQ(c.Ext()->QueryInterface(IID_IBilancoDiagnostics, reinterpret_cast<void**>(d.Put())), S_OK);
+    TBilancoLine line{};
+    line.Size = sizeof(line);
+    if (d) {
+        EXPECT_EQ(d->GetLine(&line), S_OK);
+    }
+    return line;
+}
 
 }  // namespace
 
@@ -87,11 +102,17 @@ TEST_F(RefusedSettingTest, OpenAnswers0AndNamesTheSetting_ThenOpensWhenTheDevice
         EXPECT_EQ(Host.Errors().back().Description, expected);
         EXPECT_EQ(Host.Errors().back().Code, 1006);
         EXPECT_EQ(Host.Errors().back().Source, L"Ponderant");
+        const TBilancoLine refused = LineOf(*C);
+        EXPECT_EQ(refused.RefusedSetting, c.Refused);
+        EXPECT_EQ(refused.OpenError, c.Error);
         // Closed: an exchange is refused as on any closed port.
         EXPECT_EQ(Call(L"ПолучитьТекущийВес"), 0);
 
         // The refused open let go of the device: the next open gets it.
         EXPECT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1);
+        const TBilancoLine opened = LineOf(*C);
+        EXPECT_EQ(opened.RefusedSetting, bpsNone);
+        EXPECT_EQ(opened.OpenError, 0u);
         EXPECT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0");
         EXPECT_EQ(Int(L"ТекущийВес"), 1234);
     }

@@ -311,6 +311,12 @@ TEST(Scalectl, PortThatRefusesALineSetting_Exits4AndNamesTheSetting) {
         << run.Err;
     EXPECT_EQ(run.Err.find("could not be opened"), std::string::npos) << run.Err;
     EXPECT_TRUE(run.Out.empty());
+    const TToolRun russian = RunScalectl({"--lang", "ru", "--port", Port(NotASerialPort), "weight"});
+    EXPECT_EQ(russian.ExitCode, 4) << russian.Err;
+    EXPECT_NE(
+        russian.Err.find("scalectl: COM173 открылся, но не принял настройку линии: чтение текущих настроек порта ("),
+        std::string::npos)
+        << russian.Err;
 
     // ports tells such a name from a serial line: it opens, but has no line settings.
     const TToolRun ports = RunScalectl({"ports"});
