@@ -104,14 +104,18 @@ void Forget(const void* owner) {
 
 bool CheckSynchronize() {
     TQueue& queue = Queue();
-    // Every call queued before this look runs now: the wakes that announced them are taken.
-    if (queue.Wake) queue.Wake->TakeWake();
     bool ran = false;
     for (;;) {
         TQueuedCall next;
         {
             TLock lock(queue.Lock);
-            if (queue.Calls.empty()) return ran;
+            if (queue.Calls.empty()) {
+                // Taken only here, under the lock, with nothing queued: the wake stays pending
+                // while any call waits, so a serving wait inside a call run here (a close that
+                // waits for a thread whose handler is queued behind it) still runs the others.
+                if (queue.Wake) queue.Wake->TakeWake();
+                return ran;
+            }
             next = std::move(queue.Calls.front());
             queue.Calls.pop_front();
         }

@@ -5,8 +5,8 @@ namespace {
 bool Reached(unsigned long a, unsigned long b) { return long(a - b) >= 0; }
 }  // namespace
 
-TWorkerLoop::TWorkerLoop(std::function<void()> turn)
-    : Turn(std::move(turn)), TurnDone(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+TWorkerLoop::TWorkerLoop(std::function<void()> turn, std::function<void()> finish)
+    : Turn(std::move(turn)), Finish(std::move(finish)), TurnDone(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
 
 TWorkerLoop::~TWorkerLoop() {
     Stop();
@@ -89,6 +89,11 @@ void TWorkerLoop::Run() {
         // Both handles are the loop's own: a wait that fails would fail again at once, so the
         // loop ends rather than spin; Wake, WaitServed and Join see that it has.
         if (Signal.Sleep(nullptr, 0, INFINITE) == WAIT_FAILED) break;
+    }
+    try {
+        if (Finish) Finish();
+    } catch (...) {
+        // As for a turn: the owner's to report.
     }
     Ended.store(true);
 }

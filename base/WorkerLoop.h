@@ -9,8 +9,8 @@
 //   comes while a turn runs gets a turn of its own after it, so work published before a Wake
 //   is always seen by a turn that begins after it. Several wakes before a turn are one turn.
 // - Stop is taken between turns: every wake before it is served first, and a turn may ask
-//   Stopping() to cut its work short. The loop then ends; no turn runs after Join or the
-//   destructor has returned.
+//   Stopping() to cut its work short. The loop then runs its finish and ends; nothing of it
+//   runs after Join or the destructor has returned.
 // - The turn must not wait for the thread that joins or destroys the loop while that thread
 //   does so (it would wait for itself), and the loop is never destroyed from its own turn.
 #pragma once
@@ -27,8 +27,10 @@ public:
     // the main thread).
     using TJoinWait = DWORD (*)(HANDLE thread, DWORD timeout);
 
-    // turn: what the loop's thread does after a wake. Makes the events; no thread yet.
-    explicit TWorkerLoop(std::function<void()> turn);
+    // turn: what the loop's thread does after a wake; finish (may be empty): what it does last,
+    // once, after its last turn (a thread that owns a device lets go of it there). Makes the
+    // events; no thread yet.
+    explicit TWorkerLoop(std::function<void()> turn, std::function<void()> finish = {});
     // Stops the loop and waits for its thread (a plain wait), unless Join has seen it end. Should
     // that wait fail, it watches the flag the thread sets as its last touch of the object.
     ~TWorkerLoop();
@@ -66,6 +68,7 @@ private:
     void Run();
 
     const std::function<void()> Turn;
+    const std::function<void()> Finish;
     TWakeSignal Signal;
     TUniqueHandle TurnDone;  // auto-reset: a turn has ended (WaitServed's one waiter)
     TUniqueHandle Thread;

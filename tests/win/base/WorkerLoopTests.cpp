@@ -105,19 +105,28 @@ TEST(WorkerLoop, NoWakeIsLostUnderLoad) {
 }
 
 // A stop while a turn runs returns at once; the wake that came during the turn is still served,
-// by a turn that sees the stop; then the loop ends and wakes no more turns.
+// by a turn that sees the stop; then the finish runs on the loop's thread, the loop ends and
+// wakes no more turns.
 TEST(WorkerLoop, StopWhileBusy_ServesTheWakesBeforeItThenEnds) {
     TUniqueHandle entered = MakeEvent(true), release = MakeEvent(true);
     std::atomic<int> turns{0}, published{0}, seen{0};
     std::atomic<bool> sawStop{false};
+    std::atomic<int> finishedAfterTurns{-1};
+    std::atomic<DWORD> turnThread{0}, finishThread{0};
     TWorkerLoop* self = nullptr;
-    TWorkerLoop loop([&] {
-        ++turns;
-        SetEvent(entered.Get());
-        WaitForSingleObject(release.Get(), Generous);
-        seen.store(published.load());
-        sawStop.store(self->Stopping());
-    });
+    TWorkerLoop loop(
+        [&] {
+            ++turns;
+            turnThread.store(GetCurrentThreadId());
+            SetEvent(entered.Get());
+            WaitForSingleObject(release.Get(), Generous);
+            seen.store(published.load());
+            sawStop.store(self->Stopping());
+        },
+        [&] {
+            finishedAfterTurns.store(turns.load());
+            finishThread.store(GetCurrentThreadId());
+        });
     self = &loop;
     ASSERT_TRUE(loop.Start());
     ASSERT_TRUE(loop.Wake());
@@ -137,6 +146,8 @@ TEST(WorkerLoop, StopWhileBusy_ServesTheWakesBeforeItThenEnds) {
     EXPECT_EQ(seen.load(), 1) << "the wake before the stop was not served";
     EXPECT_EQ(turns.load(), 2);
     EXPECT_TRUE(sawStop.load());
+    EXPECT_EQ(finishedAfterTurns.load(), 2) << "the finish did not run once, after the last turn";
+    EXPECT_EQ(finishThread.load(), turnThread.load()) << "the finish ran on another thread";
     EXPECT_FALSE(loop.Wake());
     EXPECT_EQ(turns.load(), 2);
 }
