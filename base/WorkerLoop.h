@@ -12,7 +12,9 @@
 //   Stopping() to cut its work short. The loop then runs its finish and ends; nothing of it
 //   runs after Join or the destructor has returned.
 // - The turn must not wait for the thread that joins or destroys the loop while that thread
-//   does so (it would wait for itself), and the loop is never destroyed from its own turn.
+//   does so, unless the join serves what it waits for (a turn that waits for the main thread
+//   is joined with MainThreadQueue::WaitServingQueue). The loop is never destroyed from its own
+//   turn or finish: nothing could wait for its thread then.
 #pragma once
 #include <windows.h>
 #include <atomic>
