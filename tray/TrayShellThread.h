@@ -4,7 +4,8 @@
 //
 // Threading contract:
 // - Post, WaitUntilDone and the destructor run on the thread that owns the icon (the host's
-//   main thread). Post only queues and returns; it never draws and never calls the shell.
+//   main thread). Post only queues and returns; while the loop serves, it never draws and
+//   never calls the shell.
 // - The icon's thread (a TWorkerLoop, woken by every Post) takes the requests in the order
 //   posted, draws where a request asks for a new picture, and hands the record to the shell.
 //   It owns the icon handle the shell is given. Where the loop cannot serve (no thread could be
