@@ -4,17 +4,22 @@ const char* const SourceName = "Ponderant";
 
 std::wstring AnsiToWide(const std::string& text) {
     if (text.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    // A conversion the system refuses (it answers 0) gives the empty text.
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    if (n <= 0) return std::wstring();
     std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], n);
+    const int written = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], n);
+    wide.resize(written > 0 ? size_t(written) : 0);
     return wide;
 }
 
 std::string WideToAnsi(const wchar_t* text, size_t length) {
     if (!text || length == 0) return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
     std::string ansi(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, int(length), &ansi[0], n, nullptr, nullptr);
+    const int written = WideCharToMultiByte(CP_ACP, 0, text, int(length), &ansi[0], n, nullptr, nullptr);
+    ansi.resize(written > 0 ? size_t(written) : 0);
     return ansi;
 }
 
@@ -33,6 +38,7 @@ void ReportError(IErrorLog* log, const std::string& source, uint16_t code, const
     info.bstrDescription = bstrDescription.Get();
     info.scode = (code == 1006 || code == 1009) ? 1 : 0;
     wchar_t emptyName[1] = {L'\0'};  // the host expects a name, even an empty one
+    // The host's log is where errors go: a log that refuses one leaves nowhere else to say so.
     log->AddError(emptyName, &info);
 }
 

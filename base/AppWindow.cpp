@@ -7,12 +7,13 @@ namespace {
 WNDPROC FrameProcedure = nullptr;  // the host frame's own procedure; set once by the first ServeOn
 
 // This library's module: the DLL when the queue is the component's. pin: kept loaded for the
-// rest of the process, because a window procedure of ours stays installed.
+// rest of the process, because a window procedure of ours stays installed. Null when the system
+// does not know the address as a module's (it always does: the address is this function's).
 HMODULE OwnModule(bool pin) {
     HMODULE self = nullptr;
     const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | (pin ? GET_MODULE_HANDLE_EX_FLAG_PIN : 0) |
                         (pin ? 0 : GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT);
-    GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&OwnModule), &self);
+    if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&OwnModule), &self)) return nullptr;
     return self;
 }
 
@@ -60,9 +61,12 @@ HWND For(HWND mainFrame) { return mainFrame ? mainFrame : OwnWindow(); }
 
 void ServeOn(HWND mainFrame) {
     if (FrameProcedure || !mainFrame) return;
+    // Every window has a procedure, so the previous one is null only when the frame refused the
+    // new one (not a window of this process, or gone): nothing is installed, nothing pinned, and
+    // the next Init asks again. The wake-up messages then reach no queue of ours, as before.
     FrameProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongA(mainFrame, GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&FrameWindowProc))));
-    OwnModule(true);
+    if (FrameProcedure) OwnModule(true);
 }
 
 }  // namespace AppWindow

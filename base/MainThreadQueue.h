@@ -2,15 +2,16 @@
 //
 // Threading contract:
 // - Synchronize runs on a worker thread. It appends the call under the queue's lock, posts
-//   WM_NULL to the application window (the main thread's wake-up) and blocks until the main
-//   thread has run the call. An exception thrown by the call is handed back and rethrown here.
+//   WM_NULL to the application window (the main thread's wake-up, for the host's message loop),
+//   wakes a serving wait (WakeSignal.h: a trip to the kernel only while one sleeps) and blocks
+//   until the main thread has run the call. An exception thrown by the call is handed back and rethrown here.
 //   The worker brings the event it waits on, made before it started: a call never waits on
 //   an event that could not be made, and never stays queued after Synchronize has returned.
 // - Post runs on a worker thread too, but returns at once: the queue owns the call until the
 //   main thread has run it or Forget has dropped it. Posted and synchronised calls run in the
 //   order queued.
 // - Ready, CheckSynchronize, WaitServingQueue and Forget run on the main thread only. Ready comes before
-//   any worker starts: it makes the queue's own signal.
+//   any worker starts: it makes the main thread's wake, on which WaitServingQueue sleeps.
 // - The application window is process-wide; Init sets it to the host's main frame window, or to
 //   the component's own message-only window when the host gives none (AppWindow.h, whose
 //   procedure runs the queued calls on WM_NULL).
@@ -24,13 +25,13 @@ namespace MainThreadQueue {
 void SetAppWindow(HWND window);
 HWND AppWindow();
 
-// Main thread: makes the queue's signal if it does not exist yet; false when it cannot be made,
-// and then no worker may be started.
+// Main thread: makes the main thread's wake if it does not exist yet; false when it cannot be
+// made, and then no worker may be started.
 bool Ready();
 
 // Worker thread: run call on the main thread and wait until it has run; done is the worker's
 // own manual-reset event, reset here before the call is queued. False, with nothing queued and
-// nothing run, when done is null. Can block indefinitely if the main thread never serves the
+// nothing run, when done is null or not an event (ResetEvent refuses it). Can block indefinitely if the main thread never serves the
 // queue.
 bool Synchronize(const std::function<void()>& call, HANDLE done);
 

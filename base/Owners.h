@@ -54,7 +54,9 @@ protected:
     H Value = Empty();
 };
 
-// The closing calls, each as a plain function the template can name.
+// The closing calls, each as a plain function the template can name. Their answers are not
+// looked at: a handle that will not close is gone from the owner either way, and an owner's
+// destructor has nobody to tell.
 inline void CloseKernelHandle(HANDLE h) { CloseHandle(h); }
 inline void CloseRegistryKey(HKEY k) { RegCloseKey(k); }
 template <class H>

@@ -2,6 +2,8 @@
 // and a colour picture in the screen's format. Both are painted by the same routine with a pair
 // of colours, ink and ground: black on white for the mask, blue on black for the picture, so
 // every pixel that shows is blue and every transparent pixel is black in the picture.
+// The GDI calls' answers are not looked at: one that fails leaves part of a picture undrawn,
+// which only shows; an icon that cannot be made is null, and the shell gets none.
 #include "TrayIconDrawing.h"
 #include "Owners.h"
 #include <cmath>

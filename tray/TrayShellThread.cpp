@@ -22,30 +22,27 @@ void SetShellNotifyForTesting(TShellNotify notify, bool waitForEachCall) {
 
 bool ShellCallsWaitedForTesting() { return WaitForEachCall; }
 
-TTrayShellThread::TTrayShellThread(HWND window, UINT id)
-    : WorkEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)), DoneEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
+TTrayShellThread::TTrayShellThread(HWND window, UINT id) : Loop([this] { CarryQueued(); }) {
     Record.cbSize = sizeof(Record);
     Record.hWnd = window;
     Record.uID = id;
     Record.uFlags = NIF_ICON;
-    Thread.Reset(CreateThread(nullptr, 0, &TTrayShellThread::ThreadProc, this, 0, nullptr));
+    // A loop that cannot start wakes nothing: every Post then carries its request here.
+    Loop.Start();
 }
 
 TTrayShellThread::~TTrayShellThread() {
-    {
-        TLock lock(Lock);
-        Stopping = true;
-    }
-    SetEvent(WorkEvent.Get());
-    // The thread's own handle: the wait can only fail for a handle that is not one.
-    if (Thread) WaitForSingleObject(Thread.Get(), INFINITE);
+    Loop.Stop();
+    Loop.Join();
+    CarryQueued();  // the hides a loop that could not serve has left
 }
 
 void TTrayShellThread::Post(const TTrayRequest& request) {
-    // One lock and, only when the icon's thread sleeps, one SetEvent: the caller's whole cost.
-    bool wake = false;
+    // One lock and a wake that calls the system only when the icon's thread sleeps: the
+    // caller's whole cost.
     {
         TLock lock(Lock);
+        bool merged = false;
         if (!Queue.empty()) {
             TTrayRequest& last = Queue.back();
             if (last.Message == NIM_MODIFY && request.Message == NIM_MODIFY) {
@@ -53,38 +50,18 @@ void TTrayShellThread::Post(const TTrayRequest& request) {
                 const bool draw = last.Draw || request.Draw;
                 last = request;
                 last.Draw = draw;
-                return;
+                merged = true;
+            } else if (last.Message == NIM_DELETE && request.Message == NIM_DELETE) {
+                merged = true;
             }
-            if (last.Message == NIM_DELETE && request.Message == NIM_DELETE) return;
         }
-        Queue.push_back(request);
-        wake = Sleeping;
-        Sleeping = false;
+        if (!merged) Queue.push_back(request);
     }
-    if (wake) SetEvent(WorkEvent.Get());
-    if (!Thread) WaitUntilDone();  // no thread to carry it (the system refused one): carry it here
+    if (!Loop.Wake()) CarryQueued();  // no thread takes it (none could be made, or it is gone)
 }
 
 void TTrayShellThread::WaitUntilDone() {
-    if (!Thread) {
-        for (;;) {
-            TTrayRequest next;
-            {
-                TLock lock(Lock);
-                if (Queue.empty()) return;
-                next = Queue.front();
-                Queue.pop_front();
-            }
-            Carry(next);
-        }
-    }
-    for (;;) {
-        {
-            TLock lock(Lock);
-            if (Queue.empty() && !Busy) return;
-        }
-        WaitForSingleObject(DoneEvent.Get(), INFINITE);  // set after every request carried out
-    }
+    if (!Loop.WaitServed()) CarryQueued();
 }
 
 HICON TTrayShellThread::CurrentIcon() const {
@@ -92,45 +69,26 @@ HICON TTrayShellThread::CurrentIcon() const {
     return Icon.Get();
 }
 
-DWORD WINAPI TTrayShellThread::ThreadProc(void* self) {
-    static_cast<TTrayShellThread*>(self)->Run();
-    return 0;
-}
-
-void TTrayShellThread::Run() {
+void TTrayShellThread::CarryQueued() {
+    TLock carrying(CarryLock);
     for (;;) {
         TTrayRequest next;
         {
             TLock lock(Lock);
             // Once the owner is going, only hides are still worth the shell's time.
-            while (Stopping && !Queue.empty() && Queue.front().Message != NIM_DELETE)
+            while (Loop.Stopping() && !Queue.empty() && Queue.front().Message != NIM_DELETE)
                 Queue.pop_front();
-            if (Queue.empty()) {
-                Busy = false;
-                if (Stopping) return;
-                Sleeping = true;
-            } else {
-                next = Queue.front();
-                Queue.pop_front();
-                Busy = true;
-            }
-        }
-        if (!Busy) {
-            // WorkEvent was made before the thread: a failed wait would only turn the loop once more.
-            WaitForSingleObject(WorkEvent.Get(), INFINITE);
-            continue;
+            if (Queue.empty()) return;
+            next = Queue.front();
+            Queue.pop_front();
         }
         Carry(next);
-        {
-            TLock lock(Lock);
-            if (Queue.empty()) Busy = false;
-        }
-        SetEvent(DoneEvent.Get());
     }
 }
 
 void TTrayShellThread::Carry(const TTrayRequest& request) {
     if (request.Draw) {
+        // A picture that cannot be drawn is null: the shell then shows the icon without one.
         HICON drawn = DrawProgressIcon(request.Style, request.Value);
         TLock lock(Lock);
         Icon.Reset(drawn);  // destroys the picture the shell had before
