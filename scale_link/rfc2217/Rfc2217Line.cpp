@@ -108,7 +108,11 @@ TLineResult TRfc2217Line::Pump(uint64_t timeoutUs) {
         replies.insert(replies.end(), step.Reply, step.Reply + step.ReplyCount);
         Take(step);
     }
-    if (Inbox.size() != before) LastDataUs = MonotonicMicros();
+    if (Inbox.size() != before) {
+        LastDataUs = MonotonicMicros();
+        // The scale speaks only when it has heard the bytes before: its answer ends the drain.
+        WireFreeUs = 0;
+    }
     if (Inbox.size() > inboxLimit) {
         Inbox.erase(Inbox.begin(), Inbox.begin() + long(Inbox.size() - inboxLimit));
         LineErrors |= sleQueueFull;
@@ -223,7 +227,8 @@ TLineResult TRfc2217Line::SetLineState() {
 
 // The drain rule: SET-PARITY takes effect on the server's UART at once, so the bytes written
 // before it must have left first: the largest recent round trip after each write, plus the
-// line time of its bytes (WireFreeUs). Then the switch, acknowledged with the parity asked for.
+// line time of its bytes (WireFreeUs), unless the scale has answered since. Then the switch,
+// acknowledged with the parity asked for.
 TLineResult TRfc2217Line::SetParity(TSerialParity parity) {
     if (DeadError) return Dead();
     if (ParityKnown && Parity == parity) return TLineResult::Success();  // a pty refuses the parity it has
