@@ -56,7 +56,8 @@ private:
     TLineResult Dead() const { return TLineResult::Failure(DeadError); }
     TLineResult Kill(TLineResult why);
     TLineResult SendWire(const TRfcBytes& bytes, uint32_t timeoutMs);
-    TLineResult Pump(uint64_t timeoutUs);
+    TLineResult Pump(uint64_t timeoutUs, size_t* received = nullptr);
+    TLineResult PumpWaiting();
     void Take(const TRfc2217Step& step);
     TLineResult WaitAck(const TExpectedAck& expected, uint64_t sentUs);
     TLineResult WaitUntil(uint64_t whenUs);
@@ -95,10 +96,11 @@ TLineResult TRfc2217Line::SendWire(const TRfcBytes& bytes, uint32_t timeoutMs) {
 // One receive of what the server sent, up to `timeoutUs`, decoded a byte at a time in order
 // (a purge's acknowledgement divides the data before it from the data after it); the server's
 // negotiation is answered at once.
-TLineResult TRfc2217Line::Pump(uint64_t timeoutUs) {
+TLineResult TRfc2217Line::Pump(uint64_t timeoutUs, size_t* count) {
     uint8_t chunk[receiveChunk];
     size_t got = 0;
     const TLineResult received = Connection.Receive(chunk, sizeof chunk, timeoutUs, got);
+    if (count) *count = got;
     if (!received) return Kill(received);
     if (got == 0) return received;
     TRfcBytes replies;
@@ -158,6 +160,17 @@ TLineResult TRfc2217Line::WaitAck(const TExpectedAck& expected, uint64_t sentUs)
         const TLineResult pumped = Pump(deadline - now);
         if (!pumped) return pumped;
     }
+}
+
+// Everything the server has sent so far, without waiting (a closed connection shows only behind
+// the bytes before it); a flooding server cannot hold the call beyond the inbox's limit.
+TLineResult TRfc2217Line::PumpWaiting() {
+    for (size_t round = 0; round <= inboxLimit / receiveChunk; ++round) {
+        size_t got = 0;
+        const TLineResult pumped = Pump(0, &got);
+        if (!pumped || got == 0) return pumped;
+    }
+    return TLineResult::Success();
 }
 
 // Reads what comes until `whenUs` (the data is kept for the next read).
@@ -246,9 +259,13 @@ TLineResult TRfc2217Line::SetParity(TSerialParity parity) {
     return result;
 }
 
+// A look at the socket first: a server that has closed the connection fails this write, not
+// only a later one (a send into a closed connection succeeds once, into the socket's buffer).
 TLineResult TRfc2217Line::Write(const uint8_t* bytes, uint32_t count) {
     if (DeadError) return Dead();
     if (count == 0) return TLineResult::Success();
+    const TLineResult looked = PumpWaiting();
+    if (!looked) return looked;
     const TLineResult sent = SendWire(EncodeTelnetData(bytes, count), 4 * count + 250);
     if (!sent) return sent;
     const uint64_t now = MonotonicMicros();
@@ -278,12 +295,8 @@ TLineResult TRfc2217Line::Query(uint32_t& queued, uint32_t& lineErrors) {
     queued = 0;
     lineErrors = 0;
     if (DeadError) return Dead();
-    // What has come, without waiting; a flooding server cannot hold the call beyond the limit.
-    for (size_t before = ~size_t(0); before != Inbox.size() && Inbox.size() < inboxLimit;) {
-        before = Inbox.size();
-        const TLineResult pumped = Pump(0);
-        if (!pumped) return pumped;
-    }
+    const TLineResult pumped = PumpWaiting();
+    if (!pumped) return pumped;
     queued = uint32_t(Inbox.size());
     lineErrors = LineErrors;
     LineErrors = 0;

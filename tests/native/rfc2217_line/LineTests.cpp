@@ -141,14 +141,13 @@ TEST_F(TRfc2217LineTest, KilledServerFailsEveryCallAtOnceAndAReopenWorks) {
     EXPECT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
 }
 
-// A write whose connection has gone fails too, not only a read (the server's end closed
-// while the line was idle).
+// The first write after the server went fails, not only a read (a send into a connection the
+// server has closed would succeed once, into the socket's buffer).
 TEST_F(TRfc2217LineTest, WriteAfterTheServerWasKilledFailsWithinTwoSeconds) {
     Server->Kill();
     const uint8_t bytes[] = {1, 9};
     const auto start = TClock::now();
-    TLineResult written = Line->Write(bytes, 2);
-    if (written) written = Line->Write(bytes, 2);  // the first may land in the socket's buffer
+    const TLineResult written = Line->Write(bytes, 2);
     EXPECT_FALSE(written);
     EXPECT_NE(written.SystemError, 0u);
     EXPECT_LT(MsSince(start), 2000.0);
