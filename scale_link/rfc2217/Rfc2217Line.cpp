@@ -104,13 +104,14 @@ TLineResult TRfc2217Line::Pump(uint64_t timeoutUs, size_t* count) {
     if (!received) return Kill(received);
     if (got == 0) return received;
     TRfcBytes replies;
-    const size_t before = Inbox.size();
+    bool data = false;
     for (size_t i = 0; i < got; ++i) {
         const TRfc2217Step step = Codec.Feed(chunk[i]);
         replies.insert(replies.end(), step.Reply, step.Reply + step.ReplyCount);
+        data = data || step.Kind == TRfc2217Kind::Data;
         Take(step);
     }
-    if (Inbox.size() != before) {
+    if (data) {
         LastDataUs = MonotonicMicros();
         // The scale speaks only when it has heard the bytes before: its answer ends the drain.
         WireFreeUs = 0;
