@@ -278,6 +278,10 @@ TLineResult TRfc2217Line::Write(const uint8_t* bytes, uint32_t count) {
 TLineResult TRfc2217Line::Read(uint8_t* buffer, uint32_t wanted, uint32_t sliceMs, uint32_t gapMs, uint32_t& got) {
     got = 0;
     if (DeadError) return Dead();
+    if (sliceMs == 0) {  // a look at what has come, without waiting
+        const TLineResult looked = PumpWaiting();
+        if (!looked) return looked;
+    }
     const uint64_t begun = MonotonicMicros();
     const uint64_t sliceEnd = begun + uint64_t(sliceMs) * 1000u;
     for (;;) {
