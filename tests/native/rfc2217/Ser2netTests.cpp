@@ -11,29 +11,19 @@
 #include <string>
 
 #include "NetworkLine.h"
-#include "Ser2netServer.h"
-#include "VirtualScaleClient.h"
+#include "Ser2netScaleTest.h"
 
 namespace NRfc2217Test {
 namespace {
 
-using NVirtualScaleClient::TLaunchOptions;
-using NVirtualScaleClient::TVirtualScale;
-
 constexpr int AnswerMs = 1000;  // the scale answers within its 800 ms; the rest is margin
 constexpr int AckMs = 2000;
 
-class TSer2netTest : public ::testing::Test {
+class TSer2netTest : public TSer2netScaleTest {
 protected:
     void SetUp() override {
-        const std::string program = TSer2netServer::FindProgram();
-        if (program.empty())
-            GTEST_SKIP() << "ser2net is not installed (Debian package ser2net; scripts/install-deps.sh installs it)";
-        TLaunchOptions options;
-        options.BinaryPath = VIRTUAL_SCALE_PROGRAM;
-        options.PrintPtyOnly = true;
-        Scale = std::make_unique<TVirtualScale>(options);
-        Server = std::make_unique<TSer2netServer>(program, Scale->PtyPath());
+        TSer2netScaleTest::SetUp();
+        if (IsSkipped()) return;
         Line = std::make_unique<TNetworkLine>(Server->Port(), 5000);
         ASSERT_TRUE(Line->Negotiate(3000)) << "ser2net log:\n" << Server->Log() << "\nevents:" << Line->Events();
 
@@ -94,20 +84,6 @@ protected:
         return received;
     }
 
-    // The host's bytes as the scale saw them: value and parity ('m', 's').
-    std::string HostWire() {
-        std::string text;
-        for (const auto& event : Scale->WireLog()) {
-            if (!event.FromHost) continue;
-            char item[8];
-            std::snprintf(item, sizeof item, "%02X%c ", event.Byte, event.Parity);
-            text += item;
-        }
-        return text;
-    }
-
-    std::unique_ptr<TVirtualScale> Scale;
-    std::unique_ptr<TSer2netServer> Server;
     std::unique_ptr<TNetworkLine> Line;
 };
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,7 +50,7 @@ std::string TSer2netServer::FindProgram() {
     return Executable("/usr/sbin/ser2net") ? "/usr/sbin/ser2net" : "";
 }
 
-TSer2netServer::TSer2netServer(const std::string& program, const std::string& device) {
+TSer2netServer::TSer2netServer(const std::string& program, const std::string& device) : Program(program) {
     char folder[] = "/tmp/bilanco-ser2net-XXXXXX";
     if (!::mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
     Folder = folder;
@@ -58,25 +59,32 @@ TSer2netServer::TSer2netServer(const std::string& program, const std::string& de
     std::ofstream(config) << "connection: &scale\n"
                           << "    accepter: telnet(rfc2217),tcp,127.0.0.1," << TcpPort << "\n"
                           << "    connector: serialdev," << device << ",9600n81,local\n";
+    Start();
+}
+
+void TSer2netServer::Start() {
+    const std::string config = Folder + "/ser2net.yaml";
     const std::string log = Folder + "/ser2net.log";
     Pid = ::fork();
     if (Pid < 0) throw std::runtime_error("fork failed");
     if (Pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes takes its server along
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (out >= 0) {
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
         // -n: in the foreground; -d: its log to stdout; -u: no UUCP lock files in /var/lock.
-        ::execl(program.c_str(), program.c_str(), "-n", "-d", "-u", "-c", config.c_str(), static_cast<char*>(nullptr));
+        ::execl(Program.c_str(), Program.c_str(), "-n", "-d", "-u", "-c", config.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
 }
 
-TSer2netServer::~TSer2netServer() {
+void TSer2netServer::Kill() { Stop(SIGKILL); }
+
+void TSer2netServer::Stop(int signal) {
     if (Pid > 0) {
-        ::kill(Pid, SIGTERM);
+        ::kill(Pid, signal);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         int status = 0;
         while (::waitpid(Pid, &status, WNOHANG) == 0) {
@@ -87,7 +95,12 @@ TSer2netServer::~TSer2netServer() {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        Pid = -1;
     }
+}
+
+TSer2netServer::~TSer2netServer() {
+    Stop(SIGTERM);
     for (const char* name : {"/ser2net.yaml", "/ser2net.log"}) ::unlink((Folder + name).c_str());
     ::rmdir(Folder.c_str());
 }
@@ -97,6 +110,26 @@ std::string TSer2netServer::Log() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool TSer2netServer::WaitListening(int timeoutMs) const {
+    // A line of /proc/net/tcp: "sl local_address rem_address st ...", addresses in hex as the
+    // kernel keeps them (127.0.0.1 is 0100007F), state 0A: listening.
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", unsigned(TcpPort));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, address, remote, state;
+            fields >> slot >> address >> remote >> state;
+            if (address == local && state == "0A") return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool TSer2netServer::Running() {

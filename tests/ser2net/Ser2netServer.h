@@ -1,5 +1,6 @@
 // Debian's ser2net, started for one test on a port of the loopback, serving one serial device
-// over Telnet COM-port control (RFC 2217); stopped (by its pid) when the owner goes.
+// over Telnet COM-port control (RFC 2217); stopped (by its pid) when the owner goes. Shared by
+// the native groups that talk to a network serial server (rfc2217, rfc2217_line).
 // Threading: one test thread.
 #pragma once
 
@@ -20,6 +21,13 @@ public:
     // foreground with its log in that folder. Throws std::runtime_error if it cannot start.
     TSer2netServer(const std::string& program, const std::string& device);
     ~TSer2netServer();
+    // Kills the server (SIGKILL, by its pid) and waits for it: its connections end as a
+    // crashed server's do. Start() runs it again on the same port and device.
+    void Kill();
+    void Start();
+    // Waits until the server listens on its port (read from /proc/net/tcp, so that no probe
+    // connection takes the port's one client place); false after `timeoutMs`.
+    bool WaitListening(int timeoutMs) const;
     TSer2netServer(const TSer2netServer&) = delete;
     TSer2netServer& operator=(const TSer2netServer&) = delete;
 
@@ -28,6 +36,8 @@ public:
     bool Running();           // false once it has exited
 
 private:
+    void Stop(int signal);
+    std::string Program;
     std::string Folder;
     uint16_t TcpPort = 0;
     pid_t Pid = -1;
