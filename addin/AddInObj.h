@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <oaidl.h>
 #include <cstdint>
+#include <string>
 #include "BilancoDiagnostics.h"
 #include "ComObject.h"
 #include "HostInterfaces.h"
@@ -24,6 +25,9 @@
 // Parameters of a method call, already converted to 32-bit integers.
 struct TMethodParams {
     int32_t Values[3] = {0, 0, 0};
+    // A method whose first parameter may name a port (ОткрытьПорт): the text, when it is one
+    // that is no number ("rfc2217://HOST:PORT", "COM12"); Values[0] is 0 then.
+    std::string PortName;
 };
 
 class TBilanco : public TComObject<ILanguageExtender, IInitDone, TNoDispatch, IBilancoDiagnostics> {

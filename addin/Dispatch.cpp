@@ -70,7 +70,17 @@ HRESULT ReadParams(const TMethRec& row, SAFEARRAY** params, TMethodParams& out) 
         if (element > upper) continue;  // absent: the value stays 0
         void* slot = nullptr;
         hr = SafeArrayPtrOfIndex(array, &element, &slot);
-        if (SUCCEEDED(hr)) hr = VariantToInt32(*static_cast<const VARIANT*>(slot), out.Values[i]);
+        if (FAILED(hr)) break;
+        const VARIANT& value = *static_cast<const VARIANT*>(slot);
+        if (i == 0 && row.FirstNamesPort) {
+            // A port's name: a text that is no number (a number in a text opens COMn as before).
+            std::string name;
+            if (SUCCEEDED(VariantToPortName(value, name)) && !name.empty()) {
+                out.PortName = name;
+                continue;
+            }
+        }
+        hr = VariantToInt32(value, out.Values[i]);
     }
     SafeArrayUnlock(array);
     return hr;

@@ -1,7 +1,7 @@
 #include "ExtensionTables.h"
 
 const TMethRec MethTable[] = {
-    {"ОткрытьПорт", true, 1, &TBilanco::MethOpenPort},
+    {"ОткрытьПорт", true, 1, &TBilanco::MethOpenPort, true},
     {"ЗакрытьПорт", false, 0, &TBilanco::MethClosePort},
     {"ПринятьТовары", true, 3, &TBilanco::MethReceiveGoods},
     {"ВыбратьТовары", true, 0, &TBilanco::MethSelectGoods},

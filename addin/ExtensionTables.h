@@ -13,6 +13,7 @@ struct TMethRec {
     bool HasValue;
     uint8_t ParamCount;
     TMethodRun Run;
+    bool FirstNamesPort = false;  // the first parameter may be a port's name (TMethodParams::PortName)
 };
 
 extern const TMethRec MethTable[];

@@ -3,7 +3,9 @@
 #include "GoodsListMethods.h"
 
 // clang-format off
-int32_t TBilanco::MethOpenPort(const TMethodParams& p) { return Operations.OpenPort(p.Values[0]); }
+int32_t TBilanco::MethOpenPort(const TMethodParams& p) {
+    return p.PortName.empty() ? Operations.OpenPort(p.Values[0]) : Operations.OpenPort(p.PortName);
+}
 int32_t TBilanco::MethClosePort(const TMethodParams&) { return Operations.ClosePort(); }
 int32_t TBilanco::MethReceiveGoods(const TMethodParams& p) { return Operations.ReceiveGoods(p.Values[0], p.Values[1], p.Values[2]); }
 int32_t TBilanco::MethSelectGoods(const TMethodParams&) { return SelectGoods(Data); }

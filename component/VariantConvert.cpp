@@ -76,3 +76,14 @@ HRESULT VariantToDouble(const VARIANT& source, double& value) {
     value = converted.Ptr()->dblVal;
     return S_OK;
 }
+
+HRESULT VariantToPortName(const VARIANT& source, std::string& name) {
+    name.clear();
+    if (HRESULT unsafe = CheckReference(source); FAILED(unsafe)) return unsafe;
+    TVariant direct;
+    HRESULT hr = VariantCopyInd(&direct, const_cast<VARIANT*>(&source));
+    if (FAILED(hr) || direct.Ptr()->vt != VT_BSTR) return hr;
+    int32_t number = 0;
+    if (SUCCEEDED(VariantToInt32(*direct.Ptr(), number))) return S_OK;  // "5" opens COM5, as it always did
+    return VariantToText(*direct.Ptr(), name);
+}

@@ -20,10 +20,10 @@ const char* const BadKeyNumber = " Недопустимый номер клав�
 // ОткрытьПорт on a device that refuses a line setting: " Порт COMn не принял настройку: <what>."
 const char* const SettingRefusedStart = " Порт ";
 const char* const SettingRefusedMiddle = " не принял настройку: ";
-std::string SettingRefused(TPortSetting setting, int32_t portNumber) {
+std::string SettingRefused(TPortSetting setting, const TScaleComPort& port) {
     const TPortSettingNames* names = FindPortSetting(setting);
     if (!names) return std::string();
-    return SettingRefusedStart + ("COM" + std::to_string(portNumber)) + SettingRefusedMiddle + names->Russian + ".";
+    return SettingRefusedStart + port.Name() + SettingRefusedMiddle + names->Russian + ".";
 }
 
 // StartExchange, with a closed port counted as a refusal.
@@ -158,21 +158,29 @@ int32_t TOperations::StartSingle(TPending kind, void* record, uint32_t size) {
     return 0;
 }
 
-int32_t TOperations::OpenPort(int32_t portNumber) {
+template <class TOpen> int32_t TOperations::OpenPortWith(TOpen open) {
     // Inside Done's own close, or a close's wait before the old thread has let go of the device.
     // The port's number changes only when a port is opened: an open one keeps its own.
     if (Machine.Apply(TOperationEvent::OpenAsked).Actions & opRefuse) return 0;
     try {
-        Data.Session->Port->Open(uint8_t(portNumber));
+        open(*Data.Session->Port);
         return 1;
     } catch (const EScaleComPort& error) {
         // A device that is missing or held says nothing (the script sees 0); one that opened but
         // refused a setting is named, since the cable and the scale are not to blame.
-        if (error.Refused != TPortSetting::None) Host.ReportError(SettingRefused(error.Refused, Data.Session->Port->PortNumber()));
+        if (error.Refused != TPortSetting::None) Host.ReportError(SettingRefused(error.Refused, *Data.Session->Port));
         return 0;
     } catch (...) {
         return 0;
     }
+}
+
+int32_t TOperations::OpenPort(int32_t portNumber) {
+    return OpenPortWith([portNumber](TScaleComPort& port) { port.Open(uint8_t(portNumber)); });
+}
+
+int32_t TOperations::OpenPort(const std::string& portName) {
+    return OpenPortWith([&portName](TScaleComPort& port) { port.OpenNamed(portName); });
 }
 
 int32_t TOperations::ClosePort() {

@@ -32,6 +32,7 @@ public:
     void Reset();
 
     int32_t OpenPort(int32_t portNumber);                               // ОткрытьПорт
+    int32_t OpenPort(const std::string& portName);                      // ОткрытьПорт("rfc2217://…")
     int32_t ClosePort();                                                // ЗакрытьПорт
     int32_t ReceiveGoods(int32_t first, int32_t count, int32_t parts);  // ПринятьТовары
     int32_t SendGoods(int32_t parts);                                   // ОтправитьТовары
@@ -84,6 +85,8 @@ private:
     void SendEndEvent(TPending kind, const std::string& data);
 
     bool CheckPortOpen();
+    // ОткрытьПорт's one way, the port opened by open.
+    template <class TOpen> int32_t OpenPortWith(TOpen open);
     // The start's checks have passed: the operation of this kind is pending.
     void Begin(TPending kind);
     // Starts the single exchange of this kind (its command from the table in PendingKinds.cpp)

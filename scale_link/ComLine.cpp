@@ -18,6 +18,14 @@ TLineResult TComLine::SetLineState() {
     return SetCommState(Handle.Get(), &LineState) ? TLineResult::Success() : LastError();
 }
 
+TLineResult TComLine::SetTimeouts() {
+    COMMTIMEOUTS timeouts = ScaleTimeouts();
+    if (!SetCommTimeouts(Handle.Get(), &timeouts)) return LastError();
+    Slice = timeouts.ReadTotalTimeoutConstant;
+    Gap = timeouts.ReadIntervalTimeout;
+    return TLineResult::Success();
+}
+
 TLineResult TComLine::SetParity(TSerialParity parity) {
     // Reading the state back first (GetCommState) would cost a second round of driver calls on
     // every switch, for settings that cannot have changed.

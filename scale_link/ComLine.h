@@ -20,8 +20,10 @@ public:
     TLineResult Query(uint32_t& queued, uint32_t& lineErrors) override;
     TLineResult Purge(bool input, bool output) override;
 
+    // Sets the port's time-outs (ScaleTimeouts), as the exchange expects them from the start.
+    TLineResult SetTimeouts();
     // Lets go of the device and then of the claim; every call fails from then on.
-    void Release() {
+    void Close() override {
         Handle.Reset();
         Claim.Reset();
     }

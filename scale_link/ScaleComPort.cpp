@@ -1,4 +1,7 @@
 #include "ScaleComPort.h"
+#include <cctype>
+#include "ComLine.h"
+#include "Rfc2217Line.h"
 #include "MainThreadQueue.h"
 #include "LineSettings.h"
 #include "PortClaim.h"
@@ -14,6 +17,7 @@ const TNinthBitState& TScaleComPort::NinthBit() const { return Shared->NinthBit;
 void TScaleComPort::Open(int32_t portNumber) {
     if (IsActive) return;
     Number = portNumber;
+    NetworkName.clear();
     OpenDevice();
 }
 
@@ -23,7 +27,7 @@ void TScaleComPort::Close() {
     if (IsActive) CloseDevice();
 }
 
-std::string TScaleComPort::DevicePath() const { return ScaleDevicePath(Number); }
+
 
 namespace {
 
@@ -32,48 +36,90 @@ const char* SettingName(TPortSetting setting) {
     return names ? names->Diagnostic : "a setting";
 }
 
-// The setting of the pair that the device refuses (None: it takes both). Each is asked only
-// if it is not the line's parity already (SetDeviceParity).
-TPortSetting RefusedOfPair(HANDLE device, DCB& dcb, uint8_t first, TPortSetting firstSetting, uint8_t second,
-                           TPortSetting secondSetting) {
-    if (!SetDeviceParity(device, dcb, first)) return firstSetting;
-    if (!SetDeviceParity(device, dcb, second)) return secondSetting;
+// The setting of the pair that the line refuses (None: it takes both), with the system's error;
+// lineNow follows what the line was set to.
+TPortSetting RefusedOfPair(ISerialLine& line, TSerialParity& lineNow, TSerialParity first, TPortSetting firstSetting,
+                           TSerialParity second, TPortSetting secondSetting, uint32_t& error) {
+    for (const auto& [parity, setting] : {std::make_pair(first, firstSetting), std::make_pair(second, secondSetting)}) {
+        if (parity == lineNow) continue;  // a pty refuses a parity it has already
+        const TLineResult set = line.SetParity(parity);
+        if (!set) {
+            error = set.SystemError;
+            return setting;
+        }
+        lineNow = parity;
+    }
     return TPortSetting::None;
 }
 
-TPortSetting RefusedMarkSpace(HANDLE device, DCB& dcb) {
+TPortSetting RefusedMarkSpace(ISerialLine& line, TSerialParity& lineNow, uint32_t& error) {
     // Space last: the line rests on it.
-    return RefusedOfPair(device, dcb, MARKPARITY, TPortSetting::MarkParity, SPACEPARITY, TPortSetting::SpaceParity);
+    return RefusedOfPair(line, lineNow, TSerialParity::Mark, TPortSetting::MarkParity, TSerialParity::Space,
+                         TPortSetting::SpaceParity, error);
 }
 
-TPortSetting RefusedEvenOdd(HANDLE device, DCB& dcb) {
-    return RefusedOfPair(device, dcb, EVENPARITY, TPortSetting::EvenOddParity, ODDPARITY, TPortSetting::EvenOddParity);
+TPortSetting RefusedEvenOdd(ISerialLine& line, TSerialParity& lineNow, uint32_t& error) {
+    return RefusedOfPair(line, lineNow, TSerialParity::Even, TPortSetting::EvenOddParity, TSerialParity::Odd,
+                         TPortSetting::EvenOddParity, error);
+}
+
+bool IsNetworkName(const std::string& name) {
+    static const char prefix[] = "rfc2217://";
+    if (name.size() < sizeof(prefix) - 1) return false;
+    for (size_t i = 0; i + 1 < sizeof(prefix); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+    return true;
+}
+
+// "COMn" (any case, n a decimal number from 1 on without a sign): n; else 0.
+int32_t ComNumberOf(const std::string& name) {
+    if (name.size() < 4 || name.size() > 8) return 0;
+    if (std::toupper(static_cast<unsigned char>(name[0])) != 'C' || std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
+        std::toupper(static_cast<unsigned char>(name[2])) != 'M')
+        return 0;
+    int32_t number = 0;
+    for (size_t i = 3; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
 }
 
 }  // namespace
 
-// How the device makes the ninth bit, by the choice: None, or the setting it refused. On an
-// Auto line that takes mark and space, even and odd are asked too (a deaf scale is then asked
-// with them), and the line is back on space parity.
-TPortSetting TScaleComPort::ChooseNinthBit(HANDLE device, DCB& dcb) {
+// How the line makes the ninth bit, by the choice: None, or the setting it refused (error: the
+// system's word). On an Auto line that takes mark and space, even and odd are asked too (a deaf
+// scale is then asked with them), and the line is back on space parity.
+TPortSetting TScaleComPort::ChooseNinthBit(ISerialLine& line, TSerialParity& lineNow, uint32_t& error) {
     TNinthBitState& ninthBit = Shared->NinthBit;
     if (NinthBitWay == TNinthBitChoice::MarkSpace) {
         ninthBit.Reset(TNinthBitMode::MarkSpace, TNinthBitLearnt::Forced, false);
-        return RefusedMarkSpace(device, dcb);
+        return RefusedMarkSpace(line, lineNow, error);
     }
     if (NinthBitWay == TNinthBitChoice::Emulated) {
         ninthBit.Reset(TNinthBitMode::Emulated, TNinthBitLearnt::Forced, false);
-        return RefusedEvenOdd(device, dcb);
+        return RefusedEvenOdd(line, lineNow, error);
     }
-    const TPortSetting markSpace = RefusedMarkSpace(device, dcb);
+    const TPortSetting markSpace = RefusedMarkSpace(line, lineNow, error);
     if (markSpace != TPortSetting::None) {
         ninthBit.Reset(TNinthBitMode::Emulated, TNinthBitLearnt::DriverRefused, false);
         // A driver that refuses even and odd too cannot make the ninth bit at all: the report
         // names what it refused first.
-        return RefusedEvenOdd(device, dcb) == TPortSetting::None ? TPortSetting::None : markSpace;
+        const uint32_t markSpaceError = error;
+        if (RefusedEvenOdd(line, lineNow, error) == TPortSetting::None) return TPortSetting::None;
+        error = markSpaceError;
+        return markSpace;
     }
-    const bool evenOdd = RefusedEvenOdd(device, dcb) == TPortSetting::None;
-    if (!SetDeviceParity(device, dcb, SPACEPARITY)) return TPortSetting::SpaceParity;
+    uint32_t ignored = 0;  // even/odd refused here only means no fallback
+    const bool evenOdd = RefusedEvenOdd(line, lineNow, ignored) == TPortSetting::None;
+    if (lineNow != TSerialParity::Space) {
+        const TLineResult set = line.SetParity(TSerialParity::Space);
+        if (!set) {
+            error = set.SystemError;
+            return TPortSetting::SpaceParity;
+        }
+        lineNow = TSerialParity::Space;
+    }
     ninthBit.Reset(TNinthBitMode::MarkSpace, TNinthBitLearnt::DriverTook, evenOdd);
     return TPortSetting::None;
 }
@@ -91,6 +137,20 @@ bool TScaleComPort::DeviceHeldByLeftThread(const std::string& path) {
     return held;
 }
 
+void TScaleComPort::OpenNamed(const std::string& name) {
+    if (IsActive) return;
+    if (const int32_t number = ComNumberOf(name)) {
+        Open(number);
+        return;
+    }
+    Number = 0;
+    NetworkName = name;
+    OpenDevice();
+}
+
+// The path, or the network address, that Open uses.
+std::string TScaleComPort::DevicePath() const { return NetworkName.empty() ? ScaleDevicePath(Number) : NetworkName; }
+
 void TScaleComPort::OpenDevice() {
     const std::string path = DevicePath();
     Refused = TPortSetting::None;
@@ -101,6 +161,38 @@ void TScaleComPort::OpenDevice() {
         SystemError = ERROR_ACCESS_DENIED;  // what Windows answers for a device that is held
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
+    TSerialParity lineNow = TSerialParity::None;
+    std::unique_ptr<ISerialLine> line = NetworkName.empty() ? OpenComLine(path) : OpenNetworkLine(path);
+    uint32_t error = 0;
+    const TPortSetting ninthBit = ChooseNinthBit(*line, lineNow, error);
+    if (ninthBit != TPortSetting::None) {
+        Shared->NinthBit.Reset(TNinthBitMode::None, TNinthBitLearnt::None, false);
+        Refuse(path, ninthBit, error);
+    }
+    if (NetworkName.empty()) {
+        const TLineResult timeouts = static_cast<TComLine&>(*line).SetTimeouts();
+        if (!timeouts) Refuse(path, TPortSetting::Timeouts, timeouts.SystemError);
+    }
+    auto thread = std::make_shared<TScaleCommThread>(static_cast<IExchangeSink&>(*this), Shared, std::move(line), lineNow);
+    if (!thread->Ready() || !thread->Resume(thread)) {  // closes the line
+        SystemError = GetLastError();
+        throw EScaleComPort("Cannot open port '" + path + "'");
+    }
+    Thread = std::move(thread);
+    ThreadPath = path;
+    IsActive = true;
+    // No pause here: the thread's events exist before it runs, so a start may follow at once.
+}
+
+void TScaleComPort::Refuse(const std::string& path, TPortSetting setting, uint32_t error) {
+    SystemError = error;
+    Refused = setting;
+    throw EScaleComPort("Port '" + path + "' refused " + SettingName(setting), setting);
+}
+
+// The COM port at path, set to the scale's line without parity yet (each setting checked, so a
+// refusal names the one the device would not take).
+std::unique_ptr<ISerialLine> TScaleComPort::OpenComLine(const std::string& path) {
     // Before the device: a second opener refused here touches neither the line nor its settings.
     TUniqueHandle claim;
     if (!ClaimPort(path, claim)) {
@@ -115,38 +207,27 @@ void TScaleComPort::OpenDevice() {
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
     SystemError = 0;
-    auto refuse = [&](TPortSetting setting) {
-        SystemError = GetLastError();
-        Refused = setting;
-        throw EScaleComPort("Port '" + path + "' refused " + SettingName(setting), setting);
-    };
-
     DCB dcb{};
     dcb.DCBlength = sizeof(dcb);
-    if (!GetCommState(device.Get(), &dcb)) refuse(TPortSetting::ReadState);
+    if (!GetCommState(device.Get(), &dcb)) Refuse(path, TPortSetting::ReadState, GetLastError());
     ApplyScaleLineSettings(dcb, XonLimit, XoffLimit);
-    if (!SetupComm(device.Get(), InQueueSize, OutQueueSize)) refuse(TPortSetting::QueueSizes);  // before SetCommState
-    // The line without parity first, then each parity an exchange switches to, so that a
-    // refusal names the setting the device would not take.
+    if (!SetupComm(device.Get(), InQueueSize, OutQueueSize))  // before SetCommState
+        Refuse(path, TPortSetting::QueueSizes, GetLastError());
     dcb.Parity = NOPARITY;
-    if (!SetCommState(device.Get(), &dcb)) refuse(TPortSetting::LineState);
-    const TPortSetting ninthBit = ChooseNinthBit(device.Get(), dcb);
-    if (ninthBit != TPortSetting::None) {
-        Shared->NinthBit.Reset(TNinthBitMode::None, TNinthBitLearnt::None, false);
-        refuse(ninthBit);
-    }
-    COMMTIMEOUTS timeouts = ScaleTimeouts();
-    if (!SetCommTimeouts(device.Get(), &timeouts)) refuse(TPortSetting::Timeouts);
+    if (!SetCommState(device.Get(), &dcb)) Refuse(path, TPortSetting::LineState, GetLastError());
+    return std::make_unique<TComLine>(device.Release(), dcb, std::move(claim));
+}
 
-    auto thread = std::make_shared<TScaleCommThread>(static_cast<IExchangeSink&>(*this), Shared, device.Release(), dcb, std::move(claim));
-    if (!thread->Ready() || !thread->Resume(thread)) {  // closes the device
-        SystemError = GetLastError();
-        throw EScaleComPort("Cannot open port '" + path + "'");
+// A port of a network serial server (RFC 2217): the line arrives set, without parity.
+std::unique_ptr<ISerialLine> TScaleComPort::OpenNetworkLine(const std::string& address) {
+    TLineResult result;
+    std::unique_ptr<ISerialLine> line = OpenRfc2217Line(address, result);
+    if (!line) {
+        SystemError = result.SystemError;
+        throw EScaleComPort("Cannot open port '" + address + "'");
     }
-    Thread = std::move(thread);
-    ThreadPath = path;
-    IsActive = true;
-    // No pause here: the thread's events exist before it runs, so a start may follow at once.
+    SystemError = 0;
+    return line;
 }
 
 void TScaleComPort::CloseDevice() {

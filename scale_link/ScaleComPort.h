@@ -29,6 +29,7 @@
 #include "ExchangeEnd.h"
 #include "LineNinthBit.h"
 #include "PortSettings.h"
+#include "SerialLine.h"
 #include "WireTrace.h"
 
 
@@ -59,6 +60,8 @@ public:
     bool Active() const { return IsActive; }
     // The port last asked for (Open): the open one, or the one that would not open.
     int32_t PortNumber() const { return Number; }
+    // As people name it: "COMn", or the network port's address.
+    std::string Name() const { return NetworkName.empty() ? "COM" + std::to_string(Number) : NetworkName; }
 
     // Field diagnostics, main thread. LastExchange and ExchangesEnded follow the thread's word of
     // each end: before the sink hears of it, and with a chain's progress. OpenError by Open (0
@@ -97,6 +100,11 @@ public:
     // released before the handler runs. Closed from inside its own handler, the port lets the
     // thread end by itself once the handler returns, and releases the device at once.
     void Open(int32_t portNumber);
+    // The same by name: "COMn" (any case) as Open(n), or "rfc2217://HOST:PORT", a port of a
+    // network serial server (Telnet COM-port control). PortNumber is 0 for a network port. A
+    // server that cannot be reached, or that does not speak the protocol, raises "Cannot open
+    // port" with OpenError saying why (the system's error, or the line's own, Rfc2217LineErrors.h).
+    void OpenNamed(const std::string& name);
     void Close();
 
     // Who hears of the exchanges (main thread); null: nobody, so a thread that outlives its
@@ -114,7 +122,10 @@ public:
 
 private:
     void OpenDevice();
-    TPortSetting ChooseNinthBit(HANDLE device, DCB& dcb);
+    TPortSetting ChooseNinthBit(ISerialLine& line, TSerialParity& lineNow, uint32_t& error);
+    std::unique_ptr<ISerialLine> OpenComLine(const std::string& path);
+    std::unique_ptr<ISerialLine> OpenNetworkLine(const std::string& address);
+    [[noreturn]] void Refuse(const std::string& path, TPortSetting setting, uint32_t error);
     // True while a thread this port let go of still holds the device at path.
     bool DeviceHeldByLeftThread(const std::string& path);
     void CloseDevice();
@@ -125,6 +136,7 @@ private:
     void NoteEnds(TScaleCommThread& thread);
     bool IsActive = false;
     int32_t Number = 0;
+    std::string NetworkName;  // the network port's address; empty for a COM port
     TExchangeEnd LastEnd;
     uint32_t EndCount = 0;
     uint32_t SystemError = 0;

@@ -1,16 +1,12 @@
 #include "ScaleCommThread.h"
 #include "MainThreadQueue.h"
 
-namespace {
-TSerialParity ParityOf(const DCB& lineState) { return TSerialParity(lineState.Parity); }
-}  // namespace
-
-TScaleCommThread::TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared, HANDLE handle,
-                                   const DCB& lineState, TUniqueHandle claim)
+TScaleCommThread::TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared,
+                                   std::unique_ptr<ISerialLine> line, TSerialParity lineNow)
     : Owner(&owner),
       Shared(std::move(shared)),
-      Line(handle, lineState, std::move(claim)),
-      Runner(Line, ParityOf(lineState), SystemLineClock(), Shared->Trace, Shared->NinthBit),
+      Line(std::move(line)),
+      Runner(*Line, lineNow, SystemLineClock(), Shared->Trace, Shared->NinthBit),
       // Made before the thread runs, so StartExchange and Close can signal them at once.
       StopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       StartEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
@@ -39,7 +35,7 @@ void TScaleCommThread::Stop() {
 }
 
 void TScaleCommThread::ReleaseDevice() {
-    Line.Release();
+    Line->Close();
     DeviceHeld->store(false);
 }
 

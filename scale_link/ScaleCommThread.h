@@ -25,7 +25,7 @@
 #include <memory>
 #include "Owners.h"
 #include "ExchangeChain.h"
-#include "ComLine.h"
+#include "SerialLine.h"
 #include "ExchangeRunner.h"
 #include "LineNinthBit.h"
 #include "LineSettings.h"
@@ -43,12 +43,12 @@ struct TLineShared {
 class TScaleCommThread : private IRunnerOwner {
 public:
     // Creates the events and then the thread, suspended; Resume starts it. owner hears of the
-    // exchanges on the main thread (until Detach). The thread takes ownership of handle and of
-    // the port's claim on it (PortClaim.h) and closes both when it releases the device. If an
-    // event or the thread cannot be made, no thread exists (Ready is false) and the destructor
-    // closes them. lineState is what the owner last wrote to the device.
-    TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared, HANDLE handle, const DCB& lineState,
-                     TUniqueHandle claim = TUniqueHandle());
+    // exchanges on the main thread (until Detach). The thread takes the open line (a COM port,
+    // a network line) and closes it when it releases the device; lineNow is the parity the line
+    // is set to. If an event or the thread cannot be made, no thread exists (Ready is false) and
+    // the destructor closes the line.
+    TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared, std::unique_ptr<ISerialLine> line,
+                     TSerialParity lineNow);
     // The thread must have ended before the object goes: its owner waits for it
     // (WaitServingQueue), or lets go of it (Detach), and the thread's own reference then ends
     // it once the thread has run out.
@@ -108,7 +108,7 @@ private:
     // sleeping thread.
     std::atomic<bool> StartSignalled{false};
     std::atomic<bool> Sleeping{false};  // the thread waits (or is about to) on the start event
-    TComLine Line;
+    const std::unique_ptr<ISerialLine> Line;  // never null
     TExchangeRunner Runner;
     TUniqueHandle StopEvent;
     TUniqueHandle StartEvent;

@@ -51,4 +51,7 @@ public:
     virtual TLineResult Query(uint32_t& queued, uint32_t& lineErrors) = 0;
     // Drops what waits to be read (input) and what waits to be sent (output).
     virtual TLineResult Purge(bool input, bool output) = 0;
+    // Lets go of the device now, before the line goes (a script that reconnects from inside an
+    // event finds it free); every call fails from then on. The destructor does it too.
+    virtual void Close() {}
 };

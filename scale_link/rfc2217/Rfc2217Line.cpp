@@ -51,6 +51,7 @@ public:
     TLineResult Read(uint8_t* buffer, uint32_t wanted, uint32_t sliceMs, uint32_t gapMs, uint32_t& got) override;
     TLineResult Query(uint32_t& queued, uint32_t& lineErrors) override;
     TLineResult Purge(bool input, bool output) override;
+    void Close() override { Kill(TLineResult::Failure(rfcServerClosed)); }
 
 private:
     TLineResult Dead() const { return TLineResult::Failure(DeadError); }
