@@ -6,22 +6,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "NetworkLine.h"
+#include "ScaleWire.h"
 #include "Ser2netServer.h"
 #include "VirtualScaleClient.h"
 
 namespace NRfc2217Test {
 namespace {
 
-using NVirtualScaleClient::TLaunchOptions;
 using NVirtualScaleClient::TVirtualScale;
 
 constexpr int AnswerMs = 1000;  // the scale answers within its 800 ms; the rest is margin
 constexpr int AckMs = 2000;
+
+// The network line as the shared exchange drives it: mark and space through SET-PARITY, each
+// acknowledged before the next byte goes.
+class TServerHostLine : public NScaleWire::THostLine {
+public:
+    explicit TServerHostLine(TNetworkLine& line) : Line(line) {}
+    void SetNinthBit(bool address) override {
+        EXPECT_GE(Line.SetParity(address ? TRfcParity::Mark : TRfcParity::Space, AckMs), 0.0);
+    }
+    void Send(const TBytes& bytes) override { Line.SendData(bytes); }
+    TBytes Receive(size_t count, int silenceMs) override { return Line.ReadData(count, silenceMs); }
+
+private:
+    TNetworkLine& Line;
+};
 
 class TSer2netTest : public ::testing::Test {
 protected:
@@ -29,10 +43,7 @@ protected:
         const std::string program = TSer2netServer::FindProgram();
         if (program.empty())
             GTEST_SKIP() << "ser2net is not installed (Debian package ser2net; scripts/install-deps.sh installs it)";
-        TLaunchOptions options;
-        options.BinaryPath = VIRTUAL_SCALE_PROGRAM;
-        options.PrintPtyOnly = true;
-        Scale = std::make_unique<TVirtualScale>(options);
+        Scale = std::make_unique<TVirtualScale>(NScaleWire::PtyScaleOptions(VIRTUAL_SCALE_PROGRAM));
         Server = std::make_unique<TSer2netServer>(program, Scale->PtyPath());
         Line = std::make_unique<TNetworkLine>(Server->Port(), 5000);
         ASSERT_TRUE(Line->Negotiate(3000)) << "ser2net log:\n" << Server->Log() << "\nevents:" << Line->Events();
@@ -67,44 +78,13 @@ protected:
         Scale->SetWireLog(true);
     }
 
-    // One exchange: the address with mark, its acknowledgement, then space for the command, the
-    // goods header and a write record; the read record and the end byte. Returns every byte the
-    // scale sent.
+    // One exchange by its raw bytes: each parity switch waits for the server's acknowledgement.
     TBytes Exchange(uint8_t address, uint8_t command, const TBytes& header, const TBytes& record, size_t readLength) {
-        TBytes received;
-        auto expect = [&](uint8_t value) {
-            const TBytes got = Line->ReadData(1, AnswerMs);
-            received.insert(received.end(), got.begin(), got.end());
-            return got.size() == 1 && got[0] == value;
-        };
-        EXPECT_GE(Line->SetParity(TRfcParity::Mark, AckMs), 0.0);
-        Line->SendData({address});
-        if (!expect(0x77)) return received;
-        EXPECT_GE(Line->SetParity(TRfcParity::Space, AckMs), 0.0);
-        Line->SendData({command});
-        if (!expect(0x01)) return received;
-        if (!header.empty()) {
-            Line->SendData(header);
-            if (!expect(0x01)) return received;
-        }
-        if (!record.empty()) Line->SendData(record);
-        const TBytes data = Line->ReadData(readLength, AnswerMs);
-        received.insert(received.end(), data.begin(), data.end());
-        if (data.size() == readLength) expect(0x10);
-        return received;
+        TServerHostLine host(*Line);
+        return NScaleWire::RunRawExchange(host, {address, command, header, record, readLength}, AnswerMs);
     }
 
-    // The host's bytes as the scale saw them: value and parity ('m', 's').
-    std::string HostWire() {
-        std::string text;
-        for (const auto& event : Scale->WireLog()) {
-            if (!event.FromHost) continue;
-            char item[8];
-            std::snprintf(item, sizeof item, "%02X%c ", event.Byte, event.Parity);
-            text += item;
-        }
-        return text;
-    }
+    std::string HostWire() { return NScaleWire::HostWireText(*Scale); }
 
     std::unique_ptr<TVirtualScale> Scale;
     std::unique_ptr<TSer2netServer> Server;
