@@ -1,0 +1,101 @@
+// Opening a device, and a device that vanishes under an open line.
+#include "PosixLineTest.h"
+
+#include <cerrno>
+#include <string>
+
+namespace NPosixLineTest {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+struct TRefusedOpen {
+    const char* Label;
+    const char* Path;
+    uint32_t Errno;
+};
+
+const TRefusedOpen RefusedOpens[] = {
+    {"a missing device", "/dev/bilanco-no-such-tty", ENOENT},
+    {"a device that is not a tty", "/dev/null", ENOTTY},
+    {"a folder", "/tmp", EISDIR},
+};
+
+TEST(PosixSerialLine, OpenRefusesWhatIsNotATty) {
+    for (const TRefusedOpen& row : RefusedOpens) {
+        SCOPED_TRACE(row.Label);
+        TLineResult opened;
+        EXPECT_EQ(OpenPosixSerialLine(row.Path, opened), nullptr);
+        EXPECT_FALSE(opened.Ok);
+        EXPECT_EQ(opened.SystemError, row.Errno);
+    }
+}
+
+TEST(PosixSerialLine, PortNumberNamesTheUart) {
+    const struct {
+        int32_t Number;
+        const char* Path;
+    } rows[] = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}, {10, "/dev/ttyS9"}, {0, ""}, {-1, ""}};
+    for (const auto& row : rows) EXPECT_EQ(PosixPortPath(row.Number), row.Path) << row.Number;
+}
+
+// Every call of a line whose device has gone, each twice: all fail with an errno, none waits.
+void ExpectEveryCallFails(ISerialLine& line) {
+    uint8_t bytes[64] = {1};
+    uint32_t got = 99, queued = 99, errors = 99;
+    const auto start = TClock::now();
+    for (int twice = 0; twice < 2; ++twice) {
+        const TLineResult results[] = {
+            line.SetParity(TSerialParity::None),  // the parity it has: still a failure
+            line.SetParity(TSerialParity::Mark),
+            line.Write(bytes, sizeof bytes),
+            line.Read(bytes, sizeof bytes, 5000, GapMs, got),
+            line.Query(queued, errors),
+            line.Purge(true, true),
+            line.SetLineState(),
+        };
+        for (const TLineResult& result : results) {
+            EXPECT_FALSE(result.Ok);
+            EXPECT_NE(result.SystemError, 0u);
+        }
+    }
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(queued, 0u);
+    EXPECT_LT(MsSince(start), 500.0);
+}
+
+struct TVanishRow {
+    const char* Label;
+    void (*Vanish)(NVirtualScaleClient::TVirtualScale& scale);
+};
+
+const TVanishRow VanishRows[] = {
+    {"the pty's master closed (the cable pulled)", [](NVirtualScaleClient::TVirtualScale& scale) { scale.Unplug(); }},
+    {"the scale's program ended", [](NVirtualScaleClient::TVirtualScale& scale) { scale.Quit(); }},
+};
+
+// The read that waits when the device goes fails as it goes, long before its slice; then every
+// call fails at once.
+TEST_F(TPosixLineTest, VanishedDeviceFailsEveryCallAtOnce) {
+    for (const TVanishRow& row : VanishRows) {
+        SCOPED_TRACE(row.Label);
+        if (!Scale) SetUp();
+        Scale->SetWeight(5);
+        ASSERT_EQ(Exchange({1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0x05, 0x00, 0x00, 0x10}));
+        row.Vanish(*Scale);
+        uint8_t buffer[4];
+        uint32_t got = 99;
+        const auto start = TClock::now();
+        const TLineResult read = Line->Read(buffer, sizeof buffer, 5000, GapMs, got);
+        EXPECT_LT(MsSince(start), 1000.0);
+        EXPECT_FALSE(read.Ok);
+        EXPECT_EQ(read.SystemError, uint32_t(EIO));
+        EXPECT_EQ(got, 0u);
+        ExpectEveryCallFails(*Line);
+        Line.reset();
+        Scale.reset();
+    }
+}
+
+}  // namespace
+}  // namespace NPosixLineTest
