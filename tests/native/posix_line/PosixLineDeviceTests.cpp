@@ -1,8 +1,15 @@
 // Opening a device, and a device that vanishes under an open line.
 #include "PosixLineTest.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "FileDescriptor.h"
 
 namespace NPosixLineTest {
 namespace {
@@ -37,6 +44,35 @@ TEST(PosixSerialLine, PortNumberNamesTheUart) {
         const char* Path;
     } rows[] = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}, {10, "/dev/ttyS9"}, {0, ""}, {-1, ""}};
     for (const auto& row : rows) EXPECT_EQ(PosixPortPath(row.Number), row.Path) << row.Number;
+}
+
+// A pty whose master is held but never read: once its buffers are full a write waits for room,
+// and gives up within its bound (4 ms per byte and 250 ms more: 650 ms for 100 bytes).
+TEST(PosixSerialLine, WriteThatFindsNoRoomGivesUpWithinItsBound) {
+    TFileDescriptor master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(master.Valid());
+    ASSERT_EQ(::grantpt(master.Get()), 0);
+    ASSERT_EQ(::unlockpt(master.Get()), 0);
+    const std::string slave = ::ptsname(master.Get());
+    TLineResult opened;
+    const std::unique_ptr<ISerialLine> line = OpenPosixSerialLine(slave, opened);
+    ASSERT_TRUE(line) << "errno " << opened.SystemError;
+    ASSERT_TRUE(line->SetLineState());
+    TFileDescriptor filler(::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(filler.Valid());
+    const std::vector<uint8_t> block(4096, 0x55);
+    size_t filled = 0;
+    for (ssize_t n; (n = ::write(filler.Get(), block.data(), block.size())) > 0;) filled += size_t(n);
+    ASSERT_EQ(errno, EAGAIN) << "after " << filled << " bytes";
+
+    const uint8_t bytes[100] = {};
+    const auto start = TClock::now();
+    const TLineResult written = line->Write(bytes, sizeof bytes);
+    const double took = MsSince(start);
+    EXPECT_FALSE(written.Ok);
+    EXPECT_EQ(written.SystemError, uint32_t(ETIMEDOUT));
+    EXPECT_GE(took, 650.0);
+    EXPECT_LT(took, 1150.0);
 }
 
 // Every call of a line whose device has gone, each twice: all fail with an errno, none waits.
