@@ -2,6 +2,7 @@
 #include "PosixLineTest.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,22 @@ TEST(PosixSerialLine, PortNumberNamesTheUart) {
     for (const auto& row : rows) EXPECT_EQ(PosixPortPath(row.Number), row.Path) << row.Number;
 }
 
+// Writes to a pty from its slave until it has taken nothing for 200 ms. One EAGAIN is not full
+// yet: the kernel moves bytes on to the master's side in the background, and makes room again.
+size_t FillUntilFull(int fd) {
+    const std::vector<uint8_t> block(4096, 0x55);
+    size_t filled = 0;
+    for (;;) {
+        const ssize_t n = ::write(fd, block.data(), block.size());
+        if (n > 0) {
+            filled += size_t(n);
+            continue;
+        }
+        pollfd room{fd, POLLOUT, 0};
+        if (::poll(&room, 1, 200) <= 0 || (room.revents & (POLLHUP | POLLERR))) return filled;
+    }
+}
+
 // A pty whose master is held but never read: once its buffers are full a write waits for room,
 // and gives up within its bound (4 ms per byte and 250 ms more: 650 ms for 100 bytes).
 TEST(PosixSerialLine, WriteThatFindsNoRoomGivesUpWithinItsBound) {
@@ -60,10 +77,7 @@ TEST(PosixSerialLine, WriteThatFindsNoRoomGivesUpWithinItsBound) {
     ASSERT_TRUE(line->SetLineState());
     TFileDescriptor filler(::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_TRUE(filler.Valid());
-    const std::vector<uint8_t> block(4096, 0x55);
-    size_t filled = 0;
-    for (ssize_t n; (n = ::write(filler.Get(), block.data(), block.size())) > 0;) filled += size_t(n);
-    ASSERT_EQ(errno, EAGAIN) << "after " << filled << " bytes";
+    ASSERT_GT(FillUntilFull(filler.Get()), 0u);
 
     const uint8_t bytes[100] = {};
     const auto start = TClock::now();

@@ -60,32 +60,30 @@ protected:
 
 struct TParityRow {
     const char* Label;
-    const char* Adapter;
+    bool MarkSpace;  // the line carries mark and space; else an adapter that has only even/odd
     TSerialParity Parity;
     uint8_t Address;
-    const char* Wire;  // the host's bytes as the scale saw them; two of them when it answered
+    bool Answered;
+    const char* Wire;  // the host's bytes as the scale saw them
 };
 
-constexpr const char* Plain = "plain";
-constexpr const char* NoMarkSpace = "ignores-mark-space";
-
 const TParityRow ParityRows[] = {
-    {"mark is the address", Plain, TSerialParity::Mark, 1, "01m 09s "},
-    {"space is data", Plain, TSerialParity::Space, 1, "01s "},
-    {"odd is neither", Plain, TSerialParity::Odd, 1, "01o "},
-    {"even is neither", Plain, TSerialParity::Even, 1, "01o "},
-    {"no parity is neither", Plain, TSerialParity::None, 1, "01o "},
-    {"even gives 01 the ninth bit 1", NoMarkSpace, TSerialParity::Even, 1, "01m 09s "},
-    {"odd gives 01 the ninth bit 0", NoMarkSpace, TSerialParity::Odd, 1, "01s "},
-    {"odd gives 03 the ninth bit 1", NoMarkSpace, TSerialParity::Odd, 3, "03m 09s "},
-    {"even gives 03 the ninth bit 0", NoMarkSpace, TSerialParity::Even, 3, "03s "},
-    {"mark does not pass such an adapter", NoMarkSpace, TSerialParity::Mark, 1, "01s "},
+    {"mark is the address", true, TSerialParity::Mark, 1, true, "01m 09s "},
+    {"space is data", true, TSerialParity::Space, 1, false, "01s "},
+    {"odd is neither", true, TSerialParity::Odd, 1, false, "01o "},
+    {"even is neither", true, TSerialParity::Even, 1, false, "01o "},
+    {"no parity is neither", true, TSerialParity::None, 1, false, "01o "},
+    {"even gives 01 the ninth bit 1", false, TSerialParity::Even, 1, true, "01m 09s "},
+    {"odd gives 01 the ninth bit 0", false, TSerialParity::Odd, 1, false, "01s "},
+    {"odd gives 03 the ninth bit 1", false, TSerialParity::Odd, 3, true, "03m 09s "},
+    {"even gives 03 the ninth bit 0", false, TSerialParity::Even, 3, false, "03s "},
+    {"mark does not pass such an adapter", false, TSerialParity::Mark, 1, false, "01s "},
 };
 
 TEST_F(TPosixParityTest, EachParityReachesTheScaleAsItsNinthBit) {
     for (const TParityRow& row : ParityRows) {
         SCOPED_TRACE(row.Label);
-        Scale->Command(std::string("set adapter ") + row.Adapter);
+        Scale->Command(row.MarkSpace ? "set adapter plain" : "set adapter ignores-mark-space");
         Scale->ClearWireLog();
         for (int twice = 0; twice < 2; ++twice) {
             const TLineResult set = Line->SetParity(row.Parity);
@@ -93,15 +91,15 @@ TEST_F(TPosixParityTest, EachParityReachesTheScaleAsItsNinthBit) {
         }
         TTtyHostLine host(*Line);
         host.Send({row.Address});
-        const bool answered = std::string(row.Wire).size() > 4;
-        EXPECT_EQ(host.Receive(1, answered ? AnswerMs : 300), answered ? TBytes{0x77} : TBytes{});
-        if (answered) {
+        EXPECT_EQ(host.Receive(1, row.Answered ? AnswerMs : 300), row.Answered ? TBytes{0x77} : TBytes{});
+        if (row.Answered) {
             // 09 has an even number of 1 bits: even parity gives it the ninth bit 0.
-            ASSERT_TRUE(Line->SetParity(row.Adapter == Plain ? TSerialParity::Space : TSerialParity::Even));
+            ASSERT_TRUE(Line->SetParity(row.MarkSpace ? TSerialParity::Space : TSerialParity::Even));
             host.Send({9});
             const TBytes rest = host.Receive(5, AnswerMs);
-            EXPECT_EQ(rest.size(), 5u);
-            EXPECT_TRUE(rest.size() == 5 && rest.front() == 0x01 && rest.back() == 0x10);
+            ASSERT_EQ(rest.size(), 5u);
+            EXPECT_EQ(rest.front(), 0x01);
+            EXPECT_EQ(rest.back(), 0x10);
         }
         EXPECT_EQ(NScaleWire::HostWireText(*Scale), row.Wire);
     }
