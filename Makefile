@@ -1,5 +1,5 @@
 # Thin driver over CMake. Every target installs what is missing first.
-.PHONY: all deps dll tools win win64 native ship dist test demo bench fuzz clean
+.PHONY: all deps dll tools win win64 native ship dist test engine-test demo bench fuzz clean
 
 JOBS ?= $(shell nproc)
 WIN := build/win32
@@ -55,6 +55,14 @@ native: deps $(NATIVE)/CMakeCache.txt
 
 test: win win64 native dist
 	scripts/run-tests.sh
+
+# The engine's native groups, without Wine: the POSIX line against the virtual scale on a pty,
+# the exchange machine, the operation machine, the goods list and the scale data. The last line
+# is "N passed, N failed", as make test's.
+ENGINE_TESTS := posix_line scale_link operations goods_list scale_data
+engine-test: deps $(NATIVE)/CMakeCache.txt
+	cmake --build $(NATIVE) --target $(addsuffix _tests,$(ENGINE_TESTS)) -j $(JOBS)
+	scripts/run-engine-tests.sh $(foreach group,$(ENGINE_TESTS),$(NATIVE)/tests/native/$(group)/$(group)_tests)
 
 # The demo runs on the DLL that ships, as the suite does.
 # The builds are quiet: their output is shown only when one fails, so the demo's first line is

@@ -23,22 +23,7 @@ trap bilanco_stop EXIT
 bilanco_start_display
 bilanco_prepare_prefix
 
-passed=0; failed=0
-run_one() {  # label, command...
-  local label=$1; shift
-  local log; log=$(mktemp)
-  echo "== $label"
-  timeout "${BILANCO_TEST_TIMEOUT:-1200}" "$@" 2>&1 | tee "$log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]|FAILED TEST|^fuzz ' || true
-  local p f
-  p=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1 | sed -E 's/.*\] ([0-9]+) test.*/\1/')
-  f=$(grep -E '^\[  FAILED  \] [0-9]+ test' "$log" | tail -1 | sed -E 's/.*\] ([0-9]+) test.*/\1/')
-  if [ -z "$p" ] && [ -z "$f" ]; then
-    echo "   $label gave no result (crash or hang): counted as one failure"; tail -20 "$log"
-    f=1; p=0
-  fi
-  passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
-  rm -f "$log"
-}
+source "$BILANCO_ROOT/scripts/test-tally.sh"
 
 for exe in $(find build/native -name '*_tests' -type f -perm -u+x | sort); do
   run_one "$(basename "$exe") (native)" "$exe"
@@ -57,18 +42,6 @@ if [ -n "$win64_tests" ]; then
   done
   echo "   the wine64 part took $(( $(date +%s) - win64_start )) s"
 fi
-# Programs that are not test suites count as one test each: passed when they exit with 0.
-run_program() {  # label, command...
-  local label=$1; shift
-  echo "== $label"
-  local log; log=$(mktemp)
-  if timeout "${BILANCO_TEST_TIMEOUT:-1200}" "$@" >"$log" 2>&1; then
-    passed=$((passed + 1)); tail -3 "$log"
-  else
-    failed=$((failed + 1)); echo "   $label FAILED:"; tail -30 "$log"
-  fi
-  rm -f "$log"
-}
 run_one "fuzz (${FUZZ_SECONDS:-30} s per target)" scripts/run-fuzz.sh
 run_program "soak (short)" wine build/win32/soak/soak.exe --ops "${BILANCO_SOAK_OPS:-400}" --quiet
 run_program "soak (three components on three ports)" wine build/win32/soak/soak.exe --scales 3 \
@@ -90,5 +63,4 @@ run_program "display starts (six at once)" tests/scripts/display_start_test.sh
 run_program "wrappers (a fresh prefix, no display, no Russian locale)" tests/scripts/wrappers_test.sh
 run_program "package (make dist)" scripts/check-dist.sh
 echo "tested component: $dll_text"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+tally_end
