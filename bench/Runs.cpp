@@ -247,10 +247,14 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
 
     if (shape.Operation != TOperation::Weight) Component.Set(L"ОтображатьИконку", VInt(item.Icon));
     TComPtr<IBilancoDiagnostics> diagnostics;
+    std::int64_t traceOriginUs = 0;  // the host's clock as the trace began (its events count from there)
     if (HostSplit && Component.Ext()) {
         Component.Ext()->QueryInterface(IID_IBilancoDiagnostics, reinterpret_cast<void**>(diagnostics.Put()));
+        const std::int64_t before = NowUs();
         if (diagnostics) diagnostics->SetTrace(TRUE, TraceCapacity);
+        traceOriginUs = (before + NowUs()) / 2;
     }
+    std::vector<std::int64_t> callUs;  // each weight read's call, on the host's clock
     TakeShellCalls(3000);  // the shell is done with what came before
     ResetShellCalls();
     SetShellDelay(DWORD(item.ShellDelayMs));
@@ -260,7 +264,9 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     result.StartHostUs = start;
     bool ok = true;
     if (shape.Operation == TOperation::Weight) {
+        callUs.reserve(std::size_t(shape.Count));
         for (int i = 0; i < shape.Count && ok; ++i) {
+            callUs.push_back(NowUs());
             const TRun run = RunUntilEvent(Host, Component, MethodOf(shape.Operation), EventOf(shape.Operation), {},
                                            {5000});
             ok = run.Ended() && run.Data() == L"0";
@@ -290,6 +296,8 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         if (diagnostics->TakeTrace(events.data(), DWORD(events.size()), &taken) == S_OK) {
             events.resize(taken);
             result.HostHop = HostHopFromTrace(events);
+            if (shape.Operation == TOperation::Weight)
+                result.WeightSplit = WeightSplitFromTrace(events, traceOriginUs, callUs, eventUs);
         }
         diagnostics->SetTrace(FALSE, 0);
     }
@@ -335,7 +343,8 @@ TRunOptions TBenchRig::EndWait(const TPlanItem& item, DWORD timeoutMs) {
 bool TBenchRig::RunFloor(const TPlanItem& item, TRunResult& result) {
     const TShape& shape = item.Shape;
     const std::int64_t openStart = NowUs();
-    TFloorPort port(ComPort);
+    TFloorPort port(ComPort, shape.Operation == TOperation::Weight ? TFloorReads::ComponentSlices
+                                                                    : TFloorReads::WholeLimit);
     result.OpenSeconds = double(NowUs() - openStart) / 1e6;
     Sleep(SettleMs);
     const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();

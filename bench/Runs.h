@@ -58,6 +58,7 @@ struct TRunResult {
     double SwitchesPerExchange = -1;   // EmulatedNinthBit: the parity switches the run made per exchange
     TStepSplit Steps;                  // the own time by the step of the exchange
     THostHop HostHop;                  // the hop on the client's clock (--host-split; Count 0 otherwise)
+    TWeightSplit WeightSplit;          // a component's weight reads on the host's clock (--host-split)
     std::string Dll;                   // which component DLL ran it, when two are compared ("" otherwise)
     double Load = -1;                  // the machine's 1-minute load average as the run began
     std::int64_t StartHostUs = 0;      // the host's clock as the script's call (or the client) started
@@ -100,6 +101,8 @@ public:
     TIdle IdleCpu(double seconds, bool afterExchange);
     // A pause with the port closed, as the baseline of the idle figures.
     TIdle ClosedCpu(double seconds);
+    // Why the wineserver's CPU is not known ("" when it is).
+    const std::string& ServerMissing() const { return LinuxCpu.ServerMissing(); }
 
     // Fills the component's goods list with `count` entries (12 information lines each).
     // Answers the seconds it took.

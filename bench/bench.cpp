@@ -24,6 +24,7 @@
 #include "Host.h"
 #include "Meters.h"
 #include "HopSteps.h"
+#include "LinuxCpu.h"
 #include "Plan.h"
 #include "Report.h"
 #include "ShellStandIn.h"
@@ -301,6 +302,7 @@ int RunTwoDlls(const TOptions& options) {
             if (!r.Ok) ++failures;
             Say(RowText(r));
         });
+    extras.ServerMissing = TLinuxCpu().ServerMissing();  // the children find the same server
     for (const TDllChoice* dll : {&oldDll, &newDll}) {
         TIdleFigures idle;
         if (IdleWithDll(*dll, child, idle))
@@ -357,6 +359,7 @@ int MeasureAfterRuns(TBenchRig& rig, THost& host, const TPlan& plan, int comPort
     extras.IdleClosed = rig.ClosedCpu(plan.IdleSeconds);
     extras.IdleOpen = rig.IdleCpu(plan.IdleSeconds, false);
     extras.IdleAfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
+    extras.ServerMissing = rig.ServerMissing();
     extras.Tray = MeasureTrayCost(host.MainFrame());
     extras.HopStepRounds = 200;
     extras.HopSteps = MeasureHopSteps(comPort, extras.HopStepRounds);
