@@ -160,12 +160,12 @@ std::string WeightSplitLine(const TGroup& component, const TGroup& floor, double
     return Format(
         "    on the host's clock (--host-split, us, medians): the call -> exchange begun (queues purged) %.0f, -> "
         "address write %.0f;\n    the end byte's read returned -> exchange ended (the look behind the end byte) "
-        "%.0f, -> the event in the script %.0f;\n    so of the end byte -> event (%.0f us on the wire's clock) "
-        "about %.0f us are the end byte's way to the read's return; floor: end byte read -> next address write "
-        "%.0f\n",
+        "%.0f, -> the event in the script %.0f; the event -> the script's next call %.0f;\n    so of the end byte "
+        "-> event (%.0f us on the wire's clock) about %.0f us are the end byte's way to the read's return; floor: end "
+        "byte read -> next address write %.0f\n",
         median(&TWeightSplit::CallToBegunUs), median(&TWeightSplit::CallToAddressUs),
-        median(&TWeightSplit::ReadToEndedUs), toEvent, eventMs * 1000, eventMs * 1000 - toEvent,
-        Median(floor, [](const TRunResult& r) { return r.HostHop.AddressUs; }));
+        median(&TWeightSplit::ReadToEndedUs), toEvent, median(&TWeightSplit::EventToCallUs), eventMs * 1000,
+        eventMs * 1000 - toEvent, Median(floor, [](const TRunResult& r) { return r.HostHop.AddressUs; }));
 }
 
 }  // namespace

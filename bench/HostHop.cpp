@@ -72,7 +72,7 @@ TWeightSplit WeightSplitFromTrace(const std::vector<TBilancoTraceEvent>& events,
         if (event.Kind == btExchangeEnds) e.Ended = at;
     }
     if (exchanges.size() != callUs.size() || eventUs.size() != callUs.size()) return {};
-    std::vector<std::int64_t> begun, address, ended, event;
+    std::vector<std::int64_t> begun, address, ended, event, next;
     for (std::size_t i = 0; i < exchanges.size(); ++i) {
         const TExchange& e = exchanges[i];
         if (e.Address < 0 || e.Read < 0 || e.Ended < 0) return {};
@@ -80,6 +80,7 @@ TWeightSplit WeightSplitFromTrace(const std::vector<TBilancoTraceEvent>& events,
         address.push_back(e.Address - callUs[i]);
         ended.push_back(e.Ended - e.Read);
         event.push_back(eventUs[i] - e.Read);
+        if (i + 1 < callUs.size()) next.push_back(callUs[i + 1] - eventUs[i]);
     }
     TWeightSplit split;
     split.Count = int(exchanges.size());
@@ -87,6 +88,7 @@ TWeightSplit WeightSplitFromTrace(const std::vector<TBilancoTraceEvent>& events,
     split.CallToAddressUs = Median(address);
     split.ReadToEndedUs = Median(ended);
     split.ReadToEventUs = Median(event);
+    split.EventToCallUs = Median(next);
     return split;
 }
 

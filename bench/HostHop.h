@@ -21,11 +21,13 @@ struct THostHop {
 // exchange begun (its queues purged) and to the address byte's write about to begin; the read
 // that brought the end byte to the exchange's end (the look for a byte behind it, and the wait
 // for one behind a record that may be shifted), and to the event in the script (the handler's
-// way through the main thread's queue, the host's delivery of the event).
+// way through the main thread's queue, the host's delivery of the event); the event to the
+// script's next call.
 struct TWeightSplit {
     int Count = 0;  // reads measured
     double CallToBegunUs = -1, CallToAddressUs = -1;
     double ReadToEndedUs = -1, ReadToEventUs = -1;
+    double EventToCallUs = -1;  // the event to the script's next call (the host's side)
 };
 
 // One read per call: callUs[i] the script's i-th call, eventUs[i] its event, on the host's clock;

@@ -153,6 +153,8 @@ const std::vector<TColumn>& Columns() {
          [](TRunResult& r, const std::string& t) { r.WeightSplit.ReadToEndedUs = Real(t); }},
         {"weight_read_to_event_us", [](const TRunResult& r) { return Format("%.1f", r.WeightSplit.ReadToEventUs); },
          [](TRunResult& r, const std::string& t) { r.WeightSplit.ReadToEventUs = Real(t); }},
+        {"weight_event_to_call_us", [](const TRunResult& r) { return Format("%.1f", r.WeightSplit.EventToCallUs); },
+         [](TRunResult& r, const std::string& t) { r.WeightSplit.EventToCallUs = Real(t); }},
         {"scale_exchanges", [](const TRunResult& r) { return std::to_string(r.ScaleExchanges); },
          [](TRunResult& r, const std::string& t) { r.ScaleExchanges = std::uint64_t(Int(t)); }},
         {"shell_calls", [](const TRunResult& r) { return std::to_string(r.Shell.Calls); },
