@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark: the component's cost on top of the serial line, against the virtual scale.
 # Writes build/bench/bench.txt, bench.csv and bench.png (and docs/ with --publish).
+# The prefix's wineserver is started here (see below) and its pid passed in BILANCO_WINESERVER_PID.
 # Flags go to bench.exe: --quick (a few minutes), --full (every size at line rate), --publish,
 # --only TEXT, --rounds R, --old-dll PATH [--new-dll PATH] (see bench/README.md).
 set -uo pipefail
@@ -18,7 +19,7 @@ wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 wineserver -f >/dev/null 2>&1 &
 BILANCO_WINESERVER_PID=$!
-sleep 0.2
+sleep 0.2  # a moment to take the prefix's lock, or to give up on it
 if kill -0 "$BILANCO_WINESERVER_PID" 2>/dev/null; then
   export BILANCO_WINESERVER_PID
 else
