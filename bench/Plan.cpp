@@ -112,6 +112,7 @@ TPlan MakePlan(TMatrix matrix) {
             "weight reads, parts 1, 3 and 7 at N = 100, naive 50 weight reads; every transfer of the component with the "
             "icon on and off, each line-rate one after the floor client's of the same shape";
         plan.IdleSeconds = 2;
+        plan.IdleRounds = 2;
         AddWeightReads(items, 100);
         AddTransfers(items, component, line, 10, {1, 3}, {1}, true);
         AddTransfers(items, component, line, 100, {1}, {1});

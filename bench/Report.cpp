@@ -250,10 +250,11 @@ std::string IdleNotes(const TExtras& extras) {
     const bool any = extras.IdleClosed.ProcessPercent >= 0 || !extras.IdleByDll.empty();
     if (!any) return out;
     out += Format(
-        "Idle CPU, %% of one core over %.0f s a pause: this process (host, component, Wine's threads in it) and the\n"
-        "prefix's wineserver, both as Linux counts them over the same pause; the port closed, then open with nothing\n"
-        "running, then open after one weight read.%s\n",
-        extras.IdleSeconds,
+        "Idle CPU, %% of one core over %.0f s a figure in %d interleaved pauses (closed, open; closed, open after a\n"
+        "weight read; ...): this process (host, component, Wine's threads in it) and the prefix's wineserver, both as\n"
+        "Linux counts them over the same pause; the port closed, open with nothing running, open after one weight\n"
+        "read.%s\n",
+        extras.IdleSeconds, extras.IdleRounds,
         extras.ServerMissing.empty() ? "" : (" The wineserver is not counted: " + extras.ServerMissing + ".").c_str());
     block("", extras.IdleClosed, extras.IdleOpen, extras.IdleAfterExchange);
     for (const TExtras::TDllIdle& d : extras.IdleByDll)

@@ -20,6 +20,7 @@ struct TExtras {
     std::string LoadAtStart, LoadAtEnd;  // the machine's load averages (it is shared)
     double TotalSeconds = 0;
     double IdleSeconds = 0;
+    int IdleRounds = 1;
     TBenchRig::TIdle IdleClosed, IdleOpen, IdleAfterExchange;
     std::string ServerMissing;  // why the wineserver's CPU is not known ("" when it is)
     TTrayCost Tray;                  // the shell's own cost of an icon, on this machine

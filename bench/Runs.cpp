@@ -17,7 +17,6 @@ using namespace NVirtualScaleClient;
 namespace {
 
 constexpr int ScaleNumber = 1;
-constexpr std::uint32_t ScaleWeight = 12345;
 constexpr int PairingRoundTrips = 8;
 constexpr std::size_t WireLogLimit = 200000;  // the virtual scale keeps the newest this many events
 
@@ -75,9 +74,9 @@ TSummary EventLatencies(const std::vector<std::int64_t>& eventUs, const std::vec
 
 }  // namespace
 
-TBenchRig::TBenchRig(TVirtualScale& scale, THost& host, TComponent& component, int comPort)
-    : Scale(scale), Host(host), Component(component), ComPort(comPort) {
-    Scale.SetWeight(ScaleWeight);
+TBenchRig::TBenchRig(TVirtualScale& scale, THost& host, TComponent& component, int comPort, long weight)
+    : Scale(scale), Host(host), Component(component), ComPort(comPort), Weight(weight) {
+    Scale.SetWeight(std::uint32_t(Weight));
     Component.Set(L"НомерВесов", VInt(ScaleNumber));
     Component.Set(L"ФорматЭтикетки", VText(L"B9"));  // twelve information lines
 }
@@ -316,7 +315,7 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         if (result.Problem.empty()) result.Problem = "an operation did not end with its event";
         return false;
     }
-    if (shape.Operation == TOperation::Weight && Component.Get(L"ТекущийВес").Int() != LONG(ScaleWeight)) {
+    if (shape.Operation == TOperation::Weight && Component.Get(L"ТекущийВес").Int() != Weight) {
         result.Problem = "ТекущийВес does not hold the scale's weight";
         return false;
     }
@@ -428,6 +427,39 @@ TBenchRig::TIdle TBenchRig::ClosedCpu(double seconds) {
     Host.Pump(DWORD(seconds * 1000));
     return Shares(ProcessCpuUs() - cpu, linux >= 0 ? LinuxCpu.ProcessUs() - linux : -1,
                   server >= 0 ? LinuxCpu.ServerUs() - server : -1, NowUs() - start);
+}
+
+namespace {
+
+// The mean of equal pauses' shares; a wineserver share not known in one is not known.
+TBenchRig::TIdle MeanOf(const std::vector<TBenchRig::TIdle>& pauses) {
+    TBenchRig::TIdle mean;
+    if (pauses.empty()) return mean;
+    double process = 0, server = 0;
+    bool serverKnown = true;
+    for (const TBenchRig::TIdle& p : pauses) {
+        if (p.ProcessPercent < 0) return {};
+        process += p.ProcessPercent;
+        serverKnown = serverKnown && p.ServerPercent >= 0;
+        server += p.ServerPercent;
+    }
+    mean.ProcessPercent = process / double(pauses.size());
+    if (serverKnown) mean.ServerPercent = server / double(pauses.size());
+    return mean;
+}
+
+}  // namespace
+
+TBenchRig::TIdleSet TBenchRig::IdleInterleaved(double seconds, int rounds) {
+    const double part = seconds / rounds;
+    std::vector<TIdle> closed, open, after;
+    for (int r = 0; r < rounds; ++r) {
+        closed.push_back(ClosedCpu(part / 2));
+        open.push_back(IdleCpu(part, false));
+        closed.push_back(ClosedCpu(part / 2));
+        after.push_back(IdleCpu(part, true));
+    }
+    return {MeanOf(closed), MeanOf(open), MeanOf(after)};
 }
 
 TBenchRig::TIdle TBenchRig::IdleCpu(double seconds, bool afterExchange) {
