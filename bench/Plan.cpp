@@ -139,7 +139,7 @@ TPlan MakePlan(TMatrix matrix) {
                   "concurrent parts-1 transfers at N = 100; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 "
                   "and 1,000, naive 1,000 weight reads and parts 1 at N = 100 and 1,000; every transfer of the "
                   "component with the icon on and off, each line-rate one after the floor client's of the same shape"
-                : "default (about 12 minutes): line rate: 1,000 weight reads (after the floor client's), parts 1 at N = 10, 100 and 1,000 (at N = "
+                : "default (about 18 minutes): line rate: 1,000 weight reads (after the floor client's), parts 1 at N = 10, 100 and 1,000 (at N = "
                   "10 "
                   "and 100 also behind a shell of 200 ms a call), parts "
                   "3 and 7 at N = 30 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), "

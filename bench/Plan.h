@@ -1,5 +1,5 @@
-// Which runs a benchmark makes: the quick smoke matrix, the default one that fits in ten
-// minutes, and the full one of every size at line rate.
+// Which runs a benchmark makes: the quick smoke matrix, the default one (about 18 minutes: its
+// rows' line-rate walls alone take some 1,000 s), and the full one of every size at line rate.
 #pragma once
 #include <string>
 #include <vector>
