@@ -137,6 +137,78 @@ std::string FloorComparison(const std::vector<TRunResult>& runs) {
     return out + HostHopLines(runs, components, floors) + "\n";
 }
 
+namespace {
+
+bool IsLineWeight(const TRunResult& r) { return !r.Item.Instant && r.Item.Shape.Operation == TOperation::Weight; }
+bool IsComponentWeight(const TRunResult& r) { return IsLineWeight(r) && r.Item.Client == TClient::Component; }
+bool IsFloorWeight(const TRunResult& r) { return IsLineWeight(r) && r.Item.Client == TClient::Floor; }
+// One read's time: the script's call to its event (the component), the exchange's start to its
+// end byte read (the floor).
+double MsPerRead(const TRunResult& r) { return r.WallSeconds * 1000 / r.Item.Shape.Count; }
+constexpr double WeightGoalMs = 0.3;
+
+// Where a component's weight read goes on the host's clock, where --host-split took it, beside
+// the floor's end byte read -> next address byte.
+std::string WeightSplitLine(const TGroup& component, const TGroup& floor, double eventMs) {
+    const bool any = std::any_of(component.Runs.begin(), component.Runs.end(),
+                                 [](const TRunResult* r) { return r->WeightSplit.Count > 0; });
+    if (!any) return "";
+    auto median = [&](double TWeightSplit::*field) {
+        return Median(component, [&](const TRunResult& r) { return r.WeightSplit.*field; });
+    };
+    const double toEvent = median(&TWeightSplit::ReadToEventUs);
+    return Format(
+        "    on the host's clock (--host-split, us, medians): the call -> exchange begun (queues purged) %.0f, -> "
+        "address write %.0f;\n    the end byte's read returned -> exchange ended (the look behind the end byte) "
+        "%.0f, -> the event in the script %.0f; the event -> the script's next call %.0f;\n    so of the end byte "
+        "-> event (%.0f us on the wire's clock) about %.0f us are the end byte's way to the read's return; floor: end "
+        "byte read -> next address write %.0f\n",
+        median(&TWeightSplit::CallToBegunUs), median(&TWeightSplit::CallToAddressUs),
+        median(&TWeightSplit::ReadToEndedUs), toEvent, median(&TWeightSplit::EventToCallUs), eventMs * 1000,
+        eventMs * 1000 - toEvent, Median(floor, [](const TRunResult& r) { return r.HostHop.AddressUs; }));
+}
+
+}  // namespace
+
+std::string WeightAgainstFloor(const std::vector<TRunResult>& runs) {
+    const std::vector<TGroup> floors = Groups(runs, IsFloorWeight);
+    const std::vector<TGroup> components = Groups(runs, IsComponentWeight);
+    if (floors.empty() || components.empty()) return "";
+    std::string out =
+        "The weight read against its floor, run back to back on the same virtual scale: read = ms per read, the\n"
+        "component's from the script's call of ПолучитьТекущийВес to its GetCurrentWeightEnd event, the floor's from\n"
+        "its exchange's start to its end byte read (the same exchange from one thread, blocking reads by the\n"
+        "component's rules: a slice of 100 ms, a gap of 20 ms; no hop to the main thread; reads back to back);\n"
+        "line = the 8 bytes' line time; above = component minus floor (goal: within " +
+        Format("%.1f", WeightGoalMs) +
+        " ms); event = the end byte\n"
+        "to the event, ms; steps in us per read, component/floor: cmd = address ack -> command byte, hop = end byte\n"
+        "-> next address (the event, the script's next call and the exchange's start); CPU = ms per read, this\n"
+        "process + the wineserver. Medians over the rows (n).\n";
+    const char* header = "  %-26s %-4s %2s %7s %7s %7s %7s %7s  %-11s %-11s %-11s %-11s\n";
+    out += Format(header, "row", "dll", "n", "read", "floor", "line", "above", "event", "cmd us", "hop us", "CPU ms",
+                  "floor CPU");
+    for (const TGroup& c : components) {
+        const TGroup* floor = FloorOf(c, floors);
+        if (!floor) continue;
+        auto steps = [&](int step) {
+            return Format("%4.0f/%-4.0f", Median(c, [&](const TRunResult& r) { return r.Steps.Us[step]; }),
+                          Median(*floor, [&](const TRunResult& r) { return r.Steps.Us[step]; }));
+        };
+        auto cpu = [](const TGroup& g) { return Format("%.2f+%.2f", Median(g, CpuMs), Median(g, ServerMs)); };
+        const double read = Median(c, MsPerRead), floorRead = Median(*floor, MsPerRead);
+        const double event =
+            Median(c, [](const TRunResult& r) { return r.EventLatency.Count ? r.EventLatency.Median / 1000.0 : -1; });
+        out += Format(header, c.Label.c_str(), DllText(c.Dll).c_str(), std::to_string(c.Runs.size()).c_str(),
+                      Format("%.3f", read).c_str(), Format("%.3f", floorRead).c_str(),
+                      Format("%.3f", c.Item().Shape.LimitSeconds() * 1000 / c.Item().Shape.Count).c_str(),
+                      Format("%+.3f", read - floorRead).c_str(), Format("%.2f", event).c_str(),
+                      steps(stepCommand).c_str(), steps(stepHop).c_str(), cpu(c).c_str(), cpu(*floor).c_str());
+        out += WeightSplitLine(c, *floor, event);
+    }
+    return out + "\n";
+}
+
 std::string BusyMainThread(const std::vector<TRunResult>& runs) {
     const std::vector<TGroup> busy = Groups(runs, [](const TRunResult& r) { return IsTransfer(r) && r.Item.BusyMs > 0; });
     if (busy.empty()) return "";
@@ -234,6 +306,14 @@ std::string GoalsSummary(const std::vector<TRunResult>& runs) {
             say(c.Dll, "CPU per receive exchange <= 3 ms (process + wineserver): " + c.Label, cpu <= 3, figures);
         }
     }
+    const std::vector<TGroup> weightFloors = Groups(runs, IsFloorWeight);
+    for (const TGroup& c : Groups(runs, IsComponentWeight))
+        if (const TGroup* floor = FloorOf(c, weightFloors)) {
+            const double read = Median(c, MsPerRead), floorRead = Median(*floor, MsPerRead);
+            say(c.Dll, Format("weight read within %.1f ms of its floor: ", WeightGoalMs) + c.Label,
+                read - floorRead <= WeightGoalMs,
+                Format("%+.3f ms (%.3f ms a read against %.3f ms)", read - floorRead, read, floorRead));
+        }
     const std::vector<TGroup> free = Groups(runs, IsPlainComponent);
     for (const TGroup& b : Groups(runs, [](const TRunResult& r) { return IsTransfer(r) && r.Item.BusyMs > 0; })) {
         TPlanItem freeItem = b.Item();

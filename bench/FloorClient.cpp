@@ -1,6 +1,7 @@
 #include "FloorClient.h"
 #include <stdexcept>
 #include "CommandTable.h"
+#include "LineSettings.h"
 #include "Meters.h"
 
 namespace NBench {
@@ -10,7 +11,7 @@ constexpr DWORD SilenceMs = 800;  // the line's silence limit, as the component'
 constexpr int InfoLines = 12;     // the label format the benchmark sets (B9)
 }  // namespace
 
-TFloorPort::TFloorPort(int comPort) {
+TFloorPort::TFloorPort(int comPort, TFloorReads reads) {
     const std::string path = "\\\\.\\COM" + std::to_string(comPort);
     Handle.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!Handle) throw std::runtime_error("floor client: cannot open " + path);
@@ -31,9 +32,14 @@ TFloorPort::TFloorPort(int comPort) {
     Settings.fOutX = Settings.fInX = FALSE;
     Settings.fErrorChar = Settings.fNull = Settings.fAbortOnError = FALSE;
     SetParity(SPACEPARITY);
-    // A read returns when its whole count has come, or after the silence limit.
+    // A read returns when its whole count has come, or after the silence limit; or, by the
+    // component's rules, after one slice, or a gap after a byte (the header's constants).
     COMMTIMEOUTS timeouts{};
     timeouts.ReadTotalTimeoutConstant = SilenceMs;
+    if (reads == TFloorReads::ComponentSlices) {
+        timeouts.ReadIntervalTimeout = ReadGap;
+        timeouts.ReadTotalTimeoutConstant = ReadSlice;
+    }
     timeouts.WriteTotalTimeoutConstant = 1000;
     if (!SetCommTimeouts(Handle.Get(), &timeouts)) throw std::runtime_error("floor client: SetCommTimeouts failed");
     if (!PurgeComm(Handle.Get(), PURGE_RXCLEAR | PURGE_TXCLEAR)) throw std::runtime_error("floor client: PurgeComm");
@@ -53,9 +59,23 @@ bool TFloorPort::Write(const std::uint8_t* bytes, DWORD count) {
     return WriteFile(Handle.Get(), bytes, count, &put, nullptr) && put == count;
 }
 
+// Read after read until the count has come or the line has been silent for the limit (counted
+// from the return of a short read: the floor needs no finer silence). A read that brings the
+// whole count costs no clock.
 bool TFloorPort::Read(std::uint8_t* bytes, DWORD count) {
-    DWORD got = 0;
-    return ReadFile(Handle.Get(), bytes, count, &got, nullptr) && got == count;
+    DWORD have = 0;
+    std::int64_t quietSince = -1;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(Handle.Get(), bytes + have, count - have, &got, nullptr)) return false;
+        have += got;
+        if (have >= count) return true;
+        const std::int64_t now = NowUs();
+        if (got > 0 || quietSince < 0)
+            quietSince = now;
+        else if (now - quietSince >= std::int64_t(SilenceMs) * 1000)
+            return false;
+    }
 }
 
 bool TFloorPort::Exchange(std::uint8_t scale, std::uint8_t command, int goods, std::uint8_t sub, int length,

@@ -6,6 +6,11 @@
 // waits for the thread's end. Each exchange purges the port and switches parity the way the
 // component must (mark for the address, space for the rest).
 //
+// A weight read's floor reads by the component's rules (a slice of ReadSlice ms, ended early a
+// gap of ReadGap ms after a byte, slice after slice until the silence limit), so that what its
+// row shows above the floor is the component's and not its time-outs'; a transfer's floor keeps
+// the one read of the whole limit.
+//
 // Threading: a TFloorPort is used by one thread at a time; RunFloorTransfer hands it to a thread
 // of its own for the transfer and waits for that thread. Errors: the constructor throws std::runtime_error when the port does
 // not open or refuses its settings; a transfer answers false on a wrong byte or 800 ms of
@@ -21,9 +26,12 @@
 
 namespace NBench {
 
+// How the floor's reads wait: one read of the whole silence limit, or the component's slices.
+enum class TFloorReads { WholeLimit, ComponentSlices };
+
 class TFloorPort {
 public:
-    explicit TFloorPort(int comPort);
+    explicit TFloorPort(int comPort, TFloorReads reads = TFloorReads::WholeLimit);
     TFloorPort(const TFloorPort&) = delete;
     TFloorPort& operator=(const TFloorPort&) = delete;
 

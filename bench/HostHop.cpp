@@ -52,6 +52,46 @@ THostHop HostHopFromTrace(const std::vector<TBilancoTraceEvent>& events) {
     return Summed(purged, address);
 }
 
+TWeightSplit WeightSplitFromTrace(const std::vector<TBilancoTraceEvent>& events, std::int64_t traceOriginUs,
+                                  const std::vector<std::int64_t>& callUs, const std::vector<std::int64_t>& eventUs) {
+    struct TExchange {
+        std::int64_t Begun = -1, Address = -1, Read = -1, Ended = -1;
+    };
+    std::vector<TExchange> exchanges;
+    for (const TBilancoTraceEvent& event : events) {
+        const std::int64_t at = traceOriginUs + std::int64_t(event.TimeUs);
+        if (event.Kind == btLost) return {};
+        if (event.Kind == btExchangeBegins) {
+            exchanges.push_back({at, -1, -1, -1});
+            continue;
+        }
+        if (exchanges.empty()) continue;
+        TExchange& e = exchanges.back();
+        if (event.Kind == btSent && event.Parity == bpMark && e.Address < 0) e.Address = at;
+        if (event.Kind == btReceived) e.Read = at;
+        if (event.Kind == btExchangeEnds) e.Ended = at;
+    }
+    if (exchanges.size() != callUs.size() || eventUs.size() != callUs.size()) return {};
+    std::vector<std::int64_t> begun, address, ended, event, next;
+    for (std::size_t i = 0; i < exchanges.size(); ++i) {
+        const TExchange& e = exchanges[i];
+        if (e.Address < 0 || e.Read < 0 || e.Ended < 0) return {};
+        begun.push_back(e.Begun - callUs[i]);
+        address.push_back(e.Address - callUs[i]);
+        ended.push_back(e.Ended - e.Read);
+        event.push_back(eventUs[i] - e.Read);
+        if (i + 1 < callUs.size()) next.push_back(callUs[i + 1] - eventUs[i]);
+    }
+    TWeightSplit split;
+    split.Count = int(exchanges.size());
+    split.CallToBegunUs = Median(begun);
+    split.CallToAddressUs = Median(address);
+    split.ReadToEndedUs = Median(ended);
+    split.ReadToEventUs = Median(event);
+    split.EventToCallUs = Median(next);
+    return split;
+}
+
 THostHop HostHopFromMarks(const std::vector<std::int64_t>& marks) {
     std::vector<std::int64_t> purged, address;
     for (std::size_t i = 3; i + 2 < marks.size(); i += 3) {

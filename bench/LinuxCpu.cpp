@@ -66,7 +66,10 @@ long long StartTime(const std::string& stat) {
 
 TLinuxCpu::TLinuxCpu() {
     char prefix[1024] = {}, module[MAX_PATH] = {};
-    if (!GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix)) return;
+    if (!GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix)) {
+        ServerProblem = "no WINEPREFIX";
+        return;
+    }
     GetModuleFileNameA(nullptr, module, sizeof module);
     std::string name = module;
     name = name.substr(name.find_last_of("\\/") + 1).substr(0, 15);  // Linux keeps 15 characters
@@ -76,14 +79,8 @@ TLinuxCpu::TLinuxCpu() {
     long long chosenStart = -1;
     for (const std::string& pid : Entries("Z:\\proc")) {
         const std::string folder = "Z:\\proc\\" + pid;
-        const std::string comm = ReadSmallFile(folder + "\\comm");
-        const bool server = comm.compare(0, 10, "wineserver") == 0;
-        const bool self = comm == name + "\n";
-        if (!server && !self) continue;
-        const std::string environment = ReadSmallFile(folder + "\\environ");
-        if (!HasVariable(environment, wanted)) continue;
-        if (server) ServerStat = folder + "\\schedstat";
-        if (!self) continue;
+        if (ReadSmallFile(folder + "\\comm") != name + "\n") continue;
+        if (!HasVariable(ReadSmallFile(folder + "\\environ"), wanted)) continue;
         const long long start = StartTime(ReadSmallFile(folder + "\\stat"));
         if (chosenStart < 0 || start > chosenStart) {
             chosenStart = start;
@@ -91,6 +88,35 @@ TLinuxCpu::TLinuxCpu() {
         }
     }
     Ok = !ProcessTasks.empty();
+    FindServer(wanted);
+}
+
+void TLinuxCpu::FindServer(const std::string& wanted) {
+    char pid[32] = {};
+    const DWORD length = GetEnvironmentVariableA("BILANCO_WINESERVER_PID", pid, sizeof pid);
+    if (length == 0 || length >= sizeof pid) {
+        ServerProblem = "no BILANCO_WINESERVER_PID (run through scripts/bench.sh)";
+        return;
+    }
+    for (DWORD i = 0; i < length; ++i)
+        if (pid[i] < '0' || pid[i] > '9') {
+            ServerProblem = "BILANCO_WINESERVER_PID is not a pid";
+            return;
+        }
+    const std::string folder = std::string("Z:\\proc\\") + pid;
+    if (ReadSmallFile(folder + "\\comm").compare(0, 10, "wineserver") != 0) {
+        ServerProblem = std::string("process ") + pid + " is not a wineserver";
+        return;
+    }
+    if (!HasVariable(ReadSmallFile(folder + "\\environ"), wanted)) {
+        ServerProblem = std::string("wineserver ") + pid + " serves another prefix";
+        return;
+    }
+    ServerStat = folder + "\\schedstat";
+    if (SchedstatUs(ServerStat) < 0) {
+        ServerStat.clear();
+        ServerProblem = std::string("wineserver ") + pid + ": no schedstat";
+    }
 }
 
 std::int64_t TLinuxCpu::ProcessUs() const {

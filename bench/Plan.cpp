@@ -69,6 +69,12 @@ void AddBusyMainThread(std::vector<TPlanItem>& items, int count) {
     }
 }
 
+// Weight reads at line rate, right after the floor client's of the same count.
+void AddWeightReads(std::vector<TPlanItem>& items, int count) {
+    items.push_back(Item(TClient::Floor, false, TOperation::Weight, count));
+    items.push_back(Item(TClient::Component, false, TOperation::Weight, count));
+}
+
 // k concurrent transfers of `count` entries, parts 1, on k ports, for k = 1, 2, 4 and 8.
 void AddConcurrent(std::vector<TPlanItem>& items, int count) {
     for (TOperation operation : {TOperation::Send, TOperation::Receive})
@@ -99,14 +105,15 @@ TPlan MakePlan(TMatrix matrix) {
     switch (matrix) {
     case TMatrix::Quick:
         plan.Description =
-            "quick: line rate: 100 weight reads, parts 1 at N = 10 and 100, parts 3 send at N = 10 (and at N = 10 "
+            "quick: line rate: 100 weight reads (after the floor client's), parts 1 at N = 10 and 100, parts 3 send at N = 10 (and at N = 10 "
             "behind a "
             "shell of 200 ms a call), naive 50 weight reads and parts 1 at N = 10, parts 1 at N = 20 with the host's main "
             "thread busy 1 s between two messages, 1, 2, 4 and 8 concurrent parts-1 transfers at N = 30; instant: 200 "
             "weight reads, parts 1, 3 and 7 at N = 100, naive 50 weight reads; every transfer of the component with the "
             "icon on and off, each line-rate one after the floor client's of the same shape";
         plan.IdleSeconds = 2;
-        items.push_back(Item(component, line, TOperation::Weight, 100));
+        plan.IdleRounds = 2;
+        AddWeightReads(items, 100);
         AddTransfers(items, component, line, 10, {1, 3}, {1}, true);
         AddTransfers(items, component, line, 100, {1}, {1});
         AddEmulatedNinthBit(items, 100);
@@ -124,7 +131,7 @@ TPlan MakePlan(TMatrix matrix) {
         if (full) plan.ReceivedMemoryEntries = 65535;
         plan.Description =
             full
-                ? "full: line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (also behind a shell of 200 "
+                ? "full: line rate: 1,000 weight reads (after the floor client's), parts 1 at N = 10, 100 and 1,000 (also behind a shell of 200 "
                   "ms a "
                   "call), parts 3 and 7 at N = 100 and 1,000 (a send moves parts 1 and 2 only, and at most the 999 "
                   "entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10, 100 and "
@@ -132,7 +139,7 @@ TPlan MakePlan(TMatrix matrix) {
                   "concurrent parts-1 transfers at N = 100; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 "
                   "and 1,000, naive 1,000 weight reads and parts 1 at N = 100 and 1,000; every transfer of the "
                   "component with the icon on and off, each line-rate one after the floor client's of the same shape"
-                : "default (about 12 minutes): line rate: 1,000 weight reads, parts 1 at N = 10, 100 and 1,000 (at N = "
+                : "default (about 18 minutes): line rate: 1,000 weight reads (after the floor client's), parts 1 at N = 10, 100 and 1,000 (at N = "
                   "10 "
                   "and 100 also behind a shell of 200 ms a call), parts "
                   "3 and 7 at N = 30 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), "
@@ -142,7 +149,7 @@ TPlan MakePlan(TMatrix matrix) {
                   "1,000 weight reads and parts 1 at N = 100; every transfer of the component with the icon on and "
                   "off, each line-rate one after the floor client's of the same shape. --full adds parts 3 and 7 at N = 100 and 1,000 at line "
                   "rate and at N = 1,000 instant, naive N = 1,000, and the memory of a received list of 65,535 entries";
-        items.push_back(Item(component, line, TOperation::Weight, 1000));
+        AddWeightReads(items, 1000);
         AddTransfers(items, component, line, 10, {1}, {1}, true);
         if (!full) AddTransfers(items, component, line, 30, {3}, {3, 7});  // full has them at N = 100
         AddTransfers(items, component, line, 100, {1}, {1}, true);

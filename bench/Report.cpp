@@ -213,39 +213,52 @@ std::string ClockNotes(const std::vector<TRunResult>& runs) {
     return out;
 }
 
-// Idle CPU with the port closed and open, for each DLL, and what the open port adds.
+// Idle CPU with the port closed and open, for each DLL: this process and the prefix's wineserver,
+// each over the same pauses, and what the open port adds to both against the goal.
 std::string IdleNotes(const TExtras& extras) {
+    constexpr double GoalPercent = 0.1;
     std::string out;
-    auto idle = [](const TBenchRig::TIdle& i) {
-        std::string text = i.ProcessPercent < 0 ? std::string("-") : Format("%.3f %%", i.ProcessPercent);
-        if (i.ServerPercent >= 0) text += Format(" (wineserver %.3f %%)", i.ServerPercent);
-        return text;
+    auto figures = [](const TBenchRig::TIdle& i) {
+        return Format("process %6.3f %%, wineserver %s", i.ProcessPercent,
+                      i.ServerPercent < 0 ? "-" : Format("%6.3f %%", i.ServerPercent).c_str());
     };
-    if (extras.IdleClosed.ProcessPercent >= 0)
+    // What the open port adds on top of the closed port's pause, the process and the server apart
+    // and together, against the goal (together; not met while the server's share is unknown).
+    auto added = [&](const char* what, const TBenchRig::TIdle& closed, const TBenchRig::TIdle& open) {
+        const double process = open.ProcessPercent - closed.ProcessPercent;
+        if (closed.ServerPercent < 0 || open.ServerPercent < 0) {
+            out += Format("    the open port adds %s: process %+.3f %%, wineserver not known: goal (below %.1f %% of a "
+                          "core, process + wineserver) NOT known\n",
+                          what, process, GoalPercent);
+            return;
+        }
+        const double server = open.ServerPercent - closed.ServerPercent;
         out += Format(
-            "Idle CPU of one core over %.0f s: port closed %s; port open, nothing running %s; the same after one "
-            "weight read %s.\n",
-            extras.IdleSeconds, idle(extras.IdleClosed).c_str(), idle(extras.IdleOpen).c_str(),
-            idle(extras.IdleAfterExchange).c_str());
-    for (const TExtras::TDllIdle& d : extras.IdleByDll)
-        out += Format(
-            "Idle CPU of one core over %.0f s, %s DLL: port closed %s; port open, nothing running %s; the same after "
-            "one weight read %s.\n",
-            extras.IdleSeconds, d.Dll.c_str(), idle(d.Closed).c_str(), idle(d.Open).c_str(),
-            idle(d.AfterExchange).c_str());
-    // What the open port adds on top of the host stand-in's own idle (process and wineserver).
-    auto added = [&](const std::string& dll, const TBenchRig::TIdle& closed, const TBenchRig::TIdle& open,
+            "    the open port adds %s: process %+.3f %% + wineserver %+.3f %% = %+.3f %% of a core (goal: below %.1f "
+            "%%, process + wineserver): %s\n",
+            what, process, server, process + server, GoalPercent, process + server < GoalPercent ? "met" : "NOT met");
+    };
+    auto block = [&](const std::string& dll, const TBenchRig::TIdle& closed, const TBenchRig::TIdle& open,
                      const TBenchRig::TIdle& after) {
         if (closed.ProcessPercent < 0 || open.ProcessPercent < 0) return;
-        auto sum = [](const TBenchRig::TIdle& i) { return i.ProcessPercent + std::max(0.0, i.ServerPercent); };
-        out += Format(
-            "  the open port adds%s: %+.3f %% of a core (process + wineserver) while nothing ran, %+.3f %% after a "
-            "weight read (goal: below 0.1 %%).\n",
-            dll.empty() ? "" : (" (" + dll + " DLL)").c_str(), sum(open) - sum(closed), sum(after) - sum(closed));
+        out += Format("  %sport closed:                  %s\n", dll.c_str(), figures(closed).c_str());
+        out += Format("  %sport open, nothing running:   %s\n", dll.c_str(), figures(open).c_str());
+        out += Format("  %sthe same after a weight read: %s\n", dll.c_str(), figures(after).c_str());
+        added("while nothing ran", closed, open);
+        added("after a weight read", closed, after);
     };
-    added("", extras.IdleClosed, extras.IdleOpen, extras.IdleAfterExchange);
+    const bool any = extras.IdleClosed.ProcessPercent >= 0 || !extras.IdleByDll.empty();
+    if (!any) return out;
+    out += Format(
+        "Idle CPU, %% of one core over %.0f s a figure in %d interleaved pauses (closed, open; closed, open after a\n"
+        "weight read; ...): this process (host, component, Wine's threads in it) and the prefix's wineserver, both as\n"
+        "Linux counts them over the same pause; the port closed, open with nothing running, open after one weight\n"
+        "read.%s\n",
+        extras.IdleSeconds, extras.IdleRounds,
+        extras.ServerMissing.empty() ? "" : (" The wineserver is not counted: " + extras.ServerMissing + ".").c_str());
+    block("", extras.IdleClosed, extras.IdleOpen, extras.IdleAfterExchange);
     for (const TExtras::TDllIdle& d : extras.IdleByDll)
-        added(d.Dll, d.Closed, d.Open, d.AfterExchange);
+        block(d.Dll + " DLL, ", d.Closed, d.Open, d.AfterExchange);
     return out;
 }
 
@@ -315,6 +328,7 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
     out += RunsTable(runs);
     out += "\n";
     out += FloorComparison(runs);
+    out += WeightAgainstFloor(runs);
     out += BusyMainThread(runs);
     out += ConcurrentTransfers(runs);
     out += GoalsSummary(runs);

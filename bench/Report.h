@@ -20,7 +20,9 @@ struct TExtras {
     std::string LoadAtStart, LoadAtEnd;  // the machine's load averages (it is shared)
     double TotalSeconds = 0;
     double IdleSeconds = 0;
+    int IdleRounds = 1;
     TBenchRig::TIdle IdleClosed, IdleOpen, IdleAfterExchange;
+    std::string ServerMissing;  // why the wineserver's CPU is not known ("" when it is)
     TTrayCost Tray;                  // the shell's own cost of an icon, on this machine
     std::vector<THopStep> HopSteps;  // the hop's steps, each timed on its own
     int HopStepRounds = 0;
@@ -57,6 +59,8 @@ std::string RowLabel(const TPlanItem& item);
 // component transfer against the floor client's of the same shape, split by step; the busy main
 // thread's rows against the same transfers with it free; k concurrent transfers against one.
 std::string FloorComparison(const std::vector<TRunResult>& runs);
+// The weight read against the floor client's of the same count, per read.
+std::string WeightAgainstFloor(const std::vector<TRunResult>& runs);
 std::string BusyMainThread(const std::vector<TRunResult>& runs);
 std::string ConcurrentTransfers(const std::vector<TRunResult>& runs);
 // Each speed goal the run's rows can tell: met or not, with the figures.

@@ -17,7 +17,6 @@ using namespace NVirtualScaleClient;
 namespace {
 
 constexpr int ScaleNumber = 1;
-constexpr std::uint32_t ScaleWeight = 12345;
 constexpr int PairingRoundTrips = 8;
 constexpr std::size_t WireLogLimit = 200000;  // the virtual scale keeps the newest this many events
 
@@ -75,9 +74,9 @@ TSummary EventLatencies(const std::vector<std::int64_t>& eventUs, const std::vec
 
 }  // namespace
 
-TBenchRig::TBenchRig(TVirtualScale& scale, THost& host, TComponent& component, int comPort)
-    : Scale(scale), Host(host), Component(component), ComPort(comPort) {
-    Scale.SetWeight(ScaleWeight);
+TBenchRig::TBenchRig(TVirtualScale& scale, THost& host, TComponent& component, int comPort, long weight)
+    : Scale(scale), Host(host), Component(component), ComPort(comPort), Weight(weight) {
+    Scale.SetWeight(std::uint32_t(Weight));
     Component.Set(L"НомерВесов", VInt(ScaleNumber));
     Component.Set(L"ФорматЭтикетки", VText(L"B9"));  // twelve information lines
 }
@@ -247,10 +246,14 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
 
     if (shape.Operation != TOperation::Weight) Component.Set(L"ОтображатьИконку", VInt(item.Icon));
     TComPtr<IBilancoDiagnostics> diagnostics;
+    std::int64_t traceOriginUs = 0;  // the host's clock as the trace began (its events count from there)
     if (HostSplit && Component.Ext()) {
         Component.Ext()->QueryInterface(IID_IBilancoDiagnostics, reinterpret_cast<void**>(diagnostics.Put()));
+        const std::int64_t before = NowUs();
         if (diagnostics) diagnostics->SetTrace(TRUE, TraceCapacity);
+        traceOriginUs = (before + NowUs()) / 2;
     }
+    std::vector<std::int64_t> callUs;  // each weight read's call, on the host's clock
     TakeShellCalls(3000);  // the shell is done with what came before
     ResetShellCalls();
     SetShellDelay(DWORD(item.ShellDelayMs));
@@ -260,7 +263,9 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     result.StartHostUs = start;
     bool ok = true;
     if (shape.Operation == TOperation::Weight) {
+        callUs.reserve(std::size_t(shape.Count));
         for (int i = 0; i < shape.Count && ok; ++i) {
+            callUs.push_back(NowUs());
             const TRun run = RunUntilEvent(Host, Component, MethodOf(shape.Operation), EventOf(shape.Operation), {},
                                            {5000});
             ok = run.Ended() && run.Data() == L"0";
@@ -290,6 +295,8 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         if (diagnostics->TakeTrace(events.data(), DWORD(events.size()), &taken) == S_OK) {
             events.resize(taken);
             result.HostHop = HostHopFromTrace(events);
+            if (shape.Operation == TOperation::Weight)
+                result.WeightSplit = WeightSplitFromTrace(events, traceOriginUs, callUs, eventUs);
         }
         diagnostics->SetTrace(FALSE, 0);
     }
@@ -308,7 +315,7 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
         if (result.Problem.empty()) result.Problem = "an operation did not end with its event";
         return false;
     }
-    if (shape.Operation == TOperation::Weight && Component.Get(L"ТекущийВес").Int() != LONG(ScaleWeight)) {
+    if (shape.Operation == TOperation::Weight && Component.Get(L"ТекущийВес").Int() != Weight) {
         result.Problem = "ТекущийВес does not hold the scale's weight";
         return false;
     }
@@ -335,7 +342,8 @@ TRunOptions TBenchRig::EndWait(const TPlanItem& item, DWORD timeoutMs) {
 bool TBenchRig::RunFloor(const TPlanItem& item, TRunResult& result) {
     const TShape& shape = item.Shape;
     const std::int64_t openStart = NowUs();
-    TFloorPort port(ComPort);
+    TFloorPort port(ComPort, shape.Operation == TOperation::Weight ? TFloorReads::ComponentSlices
+                                                                    : TFloorReads::WholeLimit);
     result.OpenSeconds = double(NowUs() - openStart) / 1e6;
     Sleep(SettleMs);
     const std::int64_t cpuStart = ProcessCpuUs(), linuxStart = LinuxCpu.ProcessUs(), serverStart = LinuxCpu.ServerUs();
@@ -419,6 +427,39 @@ TBenchRig::TIdle TBenchRig::ClosedCpu(double seconds) {
     Host.Pump(DWORD(seconds * 1000));
     return Shares(ProcessCpuUs() - cpu, linux >= 0 ? LinuxCpu.ProcessUs() - linux : -1,
                   server >= 0 ? LinuxCpu.ServerUs() - server : -1, NowUs() - start);
+}
+
+namespace {
+
+// The mean of equal pauses' shares; a wineserver share not known in one is not known.
+TBenchRig::TIdle MeanOf(const std::vector<TBenchRig::TIdle>& pauses) {
+    TBenchRig::TIdle mean;
+    if (pauses.empty()) return mean;
+    double process = 0, server = 0;
+    bool serverKnown = true;
+    for (const TBenchRig::TIdle& p : pauses) {
+        if (p.ProcessPercent < 0) return {};
+        process += p.ProcessPercent;
+        serverKnown = serverKnown && p.ServerPercent >= 0;
+        server += p.ServerPercent;
+    }
+    mean.ProcessPercent = process / double(pauses.size());
+    if (serverKnown) mean.ServerPercent = server / double(pauses.size());
+    return mean;
+}
+
+}  // namespace
+
+TBenchRig::TIdleSet TBenchRig::IdleInterleaved(double seconds, int rounds) {
+    const double part = seconds / rounds;
+    std::vector<TIdle> closed, open, after;
+    for (int r = 0; r < rounds; ++r) {
+        closed.push_back(ClosedCpu(part / 2));
+        open.push_back(IdleCpu(part, false));
+        closed.push_back(ClosedCpu(part / 2));
+        after.push_back(IdleCpu(part, true));
+    }
+    return {MeanOf(closed), MeanOf(open), MeanOf(after)};
 }
 
 TBenchRig::TIdle TBenchRig::IdleCpu(double seconds, bool afterExchange) {

@@ -58,6 +58,7 @@ struct TRunResult {
     double SwitchesPerExchange = -1;   // EmulatedNinthBit: the parity switches the run made per exchange
     TStepSplit Steps;                  // the own time by the step of the exchange
     THostHop HostHop;                  // the hop on the client's clock (--host-split; Count 0 otherwise)
+    TWeightSplit WeightSplit;          // a component's weight reads on the host's clock (--host-split)
     std::string Dll;                   // which component DLL ran it, when two are compared ("" otherwise)
     double Load = -1;                  // the machine's 1-minute load average as the run began
     std::int64_t StartHostUs = 0;      // the host's clock as the script's call (or the client) started
@@ -87,7 +88,12 @@ struct TRunResult {
 
 class TBenchRig {
 public:
-    TBenchRig(NVirtualScaleClient::TVirtualScale& scale, THost& host, TComponent& component, int comPort);
+    // The scale holds `weight` grams for the weight reads (the default's first byte, 0x39, is not
+    // the command acknowledgement's: a weight whose low byte is 0x01 makes a record that may be a
+    // shifted one, and shows what its check costs).
+    static constexpr long DefaultWeight = 12345;
+    TBenchRig(NVirtualScaleClient::TVirtualScale& scale, THost& host, TComponent& component, int comPort,
+              long weight = DefaultWeight);
 
     TRunResult Run(const TPlanItem& item);
 
@@ -100,6 +106,15 @@ public:
     TIdle IdleCpu(double seconds, bool afterExchange);
     // A pause with the port closed, as the baseline of the idle figures.
     TIdle ClosedCpu(double seconds);
+    // The three idle figures over `seconds` each, the pauses interleaved in `rounds` short ones
+    // (closed, open; closed, open after a weight read; ...), so that a change in the machine's
+    // load during the measurement falls on all three alike. Closed is the mean of its pauses.
+    struct TIdleSet {
+        TIdle Closed, Open, AfterExchange;
+    };
+    TIdleSet IdleInterleaved(double seconds, int rounds);
+    // Why the wineserver's CPU is not known ("" when it is).
+    const std::string& ServerMissing() const { return LinuxCpu.ServerMissing(); }
 
     // Fills the component's goods list with `count` entries (12 information lines each).
     // Answers the seconds it took.
@@ -134,6 +149,7 @@ private:
     THost& Host;
     TComponent& Component;
     int ComPort;
+    long Weight;
     TLinuxCpu LinuxCpu;
     int GoodsInComponent = -1;  // entries of the current list, -1: unknown
     int GoodsOnScale = 0;

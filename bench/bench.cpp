@@ -5,11 +5,12 @@
 // fails, never on a figure.
 //
 //   bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only TEXT]
-//             [--rounds R] [--old-dll PATH [--new-dll PATH]] [--host-split]
+//             [--rounds R] [--old-dll PATH [--new-dll PATH]] [--host-split] [--weight GRAMS]
 //   (--icon: the style of the rows with the icon on; --only: the rows whose label holds the text,
 //   as "line component send p1 100 icon off", or that end with it when it ends in '$'; given more
 //   than once, the rows that hold any;
 //   --host-split: the host's side of each hop timed on the client's clock (the component's trace on);
+//   --weight: the grams the scale holds for the weight reads (12345 unless given);
 //   --rounds: every chosen row R times, the tables giving medians; --old-dll: every chosen row
 //   against that DLL and the usual one (or --new-dll), alternating, each in a child process, into
 //   bench-dlls.txt; the children get --child-rows I --child-out FILE or --child-idle)
@@ -24,6 +25,7 @@
 #include "Host.h"
 #include "Meters.h"
 #include "HopSteps.h"
+#include "LinuxCpu.h"
 #include "Plan.h"
 #include "Report.h"
 #include "ShellStandIn.h"
@@ -44,6 +46,7 @@ struct TOptions {
     int ComPort = 31;
     int Icon = -1;  // ОтображатьИконку of the rows with the icon on; -1: the default (2)
     int Rounds = 1;
+    long Weight = TBenchRig::DefaultWeight;  // grams on the scale for the weight reads
     bool HostSplit = false;  // time the host's side of each hop (HostHop.h)
     std::string OldDll, NewDll;        // two DLLs compared (Unix or Windows paths, as BILANCO_DLL takes them)
     std::vector<std::wstring> Passed;  // what a child run gets: the matrix, --icon, --com
@@ -124,13 +127,17 @@ bool ParseOptions(int argc, wchar_t** argv, TOptions& options) {
         else if (arg == L"--com") {
             options.ComPort = std::atoi(next().c_str());
             options.Passed.insert(options.Passed.end(), {arg, std::to_wstring(options.ComPort)});
+        } else if (arg == L"--weight") {
+            options.Weight = std::atol(next().c_str());
+            options.Passed.insert(options.Passed.end(), {arg, std::to_wstring(options.Weight)});
         } else if (arg == L"--icon") {
             options.Icon = std::atoi(next().c_str());
             options.Passed.insert(options.Passed.end(), {arg, std::to_wstring(options.Icon)});
         } else
             return false;
     }
-    return options.ComPort > 0 && options.ComPort + 7 < 256 && options.Rounds >= 1;
+    return options.ComPort > 0 && options.ComPort + 7 < 256 && options.Rounds >= 1 && options.Weight >= 0 &&
+           options.Weight <= 0xFFFFFF;
 }
 
 std::string RepositoryRoot() {
@@ -262,12 +269,15 @@ bool WriteOutputs(const TOptions& options, const std::string& name, const std::s
     return written;
 }
 
-TExtras StartExtras(const TPlan& plan) {
+TExtras StartExtras(const TPlan& plan, const TOptions& options) {
     TExtras extras;
     extras.Machine = MachineText();
     extras.Taken = NowText();
     extras.Matrix = plan.Description;
+    if (options.Weight != TBenchRig::DefaultWeight)
+        extras.Matrix += "; the scale holds " + std::to_string(options.Weight) + " g for the weight reads";
     extras.IdleSeconds = plan.IdleSeconds;
+    extras.IdleRounds = plan.IdleRounds;
     extras.LoadAtStart = LoadText();
     return extras;
 }
@@ -276,7 +286,7 @@ TExtras StartExtras(const TPlan& plan) {
 int RunTwoDlls(const TOptions& options) {
     const std::int64_t started = NowUs();
     const TPlan plan = MakePlan(options.Matrix);
-    TExtras extras = StartExtras(plan);
+    TExtras extras = StartExtras(plan, options);
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < plan.Items.size(); ++i)
         if (Chosen(options, RowLabel(plan.Items[i]))) rows.push_back(i);
@@ -301,6 +311,7 @@ int RunTwoDlls(const TOptions& options) {
             if (!r.Ok) ++failures;
             Say(RowText(r));
         });
+    extras.ServerMissing = TLinuxCpu().ServerMissing();  // the children find the same server
     for (const TDllChoice* dll : {&oldDll, &newDll}) {
         TIdleFigures idle;
         if (IdleWithDll(*dll, child, idle))
@@ -354,9 +365,12 @@ int MeasureMemory(TBenchRig& rig, const TPlan& plan, TExtras& extras) {
 // the failures.
 int MeasureAfterRuns(TBenchRig& rig, THost& host, const TPlan& plan, int comPort, TExtras& extras) {
     int failures = 0;
-    extras.IdleClosed = rig.ClosedCpu(plan.IdleSeconds);
-    extras.IdleOpen = rig.IdleCpu(plan.IdleSeconds, false);
-    extras.IdleAfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
+    const TBenchRig::TIdleSet idle = rig.IdleInterleaved(plan.IdleSeconds, plan.IdleRounds);
+    extras.IdleClosed = idle.Closed;
+    extras.IdleOpen = idle.Open;
+    extras.IdleAfterExchange = idle.AfterExchange;
+    extras.IdleRounds = plan.IdleRounds;
+    extras.ServerMissing = rig.ServerMissing();
     extras.Tray = MeasureTrayCost(host.MainFrame());
     extras.HopStepRounds = 200;
     extras.HopSteps = MeasureHopSteps(comPort, extras.HopStepRounds);
@@ -382,7 +396,7 @@ int wmain(int argc, wchar_t** argv) {
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         Say("usage: bench.exe [--quick | --full] [--publish] [--out DIR] [--com N] [--icon 1..3] [--replot] [--only "
-            "TEXT] [--rounds R] [--old-dll PATH [--new-dll PATH]] [--host-split]");
+            "TEXT] [--rounds R] [--old-dll PATH [--new-dll PATH]] [--host-split] [--weight GRAMS]");
         return 2;
     }
     if (options.Replot) return Replot(options);
@@ -390,7 +404,7 @@ int wmain(int argc, wchar_t** argv) {
     const bool child = !options.ChildRows.empty() || options.ChildIdle;
     const std::int64_t started = NowUs();
     const TPlan plan = MakePlan(options.Matrix);
-    TExtras extras = StartExtras(plan);
+    TExtras extras = StartExtras(plan, options);
     std::vector<TRunResult> runs;
     int failures = 0;
     try {
@@ -411,15 +425,16 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (!InstallShellStandIn(host.ComponentModule()))
             Say("bench: the component's Shell_NotifyIconA could not be stood in for; no shell figures");
-        TBenchRig rig(scale, host, *component, options.ComPort);
+        TBenchRig rig(scale, host, *component, options.ComPort, options.Weight);
         rig.HostSplit = options.HostSplit;
         const std::wstring dll = host.RegisteredPath();
         extras.Matrix += "; component: " + std::string(dll.begin(), dll.end());
         if (options.ChildIdle) {
             TIdleFigures idle;
-            idle.Closed = rig.ClosedCpu(plan.IdleSeconds);
-            idle.Open = rig.IdleCpu(plan.IdleSeconds, false);
-            idle.AfterExchange = rig.IdleCpu(plan.IdleSeconds, true);
+            const TBenchRig::TIdleSet set = rig.IdleInterleaved(plan.IdleSeconds, plan.IdleRounds);
+            idle.Closed = set.Closed;
+            idle.Open = set.Open;
+            idle.AfterExchange = set.AfterExchange;
             component->Done();
             return WriteChildIdle(options.ChildOut, idle) ? 0 : 3;
         }
