@@ -59,7 +59,7 @@ test: win win64 native dist
 # The engine's native groups, without Wine: the POSIX line against the virtual scale on a pty,
 # the exchange machine, the operation machine, the goods list and the scale data. The last line
 # is "N passed, N failed", as make test's.
-ENGINE_TESTS := posix_line scale_link operations goods_list scale_data
+ENGINE_TESTS := engine posix_line rfc2217_line scale_link operations goods_list scale_data
 engine-test: deps $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) --target $(addsuffix _tests,$(ENGINE_TESTS)) -j $(JOBS)
 	scripts/run-engine-tests.sh $(foreach group,$(ENGINE_TESTS),$(NATIVE)/tests/native/$(group)/$(group)_tests)

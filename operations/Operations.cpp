@@ -160,7 +160,7 @@ int32_t TOperations::StartSingle(TPending kind, void* record, uint32_t size) {
 
 template <class TOpen> int32_t TOperations::OpenPortWith(TOpen open) {
     // Inside Done's own close, or a close's wait before the old thread has let go of the device.
-    // The port's number changes only when a port is opened: an open one keeps its own.
+    // Only then is the number noted: a refused call changes nothing.
     if (Machine.Apply(TOperationEvent::OpenAsked).Actions & opRefuse) return 0;
     try {
         open(*Data.Session->Port);

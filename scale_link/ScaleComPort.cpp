@@ -15,9 +15,10 @@ TWireTrace& TScaleComPort::Trace() { return Shared->Trace; }
 const TNinthBitState& TScaleComPort::NinthBit() const { return Shared->NinthBit; }
 
 void TScaleComPort::Open(int32_t portNumber) {
-    if (IsActive) return;
+    // The number asked last, as scripts read it back, even while another port stays open.
     Number = portNumber;
     NetworkName.clear();
+    if (IsActive) return;
     OpenDevice();
 }
 
@@ -138,14 +139,13 @@ bool TScaleComPort::DeviceHeldByLeftThread(const std::string& path) {
 }
 
 void TScaleComPort::OpenNamed(const std::string& name) {
-    if (IsActive) return;
     if (const int32_t number = ComNumberOf(name)) {
         Open(number);
         return;
     }
     Number = 0;
     NetworkName = name;
-    OpenDevice();
+    if (!IsActive) OpenDevice();
 }
 
 // The path, or the network address, that Open uses.

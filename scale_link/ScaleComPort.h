@@ -58,7 +58,7 @@ public:
     static constexpr int32_t XonLimit = InQueueSize / 4 * 3;
 
     bool Active() const { return IsActive; }
-    // The port last asked for (Open): the open one, or the one that would not open.
+    // The port last asked for (Open): the one asked last, open or not.
     int32_t PortNumber() const { return Number; }
     // As people name it: "COMn", or the network port's address.
     std::string Name() const { return NetworkName.empty() ? "COM" + std::to_string(Number) : NetworkName; }
@@ -81,8 +81,8 @@ public:
     TNinthBitChoice NinthBitChoice() const { return NinthBitWay; }
     const TNinthBitState& NinthBit() const;
 
-    // Open opens COMn unless the port is open already (then it does nothing, and the number
-    // stays the open port's). It raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false, also
+    // Open opens COMn unless the port is open already (then it only notes the number: the
+    // number is the one asked last, as the script reads it back). It raises EScaleComPort "Cannot open port '\\.\COMn'" and leaves Active false, also
     // when the thread or one of its events cannot be made, while a thread this port let go
     // of (see Close) still holds the same device, and while any other port, in this process or
     // another, holds it (its claim, PortClaim.h): the two would share the line (Wine lets a

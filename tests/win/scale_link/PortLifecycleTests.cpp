@@ -65,7 +65,7 @@ TEST(PortLifecycle, OpenOnAnOpenPortKeepsTheOldDevice) {
     TPortHarness h;
     h.Open(Com);
     h.Port.Open(MissingCom);  // nothing happens
-    EXPECT_EQ(h.Port.PortNumber(), Com);
+    EXPECT_EQ(h.Port.PortNumber(), MissingCom) << "the number asked last";
     TWeightData weight{};
     EXPECT_EQ(h.Run(cmdGetWeight, 0, 0, &weight).Completions, 1);
     EXPECT_EQ(weight.Weight.Get(), 7u);
