@@ -29,7 +29,8 @@ bool TScaleCommThread::Resume(std::shared_ptr<TScaleCommThread> self) {
 void TScaleCommThread::Stop() {
     StopAsked = true;
     // A stop the event does not carry is still seen: the thread looks at StopAsked before it
-    // sleeps and after each exchange.
+    // sleeps and after each exchange. The event is this object's own, valid for its whole life
+    // (a thread exists only when every event was made), so SetEvent has nothing to fail on.
     SetEvent(StopEvent.Get());
     if (InHandler) ReleaseDevice();  // the thread waits for the handler and touches no I/O
 }
@@ -105,7 +106,8 @@ void TScaleCommThread::Execute() {
             continue;
         }
         if (StopAsked) break;
-        // Going to sleep: a signal left from a start already taken must not wake it at once.
+        // Going to sleep: a signal left from a start already taken must not wake it at once (a
+        // reset that failed would cost one empty turn round the loop, nothing more).
         ResetEvent(StartEvent.Get());
         Sleeping = true;
         if (StopAsked || StartSignalled) {  // came while it said so: look again
