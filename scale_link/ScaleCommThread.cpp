@@ -103,6 +103,7 @@ void TScaleCommThread::Execute() {
             const TRunOutcome outcome = Runner.Run(std::move(Pending), *this);
             ChainRunning = false;
             if (outcome.Ended) RunHandler(outcome);
+            LookForTheNextStart();
             continue;
         }
         if (StopAsked) break;
@@ -120,6 +121,17 @@ void TScaleCommThread::Execute() {
         if (woken == WAIT_FAILED) break;  // it would fail again at once: end rather than spin
     }
     ReleaseDevice();
+}
+
+// A script often starts its next exchange a fraction of a millisecond after the end's event (a
+// loop of weight reads): looking for that start a moment before going to sleep saves the wake-up
+// (a kernel call on each side, about 0.1 ms under Wine). Only after an exchange, so an idle port
+// costs nothing.
+void TScaleCommThread::LookForTheNextStart() {
+    constexpr int64_t LookUs = 500;
+    ILineClock& clock = SystemLineClock();
+    const int64_t until = clock.Micros() + LookUs;
+    while (!StartSignalled && !StopAsked && clock.Micros() < until) Sleep(0);
 }
 
 void TScaleCommThread::StepCompleted(const TChainStep& step, bool nextSet, const TExchangeRequest& next) {

@@ -92,6 +92,7 @@ private:
     static DWORD WINAPI ThreadProc(void* self);
     void Execute();
     void RunHandler(const TRunOutcome& outcome);
+    void LookForTheNextStart();
     void ReleaseDevice();
     // The runner's word (this thread).
     bool Stopping() const override { return StopAsked; }
