@@ -25,8 +25,8 @@
 // Parameters of a method call, already converted to 32-bit integers.
 struct TMethodParams {
     int32_t Values[3] = {0, 0, 0};
-    // A method whose first parameter may name a port (ОткрытьПорт): the text, when it is one
-    // that is no number ("rfc2217://HOST:PORT", "COM12"); Values[0] is 0 then.
+    // A method whose first parameter may name a port (ОткрытьПорт): the text, when it names one
+    // ("rfc2217://HOST:PORT", "COM12", PortName.h); Values[0] is 0 then.
     std::string PortName;
 };
 

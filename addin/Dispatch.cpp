@@ -73,7 +73,7 @@ HRESULT ReadParams(const TMethRec& row, SAFEARRAY** params, TMethodParams& out) 
         if (FAILED(hr)) break;
         const VARIANT& value = *static_cast<const VARIANT*>(slot);
         if (i == 0 && row.FirstNamesPort) {
-            // A port's name: a text that is no number (a number in a text opens COMn as before).
+            // A port's name ("COM12", "rfc2217://…"); any other value is a number as before.
             std::string name;
             if (SUCCEEDED(VariantToPortName(value, name)) && !name.empty()) {
                 out.PortName = name;

@@ -1,4 +1,5 @@
 #include "VariantConvert.h"
+#include "PortName.h"
 #include <cmath>
 #include <optional>
 #include "AddInLib.h"
@@ -83,7 +84,10 @@ HRESULT VariantToPortName(const VARIANT& source, std::string& name) {
     TVariant direct;
     HRESULT hr = VariantCopyInd(&direct, const_cast<VARIANT*>(&source));
     if (FAILED(hr) || direct.Ptr()->vt != VT_BSTR) return hr;
-    int32_t number = 0;
-    if (SUCCEEDED(VariantToInt32(*direct.Ptr(), number))) return S_OK;  // "5" opens COM5, as it always did
-    return VariantToText(*direct.Ptr(), name);
+    std::string text;
+    hr = VariantToText(*direct.Ptr(), text);
+    // Only a text that names a port: any other ("5", "12,5", "abc") is a number or fails as one,
+    // as it always did.
+    if (SUCCEEDED(hr) && IsPortName(text)) name = text;
+    return hr;
 }

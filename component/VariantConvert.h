@@ -20,8 +20,8 @@ HRESULT VariantToInt32(const VARIANT& source, int32_t& value);
 // The system conversion to text with the user's locale, as ANSI text.
 HRESULT VariantToText(const VARIANT& source, std::string& text);
 
-// A text that is no number, as ANSI text (a port's name); "" for a number, a number in a text,
-// and every other kind of value.
+// A text that names a port ("COM12", "rfc2217://HOST:PORT", PortName.h), as ANSI text; "" for
+// any other text or value.
 HRESULT VariantToPortName(const VARIANT& source, std::string& name);
 
 // The system conversion to a double with the user's locale.

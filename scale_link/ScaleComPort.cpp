@@ -1,6 +1,6 @@
 #include "ScaleComPort.h"
-#include <cctype>
 #include "ComLine.h"
+#include "PortName.h"
 #include "Rfc2217Line.h"
 #include "MainThreadQueue.h"
 #include "LineSettings.h"
@@ -62,28 +62,6 @@ TPortSetting RefusedMarkSpace(ISerialLine& line, TSerialParity& lineNow, uint32_
 TPortSetting RefusedEvenOdd(ISerialLine& line, TSerialParity& lineNow, uint32_t& error) {
     return RefusedOfPair(line, lineNow, TSerialParity::Even, TPortSetting::EvenOddParity, TSerialParity::Odd,
                          TPortSetting::EvenOddParity, error);
-}
-
-bool IsNetworkName(const std::string& name) {
-    static const char prefix[] = "rfc2217://";
-    if (name.size() < sizeof(prefix) - 1) return false;
-    for (size_t i = 0; i + 1 < sizeof(prefix); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
-    return true;
-}
-
-// "COMn" (any case, n a decimal number from 1 on without a sign): n; else 0.
-int32_t ComNumberOf(const std::string& name) {
-    if (name.size() < 4 || name.size() > 8) return 0;
-    if (std::toupper(static_cast<unsigned char>(name[0])) != 'C' || std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
-        std::toupper(static_cast<unsigned char>(name[2])) != 'M')
-        return 0;
-    int32_t number = 0;
-    for (size_t i = 3; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        number = number * 10 + (name[i] - '0');
-    }
-    return number;
 }
 
 }  // namespace
