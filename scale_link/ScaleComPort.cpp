@@ -9,7 +9,11 @@
 
 TScaleComPort::TScaleComPort() : Shared(std::make_shared<TLineShared>()) {}
 
-TScaleComPort::~TScaleComPort() { Close(); }
+TScaleComPort::~TScaleComPort() {
+    Close();
+    // Threads let go of that still run go on the main thread, once their handler has returned.
+    for (TLeftThread& left : LeftThreads) TScaleCommThread::Reap(std::move(left.Thread));
+}
 
 TWireTrace& TScaleComPort::Trace() { return Shared->Trace; }
 const TNinthBitState& TScaleComPort::NinthBit() const { return Shared->NinthBit; }
@@ -104,10 +108,17 @@ TPortSetting TScaleComPort::ChooseNinthBit(ISerialLine& line, TSerialParity& lin
 }
 
 bool TScaleComPort::DeviceHeldByLeftThread(const std::string& path) {
+    TScaleCommThread::Reap(nullptr);  // those of ports that are gone, once they have ended
     bool held = false;
     for (auto it = LeftThreads.begin(); it != LeftThreads.end();) {
-        if (!it->HoldsDevice->load()) {
+        // One that has ended goes (its join is at once); one that let go of its device only no
+        // longer counts, but stays until it has ended.
+        if (!it->Thread->Running()) {
             it = LeftThreads.erase(it);
+            continue;
+        }
+        if (!it->HoldsDevice->load()) {
+            ++it;
             continue;
         }
         if (it->Path == path) held = true;
@@ -152,7 +163,7 @@ void TScaleComPort::OpenDevice() {
         if (!timeouts) Refuse(path, TPortSetting::Timeouts, timeouts.SystemError);
     }
     auto thread = std::make_shared<TScaleCommThread>(static_cast<IExchangeSink&>(*this), Shared, std::move(line), lineNow);
-    if (!thread->Ready() || !thread->Resume(thread)) {  // closes the line
+    if (!thread->Start()) {  // closes the line
         SystemError = GetLastError();
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
@@ -220,19 +231,25 @@ void TScaleComPort::CloseDevice() {
     thread->Stop();
     if (thread->RunningHandler()) {
         // Closed from inside this port's own handler: the thread waits for that handler, so it
-        // cannot end now. It ends as soon as the handler returns, and goes with its own
-        // reference. Its device is released already (Stop).
+        // cannot end now. It ends as soon as the handler returns; the port keeps it until then
+        // (DeviceHeldByLeftThread, or its own end hands it to the main thread). Its device is
+        // released already (Stop).
         thread->Detach();
+        LeftThreads.push_back({path, std::move(holdsDevice), std::move(thread)});
         return;
     }
     // Serving the call queue while waiting: an exchange under way ends first and its handler
     // (or a chain's progress) runs here, inside the close.
     const bool ended = thread->WaitServingQueue();
     if (!ended) {
-        // Not known to have ended: it tells nobody anything from here on, and goes by itself
-        // when it ends; its device stays refused to Open until the thread has let go of it.
+        // Not known to have ended: it tells nobody anything from here on; its device stays
+        // refused to Open until the thread has let go of it. A port owned otherwise may be gone
+        // by now: then the thread goes to the main thread's queue.
         thread->Detach();
-        if (keep) LeftThreads.push_back({path, std::move(holdsDevice)});
+        if (keep)
+            LeftThreads.push_back({path, std::move(holdsDevice), std::move(thread)});
+        else
+            TScaleCommThread::Reap(std::move(thread));
         return;
     }
     // A chain the stop cut between two exchanges ended without an end: its last steps, and the

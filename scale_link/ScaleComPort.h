@@ -146,9 +146,11 @@ private:
     IExchangeSink* Sink = nullptr;
     std::shared_ptr<TScaleCommThread> Thread;
     // The threads this port let go of that had not ended, with their device paths: main thread.
+    // They are freed here, on the main thread, never by themselves.
     struct TLeftThread {
         std::string Path;
         std::shared_ptr<std::atomic<bool>> HoldsDevice;
+        std::shared_ptr<TScaleCommThread> Thread;  // never null; dropped once it has ended
     };
     std::vector<TLeftThread> LeftThreads;
     std::string ThreadPath;  // the device path Thread was opened on

@@ -1,4 +1,6 @@
 #include "ScaleCommThread.h"
+#include <algorithm>
+#include <vector>
 #include "MainThreadQueue.h"
 
 TScaleCommThread::TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared,
@@ -7,31 +9,15 @@ TScaleCommThread::TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineSh
       Shared(std::move(shared)),
       Line(std::move(line)),
       Runner(*Line, lineNow, SystemLineClock(), Shared->Trace, Shared->NinthBit),
-      // Made before the thread runs, so StartExchange and Close can signal them at once.
-      StopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      StartEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      HandlerDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    // A thread without every event would end at once or wait on nothing: make none at all.
-    for (const TUniqueHandle* event : {&StopEvent, &StartEvent, &HandlerDone})
-        if (!event->Get()) return;
-    Thread.Reset(CreateThread(nullptr, 0, &TScaleCommThread::ThreadProc, this, CREATE_SUSPENDED, nullptr));
-}
+      HandlerDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 TScaleCommThread::~TScaleCommThread() = default;
 
-bool TScaleCommThread::Resume(std::shared_ptr<TScaleCommThread> self) {
-    SelfRef = std::move(self);
-    if (ResumeThread(Thread.Get()) != DWORD(-1)) return true;
-    SelfRef.reset();  // it never runs: nothing may keep it
-    return false;
-}
-
 void TScaleCommThread::Stop() {
     StopAsked = true;
-    // A stop the event does not carry is still seen: the thread looks at StopAsked before it
-    // sleeps and after each exchange. The event is this object's own, valid for its whole life
-    // (a thread exists only when every event was made), so SetEvent has nothing to fail on.
-    SetEvent(StopEvent.Get());
+    // A stop the loop's wake does not carry is still seen between two turns: the loop asks for
+    // it itself (WorkerLoop.h), and the turn looks at StopAsked after each exchange.
+    Loop.Stop();
     if (InHandler) ReleaseDevice();  // the thread waits for the handler and touches no I/O
 }
 
@@ -48,9 +34,25 @@ void TScaleCommThread::Detach() {
     MainThreadQueue::Forget(this);
 }
 
-bool TScaleCommThread::WaitServingQueue() {
-    return MainThreadQueue::WaitServingQueue(Thread.Get(), INFINITE) == WAIT_OBJECT_0;
+namespace {
+// The threads let go of by owners that are gone, main thread only. Never waited for: one may be
+// blocked in its own handler further down the main thread's stack (a script's dialog inside an
+// end event runs the queue), so a thread goes only once it has ended, when its join is at once.
+std::vector<std::shared_ptr<TScaleCommThread>>& Graveyard() {
+    static auto* threads = new std::vector<std::shared_ptr<TScaleCommThread>>();  // lives as long as threads may
+    return *threads;
 }
+}  // namespace
+
+void TScaleCommThread::Reap(std::shared_ptr<TScaleCommThread> thread) {
+    std::vector<std::shared_ptr<TScaleCommThread>>& threads = Graveyard();
+    threads.erase(std::remove_if(threads.begin(), threads.end(),
+                                 [](const std::shared_ptr<TScaleCommThread>& t) { return !t->Running(); }),
+                  threads.end());
+    if (thread && thread->Running()) threads.push_back(std::move(thread));
+}
+
+bool TScaleCommThread::WaitServingQueue() { return Loop.Join(&MainThreadQueue::WaitServingQueue); }
 
 TChainReport TScaleCommThread::TakeReport() {
     TLock lock(ReportLock);
@@ -75,9 +77,7 @@ bool TScaleCommThread::TryBegin(TScaleExchange& exchange) {
     Pending = std::move(exchange);
     ChainRunning = Pending.Chain != nullptr;
     StartSignalled = true;
-    // A thread that is not asleep sees the flag before it sleeps (it looks again after saying
-    // it sleeps): no trip to the kernel then.
-    if (Sleeping && !SetEvent(StartEvent.Get())) {
+    if (!Loop.Wake()) {
         // Not woken, it would never run the exchange: take it back, as if it was never begun.
         exchange = std::move(Pending);
         ChainRunning = false;
@@ -87,40 +87,15 @@ bool TScaleCommThread::TryBegin(TScaleExchange& exchange) {
     return true;
 }
 
-DWORD WINAPI TScaleCommThread::ThreadProc(void* self) {
-    auto* thread = static_cast<TScaleCommThread*>(self);
-    // The thread's own reference: a thread its owner let go of ends, and goes, by itself.
-    std::shared_ptr<TScaleCommThread> keep = std::move(thread->SelfRef);
-    thread->Execute();
-    return 0;
-}
-
-void TScaleCommThread::Execute() {
-    for (;;) {
-        // A start that TryBegin accepted runs even if a stop follows at once: its handler was
-        // promised. Only a thread let go of drops it (it may touch nothing of its owner's).
-        if (StartSignalled && !Detached) {
-            const TRunOutcome outcome = Runner.Run(std::move(Pending), *this);
-            ChainRunning = false;
-            if (outcome.Ended) RunHandler(outcome);
-            LookForTheNextStart();
-            continue;
-        }
-        if (StopAsked) break;
-        // Going to sleep: a signal left from a start already taken must not wake it at once (a
-        // reset that failed would cost one empty turn round the loop, nothing more).
-        ResetEvent(StartEvent.Get());
-        Sleeping = true;
-        if (StopAsked || StartSignalled) {  // came while it said so: look again
-            Sleeping = false;
-            continue;
-        }
-        HANDLE events[2] = {StopEvent.Get(), StartEvent.Get()};
-        const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-        Sleeping = false;
-        if (woken == WAIT_FAILED) break;  // it would fail again at once: end rather than spin
+void TScaleCommThread::Turn() {
+    // A start that TryBegin accepted runs even if a stop follows at once: its handler was
+    // promised. Only a thread let go of drops it (it may touch nothing of its owner's).
+    while (StartSignalled && !Detached) {
+        const TRunOutcome outcome = Runner.Run(std::move(Pending), *this);
+        ChainRunning = false;
+        if (outcome.Ended) RunHandler(outcome);
+        LookForTheNextStart();
     }
-    ReleaseDevice();
 }
 
 // A script often starts its next exchange a fraction of a millisecond after the end's event (a
@@ -167,6 +142,8 @@ void TScaleCommThread::RunHandler(const TRunOutcome& outcome) {
     result.End = outcome.End;
     result.Received = outcome.Received;
     result.Chain = TakeReport();
+    // A thread let go of calls nobody: not even the queue, which its reaper may be waiting in.
+    if (Detached) return;
     try {
         MainThreadQueue::Synchronize(
             [this, &result] {

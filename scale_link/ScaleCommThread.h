@@ -5,8 +5,9 @@
 // this thread starts it, stops, and tells the main thread.
 //
 // Threading contract:
-// - Created, begun, stopped and waited for only by its owner (the port) on the main thread. Its
-//   events exist from construction, so the owner may begin or stop it at once.
+// - Created, begun, stopped and waited for only by its owner (the port) on the main thread. The
+//   thread is a TWorkerLoop (base/WorkerLoop.h): a start wakes it, a stop ends it after the
+//   starts before it, and no wake is lost.
 // - TryBegin hands over the exchange, a value (its request, the record it sends, its chain),
 //   while this thread is idle; this thread reads it only after the start event. What comes back
 //   is a value too: the received bytes, the chain's steps (TChainReport) and the end. Nothing
@@ -27,6 +28,7 @@
 #include "ExchangeChain.h"
 #include "SerialLine.h"
 #include "ExchangeRunner.h"
+#include "WorkerLoop.h"
 #include "LineNinthBit.h"
 #include "LineSettings.h"
 #include "WireTrace.h"
@@ -42,24 +44,23 @@ struct TLineShared {
 
 class TScaleCommThread : private IRunnerOwner {
 public:
-    // Creates the events and then the thread, suspended; Resume starts it. owner hears of the
+    // Creates the handler's event; Start makes the thread. owner hears of the
     // exchanges on the main thread (until Detach). The thread takes the open line (a COM port,
     // a network line) and closes it when it releases the device; lineNow is the parity the line
-    // is set to. If an event or the thread cannot be made, no thread exists (Ready is false) and
-    // the destructor closes the line.
+    // is set to. If an event or the thread cannot be made, Start says so and the destructor
+    // closes the line.
     TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared, std::unique_ptr<ISerialLine> line,
                      TSerialParity lineNow);
-    // The thread must have ended before the object goes: its owner waits for it
-    // (WaitServingQueue), or lets go of it (Detach), and the thread's own reference then ends
-    // it once the thread has run out.
+    // Stops the loop and waits for its thread (TWorkerLoop). A thread its owner let go of goes
+    // on the main thread once it has ended, never from inside a handler of its own: see Reap.
     ~TScaleCommThread();
     TScaleCommThread(const TScaleCommThread&) = delete;
     TScaleCommThread& operator=(const TScaleCommThread&) = delete;
 
-    // Starts the thread; self is the object itself, which the thread keeps until it ends. False
-    // when it would not start (the thread then never runs).
-    bool Resume(std::shared_ptr<TScaleCommThread> self);
-    bool Ready() const { return Thread.Get() != nullptr; }
+    // Starts the thread. False when it would not start (the thread then never runs).
+    bool Start() { return HandlerDone && Loop.Start(); }
+    // The thread runs, or may still: not known to have ended.
+    bool Running() const { return Loop.Running(); }
 
     // Main thread: begins the exchange, unless one is under way, or signalled and not yet
     // taken, or a chain runs (false: nothing changed, the exchange is left as it was). The
@@ -76,8 +77,13 @@ public:
     void Stop();
     // Main thread: the owner lets go of a thread that has not ended (closed from inside its own
     // handler, or a wait for it that failed). From now on it tells the owner nothing: no
-    // handler, no progress. The thread's own reference ends it once it has run out.
+    // handler, no progress.
     void Detach();
+    // Main thread: the last reference to a thread let go of, from an owner that goes itself. It
+    // is dropped once the thread has ended (now, or at a later call of Reap), never waited for:
+    // its handler may be further down the main thread's stack. Reap(nullptr) only drops those
+    // that have ended.
+    static void Reap(std::shared_ptr<TScaleCommThread> thread);
     // True on the main thread while a handler of this thread runs.
     bool RunningHandler() const { return InHandler; }
     // Main thread: waits for the thread to end, serving the call queue meanwhile (its handlers
@@ -89,8 +95,8 @@ public:
     uint32_t TakeEnds(TExchangeEnd& last);
 
 private:
-    static DWORD WINAPI ThreadProc(void* self);
-    void Execute();
+    // The loop's turn: the exchanges TryBegin signalled, one after another.
+    void Turn();
     void RunHandler(const TRunOutcome& outcome);
     void LookForTheNextStart();
     void ReleaseDevice();
@@ -103,16 +109,11 @@ private:
 
     IExchangeSink* Owner;  // main thread only; null once detached
     const std::shared_ptr<TLineShared> Shared;
-    std::shared_ptr<TScaleCommThread> SelfRef;  // from Resume until the thread takes it
     // True from TryBegin's signal until the exchange has taken it (the runner's State is still 0
-    // then). The thread looks at it before it sleeps, so the start event is set only for a
-    // sleeping thread.
+    // then).
     std::atomic<bool> StartSignalled{false};
-    std::atomic<bool> Sleeping{false};  // the thread waits (or is about to) on the start event
     const std::unique_ptr<ISerialLine> Line;  // never null
     TExchangeRunner Runner;
-    TUniqueHandle StopEvent;
-    TUniqueHandle StartEvent;
     TScaleExchange Pending;                 // written by TryBegin while idle, taken by the thread
     std::atomic<bool> ChainRunning{false};  // from TryBegin of a chain until it has ended
     // What the owner has not heard of yet (TakeReport), and the ends so far, under ReportLock:
@@ -123,10 +124,12 @@ private:
     uint32_t EndsNoted = 0;
     std::atomic<bool> ProgressPosted{false};  // a progress post is queued and has not run
 
-    TUniqueHandle Thread;
     TUniqueHandle HandlerDone;  // signalled by the main thread when a handler call has run
     bool InHandler = false;     // main thread only
     std::shared_ptr<std::atomic<bool>> DeviceHeld = std::make_shared<std::atomic<bool>>(true);
     std::atomic<bool> StopAsked{false};  // Stop was called (on the main thread)
     std::atomic<bool> Detached{false};
+    // Last: its thread runs the turn on every member above, and its destructor (which joins
+    // that thread) runs first. The finish lets go of the device.
+    TWorkerLoop Loop{[this] { Turn(); }, [this] { ReleaseDevice(); }};
 };
