@@ -19,10 +19,9 @@ TEST_F(TPosixLineTest, WeightReadCarriesMarkForTheAddressAndSpaceAfter) {
 }
 
 TEST_F(TPosixLineTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
-    TTtyHostLine host(*Line);
-    host.SetNinthBit(true);
-    host.Send({2});
-    EXPECT_EQ(host.Receive(1, 300), TBytes{});
+    SetNinthBit(*Line, true);
+    Send(*Line, {2});
+    EXPECT_EQ(Receive(*Line, 1, 300), TBytes{});
     EXPECT_EQ(Scale->Stats().ForeignAddresses, 1u);
     Scale->SetWeight(1250);
     EXPECT_EQ(Exchange({1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
@@ -89,14 +88,13 @@ TEST_F(TPosixParityTest, EachParityReachesTheScaleAsItsNinthBit) {
             const TLineResult set = Line->SetParity(row.Parity);
             ASSERT_TRUE(set) << "errno " << set.SystemError;
         }
-        TTtyHostLine host(*Line);
-        host.Send({row.Address});
-        EXPECT_EQ(host.Receive(1, row.Answered ? AnswerMs : 300), row.Answered ? TBytes{0x77} : TBytes{});
+        Send(*Line, {row.Address});
+        EXPECT_EQ(Receive(*Line, 1, row.Answered ? AnswerMs : 300), row.Answered ? TBytes{0x77} : TBytes{});
         if (row.Answered) {
             // 09 has an even number of 1 bits: even parity gives it the ninth bit 0.
             ASSERT_TRUE(Line->SetParity(row.MarkSpace ? TSerialParity::Space : TSerialParity::Even));
-            host.Send({9});
-            const TBytes rest = host.Receive(5, AnswerMs);
+            Send(*Line, {9});
+            const TBytes rest = Receive(*Line, 5);
             ASSERT_EQ(rest.size(), 5u);
             EXPECT_EQ(rest.front(), 0x01);
             EXPECT_EQ(rest.back(), 0x10);
