@@ -88,24 +88,18 @@ protected:
             EXPECT_EQ(ack.Value, expected.Value) << int(expected.Command);
             EXPECT_EQ(ack.ValueCount, expected.ValueCount) << int(expected.Command);
         }
+        Codec = std::make_unique<TCodecLine>(*Line);
         Scale->SetWireLog(true);
     }
 
-    TBytes Exchange(const NScaleWire::TRawExchange& exchange) {
-        TCodecLine line(*Line);
-        return NScaleWire::RunRawExchange(line, exchange);
-    }
+    TBytes Exchange(const NScaleWire::TRawExchange& exchange) { return NScaleWire::RunRawExchange(*Codec, exchange); }
 
     std::unique_ptr<TNetworkLine> Line;
+    std::unique_ptr<TCodecLine> Codec;  // the same connection, as the shared exchange drives it
 };
 
 TEST_F(TSer2netTest, WeightReadCarriesMarkForTheAddressAndSpaceAfter) {
-    Scale->SetWeight(0x0A0B0C);
-    EXPECT_EQ(Exchange({1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0x0C, 0x0B, 0x0A, 0x10}));
-    EXPECT_EQ(NScaleWire::HostWireText(*Scale), "01m 09s ");
-    const auto stats = Scale->Stats();
-    EXPECT_EQ(stats.Completed, 1u);
-    EXPECT_EQ(stats.ParityViolations, 0u);
+    NScaleWire::ExpectWeightRead(*Codec, *Scale);
 }
 
 TEST_F(TSer2netTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
@@ -121,20 +115,9 @@ TEST_F(TSer2netTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
 // 0xFF (Telnet's IAC) and CR NUL / CR LF pass unchanged in both directions: binary transmission
 // and IAC doubling.
 TEST_F(TSer2netTest, GoodsRecordWithTelnetBytesIsByteExactBothWays) {
-    TBytes record(61);
-    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 37 + 11);
-    const TBytes telnetBytes = {0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D};
-    std::copy(telnetBytes.begin(), telnetBytes.end(), record.begin() + 20);
+    TBytes record = NScaleWire::PatternRecord({0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D});
     record[60] = 0xFF;
-    const TBytes header = {0x2C, 0x01, 33};  // goods 300, the main record
-    EXPECT_EQ(Exchange({1, 5, header, record, 0}), (TBytes{0x77, 0x01, 0x01, 0x10}));
-    EXPECT_EQ(Scale->GoodsMain(300), record);
-
-    TBytes expected = {0x77, 0x01, 0x01};
-    expected.insert(expected.end(), record.begin(), record.end());
-    expected.push_back(0x10);
-    EXPECT_EQ(Exchange({1, 6, header, {}, record.size()}), expected);
-    EXPECT_EQ(Scale->Stats().ParityViolations, 0u);
+    NScaleWire::ExpectMainRecordBothWays(*Codec, *Scale, record);
 }
 
 // What the network line waits for before a parity switch: the server's round trip of a

@@ -3,7 +3,6 @@
 // pass byte-exact with Telnet's IAC and CR in them; a killed server fails every call at once.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -14,7 +13,6 @@
 namespace NRfc2217Test {
 namespace {
 
-using NScaleWire::HostWireText;
 using NScaleWire::Receive;
 using NScaleWire::RunRawExchange;
 using NScaleWire::TBytes;
@@ -46,12 +44,7 @@ protected:
 };
 
 TEST_F(TRfc2217LineTest, WeightReadCarriesMarkForTheAddressAndSpaceAfter) {
-    Scale->SetWeight(0x0A0B0C);
-    EXPECT_EQ(RunRawExchange(*Line, {1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0x0C, 0x0B, 0x0A, 0x10}));
-    EXPECT_EQ(HostWireText(*Scale), "01m 09s ");
-    const auto stats = Scale->Stats();
-    EXPECT_EQ(stats.Completed, 1u);
-    EXPECT_EQ(stats.ParityViolations, 0u);
+    NScaleWire::ExpectWeightRead(*Line, *Scale);
 }
 
 TEST_F(TRfc2217LineTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
@@ -66,21 +59,10 @@ TEST_F(TRfc2217LineTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
 
 // 0xFF (Telnet's IAC) and CR NUL / CR LF pass unchanged in both directions.
 TEST_F(TRfc2217LineTest, GoodsRecordWithTelnetBytesIsByteExactBothWays) {
-    TBytes record(61);
-    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 37 + 11);
-    const TBytes telnetBytes = {0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D};
-    std::copy(telnetBytes.begin(), telnetBytes.end(), record.begin() + 20);
+    TBytes record = NScaleWire::PatternRecord({0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D});
     record[0] = 0xFF;
     record[60] = 0xFF;
-    const TBytes header = {0x2C, 0x01, 33};  // goods 300, the main record
-    EXPECT_EQ(RunRawExchange(*Line, {1, 5, header, record, 0}), (TBytes{0x77, 0x01, 0x01, 0x10}));
-    EXPECT_EQ(Scale->GoodsMain(300), record);
-
-    TBytes expected = {0x77, 0x01, 0x01};
-    expected.insert(expected.end(), record.begin(), record.end());
-    expected.push_back(0x10);
-    EXPECT_EQ(RunRawExchange(*Line, {1, 6, header, {}, record.size()}), expected);
-    EXPECT_EQ(Scale->Stats().ParityViolations, 0u);
+    NScaleWire::ExpectMainRecordBothWays(*Line, *Scale, record);
 }
 
 // An answer left unread is dropped by the purge, on the line and at the server; the next
