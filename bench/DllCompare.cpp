@@ -1,6 +1,7 @@
 #include "DllCompare.h"
 #include <windows.h>
 #include <cstdio>
+#include "FileText.h"
 #include "Owners.h"
 #include "Report.h"
 
@@ -16,25 +17,6 @@ std::wstring Quoted(const std::wstring& arg) {
     for (wchar_t c : arg)
         out += c == L'"' ? std::wstring(L"\\\"") : std::wstring(1, c);
     return out + L"\"";
-}
-
-std::string ReadFileText(const std::string& path) {
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
-}
-
-bool WriteFileText(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok;
 }
 
 // Sets an environment variable for the children for as long as it lives ("" leaves it as it

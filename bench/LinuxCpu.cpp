@@ -1,5 +1,6 @@
 #include "LinuxCpu.h"
 #include <windows.h>
+#include "FileText.h"
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -8,21 +9,9 @@ namespace NBench {
 
 namespace {
 
-std::string ReadSmallFile(const std::string& path) {
-    std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return text;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
-}
-
 // The first field of schedstat: nanoseconds spent on a CPU.
 std::int64_t SchedstatUs(const std::string& path) {
-    const std::string text = ReadSmallFile(path);
+    const std::string text = ReadFileText(path);
     if (text.empty()) return -1;
     return std::strtoll(text.c_str(), nullptr, 10) / 1000;
 }
@@ -79,9 +68,9 @@ TLinuxCpu::TLinuxCpu() {
     long long chosenStart = -1;
     for (const std::string& pid : Entries("Z:\\proc")) {
         const std::string folder = "Z:\\proc\\" + pid;
-        if (ReadSmallFile(folder + "\\comm") != name + "\n") continue;
-        if (!HasVariable(ReadSmallFile(folder + "\\environ"), wanted)) continue;
-        const long long start = StartTime(ReadSmallFile(folder + "\\stat"));
+        if (ReadFileText(folder + "\\comm") != name + "\n") continue;
+        if (!HasVariable(ReadFileText(folder + "\\environ"), wanted)) continue;
+        const long long start = StartTime(ReadFileText(folder + "\\stat"));
         if (chosenStart < 0 || start > chosenStart) {
             chosenStart = start;
             ProcessTasks = folder + "\\task";
@@ -104,11 +93,11 @@ void TLinuxCpu::FindServer(const std::string& wanted) {
             return;
         }
     const std::string folder = std::string("Z:\\proc\\") + pid;
-    if (ReadSmallFile(folder + "\\comm").compare(0, 10, "wineserver") != 0) {
+    if (ReadFileText(folder + "\\comm").compare(0, 10, "wineserver") != 0) {
         ServerProblem = std::string("process ") + pid + " is not a wineserver";
         return;
     }
-    if (!HasVariable(ReadSmallFile(folder + "\\environ"), wanted)) {
+    if (!HasVariable(ReadFileText(folder + "\\environ"), wanted)) {
         ServerProblem = std::string("wineserver ") + pid + " serves another prefix";
         return;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "ScaleWire.h"
 #include "Ser2netServer.h"
 #include "VirtualScaleClient.h"
 
@@ -20,9 +21,6 @@ protected:
 
     // "rfc2217://127.0.0.1:PORT" of the server.
     std::string Address() const;
-    // The host's bytes as the scale saw them: value and parity ('m', 's'), each followed by a
-    // space ("01m 09s ").
-    std::string HostWire();
 
     std::unique_ptr<NVirtualScaleClient::TVirtualScale> Scale;
     std::unique_ptr<TSer2netServer> Server;

@@ -37,9 +37,9 @@ void ReplaceLink(const std::string& link, const std::string& target) {
     }
 }
 
-}  // namespace
-
-TComPortClaim::TComPortClaim(const std::string& winePrefix, int comPort) {
+// The prefix's folder of device links, made when the prefix has none yet; throws when the
+// prefix itself is not a folder.
+std::string DosDevices(const std::string& winePrefix) {
     struct stat info {};
     if (::stat(winePrefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         errno = ENOENT;
@@ -47,6 +47,13 @@ TComPortClaim::TComPortClaim(const std::string& winePrefix, int comPort) {
     }
     const std::string dir = winePrefix + "/dosdevices";
     if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) ThrowErrno("mkdir " + dir);
+    return dir;
+}
+
+}  // namespace
+
+TComPortClaim::TComPortClaim(const std::string& winePrefix, int comPort) {
+    const std::string dir = DosDevices(winePrefix);
     const std::string path = dir + "/.com" + std::to_string(comPort) + ".virtual_scale";
     Lock.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (!Lock.Valid()) ThrowErrno("open " + path);
@@ -82,13 +89,7 @@ std::string ComLinkPath(const std::string& winePrefix, int comPort) {
 }
 
 std::string PointComLink(const std::string& winePrefix, int comPort, const std::string& target) {
-    struct stat info {};
-    if (::stat(winePrefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        errno = ENOENT;
-        ThrowErrno("Wine prefix " + winePrefix);
-    }
-    const std::string dir = winePrefix + "/dosdevices";
-    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) ThrowErrno("mkdir " + dir);
+    DosDevices(winePrefix);  // the link's folder
     const std::string link = ComLinkPath(winePrefix, comPort);
     const std::string previous = LinkTarget(link);
     ReplaceLink(link, target);

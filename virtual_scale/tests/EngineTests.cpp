@@ -3,19 +3,11 @@
 
 #include <functional>
 
+#include "HostBytes.h"
 #include "ScaleEngine.h"
 
 namespace NVirtualScale {
 namespace {
-
-struct THostByte {
-    std::uint8_t Byte;
-    TParity Parity;
-};
-
-THostByte M(std::uint8_t b) { return {b, TParity::Mark}; }
-THostByte S(std::uint8_t b) { return {b, TParity::Space}; }
-THostByte O(std::uint8_t b) { return {b, TParity::Other}; }
 
 TBytes Pattern(std::size_t size, std::uint8_t seed) {
     TBytes bytes(size);

@@ -2,18 +2,11 @@
 // bytes after it go to that scale alone, and each scale keeps its own records and faults.
 #include <gtest/gtest.h>
 
+#include "HostBytes.h"
 #include "ScaleLine.h"
 
 namespace NVirtualScale {
 namespace {
-
-struct THostByte {
-    std::uint8_t Byte;
-    TParity Parity;
-};
-
-THostByte M(std::uint8_t b) { return {b, TParity::Mark}; }
-THostByte S(std::uint8_t b) { return {b, TParity::Space}; }
 
 // A line of scales 1, 2 and 3 weighing 100, 200 and 300.
 TScaleLine LineOfThree() {

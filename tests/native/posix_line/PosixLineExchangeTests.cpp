@@ -3,26 +3,19 @@
 // mark, CMSPAR alone space; without CMSPAR, PARODD is odd and neither flag even or none).
 #include "PosixLineTest.h"
 
-#include <algorithm>
 #include <string>
 
 namespace NPosixLineTest {
 namespace {
 
 TEST_F(TPosixLineTest, WeightReadCarriesMarkForTheAddressAndSpaceAfter) {
-    Scale->SetWeight(0x0A0B0C);
-    EXPECT_EQ(Exchange({1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0x0C, 0x0B, 0x0A, 0x10}));
-    EXPECT_EQ(NScaleWire::HostWireText(*Scale), "01m 09s ");
-    const auto stats = Scale->Stats();
-    EXPECT_EQ(stats.Completed, 1u);
-    EXPECT_EQ(stats.ParityViolations, 0u);
+    NScaleWire::ExpectWeightRead(*Line, *Scale);
 }
 
 TEST_F(TPosixLineTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
-    TTtyHostLine host(*Line);
-    host.SetNinthBit(true);
-    host.Send({2});
-    EXPECT_EQ(host.Receive(1, 300), TBytes{});
+    SetNinthBit(*Line, true);
+    Send(*Line, {2});
+    EXPECT_EQ(Receive(*Line, 1, 300), TBytes{});
     EXPECT_EQ(Scale->Stats().ForeignAddresses, 1u);
     Scale->SetWeight(1250);
     EXPECT_EQ(Exchange({1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
@@ -31,20 +24,9 @@ TEST_F(TPosixLineTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
 // The bytes a tty in its default mode would take for itself (flow control, signals, line
 // editing, end of file, CR/LF mapping, the parity mark 0xFF) pass unchanged both ways.
 TEST_F(TPosixLineTest, GoodsRecordWithTerminalBytesIsByteExactBothWays) {
-    TBytes record(61);
-    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 37 + 11);
     const TBytes terminalBytes = {0x11, 0x13, 0x03, 0x1C, 0x1A, 0x04, 0x0D, 0x0A, 0x0D, 0x00,
                                   0x7F, 0x08, 0x15, 0x17, 0x12, 0x16, 0x0F, 0xFF, 0x00, 0xFF};
-    std::copy(terminalBytes.begin(), terminalBytes.end(), record.begin() + 20);
-    const TBytes header = {0x2C, 0x01, 33};  // goods 300, the main record
-    EXPECT_EQ(Exchange({1, 5, header, record, 0}), (TBytes{0x77, 0x01, 0x01, 0x10}));
-    EXPECT_EQ(Scale->GoodsMain(300), record);
-
-    TBytes expected = {0x77, 0x01, 0x01};
-    expected.insert(expected.end(), record.begin(), record.end());
-    expected.push_back(0x10);
-    EXPECT_EQ(Exchange({1, 6, header, {}, record.size()}), expected);
-    EXPECT_EQ(Scale->Stats().ParityViolations, 0u);
+    NScaleWire::ExpectMainRecordBothWays(*Line, *Scale, NScaleWire::PatternRecord(terminalBytes));
 }
 
 // Each parity is asked twice (a pty refuses a parity it has already: the line must not ask),
@@ -89,14 +71,13 @@ TEST_F(TPosixParityTest, EachParityReachesTheScaleAsItsNinthBit) {
             const TLineResult set = Line->SetParity(row.Parity);
             ASSERT_TRUE(set) << "errno " << set.SystemError;
         }
-        TTtyHostLine host(*Line);
-        host.Send({row.Address});
-        EXPECT_EQ(host.Receive(1, row.Answered ? AnswerMs : 300), row.Answered ? TBytes{0x77} : TBytes{});
+        Send(*Line, {row.Address});
+        EXPECT_EQ(Receive(*Line, 1, row.Answered ? AnswerMs : 300), row.Answered ? TBytes{0x77} : TBytes{});
         if (row.Answered) {
             // 09 has an even number of 1 bits: even parity gives it the ninth bit 0.
             ASSERT_TRUE(Line->SetParity(row.MarkSpace ? TSerialParity::Space : TSerialParity::Even));
-            host.Send({9});
-            const TBytes rest = host.Receive(5, AnswerMs);
+            Send(*Line, {9});
+            const TBytes rest = Receive(*Line, 5);
             ASSERT_EQ(rest.size(), 5u);
             EXPECT_EQ(rest.front(), 0x01);
             EXPECT_EQ(rest.back(), 0x10);

@@ -40,9 +40,8 @@ TEST_F(TPosixLineTest, GapAfterTheLastByteEndsARead) {
         SCOPED_TRACE(row.Label);
         Scale->SetWeight(0x030201);
         Scale->AddFault(TFaultAction::Pause(1, row.PauseMs));
-        TTtyHostLine host(*Line);
         TBytes received;
-        ASSERT_TRUE(NScaleWire::RunHandshake(host, {1, 9, {}, {}, 3}, received, AnswerMs));
+        ASSERT_TRUE(NScaleWire::RunHandshake(*Line, {1, 9, {}, {}, 3}, received));
         uint8_t buffer[4] = {};
         uint32_t got = 0;
         const auto start = TClock::now();
@@ -62,13 +61,12 @@ TEST_F(TPosixLineTest, GapAfterTheLastByteEndsARead) {
 // exchange runs as if they had never been.
 TEST_F(TPosixLineTest, QueryCountsWhatWaitsAndPurgeDropsIt) {
     Scale->AddFault(TFaultAction::Burst(TFaultStep::CommandAck));
-    TTtyHostLine host(*Line);
-    host.SetNinthBit(true);
-    host.Send({1});
-    ASSERT_EQ(host.Receive(1, AnswerMs), TBytes{0x77});
-    host.SetNinthBit(false);
-    host.Send({9});
-    ASSERT_EQ(host.Receive(1, AnswerMs), TBytes{0x01});
+    SetNinthBit(*Line, true);
+    Send(*Line, {1});
+    ASSERT_EQ(Receive(*Line, 1), TBytes{0x77});
+    SetNinthBit(*Line, false);
+    Send(*Line, {9});
+    ASSERT_EQ(Receive(*Line, 1), TBytes{0x01});
     uint32_t queued = 0, errors = 99;
     ASSERT_TRUE(Line->Query(queued, errors));
     EXPECT_EQ(queued, 4u);

@@ -27,30 +27,6 @@ void MakeCooked(const std::string& path) {
 
 }  // namespace
 
-void TTtyHostLine::SetNinthBit(bool address) {
-    const TLineResult set = Line.SetParity(address ? TSerialParity::Mark : TSerialParity::Space);
-    EXPECT_TRUE(set) << "errno " << set.SystemError;
-}
-
-void TTtyHostLine::Send(const TBytes& bytes) {
-    const TLineResult written = Line.Write(bytes.data(), uint32_t(bytes.size()));
-    EXPECT_TRUE(written) << "errno " << written.SystemError;
-}
-
-TBytes TTtyHostLine::Receive(size_t count, int silenceMs) {
-    TBytes got(count);
-    size_t taken = 0;
-    while (taken < count) {
-        uint32_t n = 0;
-        const TLineResult read = Line.Read(got.data() + taken, uint32_t(count - taken), uint32_t(silenceMs), GapMs, n);
-        EXPECT_TRUE(read) << "errno " << read.SystemError;
-        taken += n;
-        if (!read || n == 0) break;
-    }
-    got.resize(taken);
-    return got;
-}
-
 void TPosixLineTest::SetUp() {
     NVirtualScaleClient::TLaunchOptions options = NScaleWire::PtyScaleOptions(VIRTUAL_SCALE_PROGRAM);
     options.ScaleNumbers = ScaleNumbers;
@@ -65,8 +41,7 @@ void TPosixLineTest::SetUp() {
 }
 
 TBytes TPosixLineTest::Exchange(const NScaleWire::TRawExchange& exchange) {
-    TTtyHostLine host(*Line);
-    return NScaleWire::RunRawExchange(host, exchange, AnswerMs);
+    return NScaleWire::RunRawExchange(*Line, exchange);
 }
 
 double MsSince(std::chrono::steady_clock::time_point start) {

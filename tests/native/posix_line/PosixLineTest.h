@@ -14,24 +14,14 @@
 
 namespace NPosixLineTest {
 
+using NScaleWire::AnswerMs;
+using NScaleWire::GapMs;
+using NScaleWire::Receive;
+using NScaleWire::Send;
+using NScaleWire::SetNinthBit;
 using NScaleWire::TBytes;
 
-constexpr int AnswerMs = 1000;     // the scale answers within its 800 ms; the rest is margin
-constexpr uint32_t GapMs = 20;     // the engine's gap; a byte takes 1.15 ms
 constexpr uint32_t SliceMs = 100;  // the engine's slice
-
-// The line as the shared raw exchange drives it: mark for the address, space after it.
-class TTtyHostLine : public NScaleWire::THostLine {
-public:
-    explicit TTtyHostLine(ISerialLine& line) : Line(line) {}
-    void SetNinthBit(bool address) override;
-    void Send(const TBytes& bytes) override;
-    // Reads of the engine's gap until `count` came, or a read of silenceMs brought nothing.
-    TBytes Receive(size_t count, int silenceMs) override;
-
-private:
-    ISerialLine& Line;
-};
 
 class TPosixLineTest : public ::testing::Test {
 protected:

@@ -11,13 +11,47 @@
 #include <string>
 
 #include "NetworkLine.h"
+#include "ScaleWire.h"
 #include "Ser2netScaleTest.h"
 
 namespace NRfc2217Test {
 namespace {
 
-constexpr int AnswerMs = 1000;  // the scale answers within its 800 ms; the rest is margin
+using NScaleWire::AnswerMs;
 constexpr int AckMs = 2000;
+
+// The codec's client as a serial line, for the tests' shared raw exchange: a parity is a
+// SET-PARITY waited for until the server acknowledges it, a write sends data bytes (0xFF doubled),
+// a read waits up to its slice for each data byte.
+class TCodecLine final : public ISerialLine {
+public:
+    explicit TCodecLine(TNetworkLine& line) : Line(line) {}
+    TLineResult SetLineState() override { return TLineResult::Success(); }
+    TLineResult SetParity(TSerialParity parity) override {
+        // TSerialParity's order (None, Odd, Even, Mark, Space) in the codec's values.
+        const TRfcParity codec[] = {TRfcParity::None, TRfcParity::Odd, TRfcParity::Even, TRfcParity::Mark,
+                                    TRfcParity::Space};
+        return Line.SetParity(codec[uint8_t(parity)], AckMs) >= 0.0 ? TLineResult::Success() : TLineResult::Failure(0);
+    }
+    TLineResult Write(const uint8_t* bytes, uint32_t count) override {
+        Line.SendData(TBytes(bytes, bytes + count));
+        return TLineResult::Success();
+    }
+    TLineResult Read(uint8_t* buffer, uint32_t wanted, uint32_t sliceMs, uint32_t, uint32_t& got) override {
+        const TBytes came = Line.ReadData(wanted, int(sliceMs));
+        std::copy(came.begin(), came.end(), buffer);
+        got = uint32_t(came.size());
+        return TLineResult::Success();
+    }
+    TLineResult Query(uint32_t& queued, uint32_t& lineErrors) override {
+        queued = lineErrors = 0;
+        return TLineResult::Success();
+    }
+    TLineResult Purge(bool, bool) override { return TLineResult::Success(); }
+
+private:
+    TNetworkLine& Line;
+};
 
 class TSer2netTest : public TSer2netScaleTest {
 protected:
@@ -54,46 +88,18 @@ protected:
             EXPECT_EQ(ack.Value, expected.Value) << int(expected.Command);
             EXPECT_EQ(ack.ValueCount, expected.ValueCount) << int(expected.Command);
         }
+        Codec = std::make_unique<TCodecLine>(*Line);
         Scale->SetWireLog(true);
     }
 
-    // One exchange: the address with mark, its acknowledgement, then space for the command, the
-    // goods header and a write record; the read record and the end byte. Returns every byte the
-    // scale sent.
-    TBytes Exchange(uint8_t address, uint8_t command, const TBytes& header, const TBytes& record, size_t readLength) {
-        TBytes received;
-        auto expect = [&](uint8_t value) {
-            const TBytes got = Line->ReadData(1, AnswerMs);
-            received.insert(received.end(), got.begin(), got.end());
-            return got.size() == 1 && got[0] == value;
-        };
-        EXPECT_GE(Line->SetParity(TRfcParity::Mark, AckMs), 0.0);
-        Line->SendData({address});
-        if (!expect(0x77)) return received;
-        EXPECT_GE(Line->SetParity(TRfcParity::Space, AckMs), 0.0);
-        Line->SendData({command});
-        if (!expect(0x01)) return received;
-        if (!header.empty()) {
-            Line->SendData(header);
-            if (!expect(0x01)) return received;
-        }
-        if (!record.empty()) Line->SendData(record);
-        const TBytes data = Line->ReadData(readLength, AnswerMs);
-        received.insert(received.end(), data.begin(), data.end());
-        if (data.size() == readLength) expect(0x10);
-        return received;
-    }
+    TBytes Exchange(const NScaleWire::TRawExchange& exchange) { return NScaleWire::RunRawExchange(*Codec, exchange); }
 
     std::unique_ptr<TNetworkLine> Line;
+    std::unique_ptr<TCodecLine> Codec;  // the same connection, as the shared exchange drives it
 };
 
 TEST_F(TSer2netTest, WeightReadCarriesMarkForTheAddressAndSpaceAfter) {
-    Scale->SetWeight(0x0A0B0C);
-    EXPECT_EQ(Exchange(1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0x0C, 0x0B, 0x0A, 0x10}));
-    EXPECT_EQ(HostWire(), "01m 09s ");
-    const auto stats = Scale->Stats();
-    EXPECT_EQ(stats.Completed, 1u);
-    EXPECT_EQ(stats.ParityViolations, 0u);
+    NScaleWire::ExpectWeightRead(*Codec, *Scale);
 }
 
 TEST_F(TSer2netTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
@@ -103,26 +109,15 @@ TEST_F(TSer2netTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
     EXPECT_EQ(Scale->Stats().ForeignAddresses, 1u);
     Line->SetParity(TRfcParity::Space, AckMs);
     Scale->SetWeight(1250);
-    EXPECT_EQ(Exchange(1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
+    EXPECT_EQ(Exchange({1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
 }
 
 // 0xFF (Telnet's IAC) and CR NUL / CR LF pass unchanged in both directions: binary transmission
 // and IAC doubling.
 TEST_F(TSer2netTest, GoodsRecordWithTelnetBytesIsByteExactBothWays) {
-    TBytes record(61);
-    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 37 + 11);
-    const TBytes telnetBytes = {0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D};
-    std::copy(telnetBytes.begin(), telnetBytes.end(), record.begin() + 20);
+    TBytes record = NScaleWire::PatternRecord({0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D});
     record[60] = 0xFF;
-    const TBytes header = {0x2C, 0x01, 33};  // goods 300, the main record
-    EXPECT_EQ(Exchange(1, 5, header, record, 0), (TBytes{0x77, 0x01, 0x01, 0x10}));
-    EXPECT_EQ(Scale->GoodsMain(300), record);
-
-    TBytes expected = {0x77, 0x01, 0x01};
-    expected.insert(expected.end(), record.begin(), record.end());
-    expected.push_back(0x10);
-    EXPECT_EQ(Exchange(1, 6, header, {}, record.size()), expected);
-    EXPECT_EQ(Scale->Stats().ParityViolations, 0u);
+    NScaleWire::ExpectMainRecordBothWays(*Codec, *Scale, record);
 }
 
 // What the network line waits for before a parity switch: the server's round trip of a

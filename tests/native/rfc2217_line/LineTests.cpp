@@ -3,17 +3,19 @@
 // pass byte-exact with Telnet's IAC and CR in them; a killed server fails every call at once.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "LineExchange.h"
 #include "Rfc2217Line.h"
+#include "ScaleWire.h"
 #include "Ser2netScaleTest.h"
 
 namespace NRfc2217Test {
 namespace {
 
+using NScaleWire::Receive;
+using NScaleWire::RunRawExchange;
+using NScaleWire::TBytes;
 using TClock = std::chrono::steady_clock;
 
 double MsSince(TClock::time_point start) {
@@ -42,41 +44,25 @@ protected:
 };
 
 TEST_F(TRfc2217LineTest, WeightReadCarriesMarkForTheAddressAndSpaceAfter) {
-    Scale->SetWeight(0x0A0B0C);
-    EXPECT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0x0C, 0x0B, 0x0A, 0x10}));
-    EXPECT_EQ(HostWire(), "01m 09s ");
-    const auto stats = Scale->Stats();
-    EXPECT_EQ(stats.Completed, 1u);
-    EXPECT_EQ(stats.ParityViolations, 0u);
+    NScaleWire::ExpectWeightRead(*Line, *Scale);
 }
 
 TEST_F(TRfc2217LineTest, ForeignAddressGetsNothingAndTheNextExchangeRuns) {
     ASSERT_TRUE(Line->SetParity(TSerialParity::Mark));
     const uint8_t foreign = 2;
     ASSERT_TRUE(Line->Write(&foreign, 1));
-    EXPECT_EQ(ReadBytes(*Line, 1), TBytes{});
+    EXPECT_EQ(Receive(*Line, 1), TBytes{});
     EXPECT_EQ(Scale->Stats().ForeignAddresses, 1u);
     Scale->SetWeight(1250);
-    EXPECT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
+    EXPECT_EQ(RunRawExchange(*Line, {1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
 }
 
 // 0xFF (Telnet's IAC) and CR NUL / CR LF pass unchanged in both directions.
 TEST_F(TRfc2217LineTest, GoodsRecordWithTelnetBytesIsByteExactBothWays) {
-    TBytes record(61);
-    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 37 + 11);
-    const TBytes telnetBytes = {0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D};
-    std::copy(telnetBytes.begin(), telnetBytes.end(), record.begin() + 20);
+    TBytes record = NScaleWire::PatternRecord({0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D});
     record[0] = 0xFF;
     record[60] = 0xFF;
-    const TBytes header = {0x2C, 0x01, 33};  // goods 300, the main record
-    EXPECT_EQ(RunExchange(*Line, 1, 5, header, record, 0), (TBytes{0x77, 0x01, 0x01, 0x10}));
-    EXPECT_EQ(Scale->GoodsMain(300), record);
-
-    TBytes expected = {0x77, 0x01, 0x01};
-    expected.insert(expected.end(), record.begin(), record.end());
-    expected.push_back(0x10);
-    EXPECT_EQ(RunExchange(*Line, 1, 6, header, {}, record.size()), expected);
-    EXPECT_EQ(Scale->Stats().ParityViolations, 0u);
+    NScaleWire::ExpectMainRecordBothWays(*Line, *Scale, record);
 }
 
 // An answer left unread is dropped by the purge, on the line and at the server; the next
@@ -86,7 +72,7 @@ TEST_F(TRfc2217LineTest, PurgeDropsWhatWaitsToBeRead) {
     const uint8_t address = 1, command = 9;
     ASSERT_TRUE(Line->SetParity(TSerialParity::Mark));
     ASSERT_TRUE(Line->Write(&address, 1));
-    ASSERT_EQ(ReadBytes(*Line, 1), TBytes{0x77});
+    ASSERT_EQ(Receive(*Line, 1), TBytes{0x77});
     ASSERT_TRUE(Line->SetParity(TSerialParity::Space));
     ASSERT_TRUE(Line->Write(&command, 1));
     uint32_t queued = 0, errors = 0;
@@ -101,14 +87,14 @@ TEST_F(TRfc2217LineTest, PurgeDropsWhatWaitsToBeRead) {
     ASSERT_TRUE(Line->Query(queued, errors));
     EXPECT_EQ(queued, 0u);
     Scale->SetWeight(1250);
-    EXPECT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
+    EXPECT_EQ(RunRawExchange(*Line, {1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
 }
 
 // ser2net killed by its pid: every call fails at once with an error number; an open fails
 // while it is down and connects again once it is back.
 TEST_F(TRfc2217LineTest, KilledServerFailsEveryCallAtOnceAndAReopenWorks) {
     Scale->SetWeight(1250);
-    ASSERT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3).size(), 6u);
+    ASSERT_EQ(RunRawExchange(*Line, {1, 9, {}, {}, 3}).size(), 6u);
     Server->Kill();
 
     uint8_t buffer[4];
@@ -138,7 +124,7 @@ TEST_F(TRfc2217LineTest, KilledServerFailsEveryCallAtOnceAndAReopenWorks) {
     ASSERT_TRUE(Server->WaitListening(5000)) << Server->Log();
     Line = Open();
     ASSERT_NE(Line, nullptr) << Server->Log();
-    EXPECT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
+    EXPECT_EQ(RunRawExchange(*Line, {1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
 }
 
 // The first write after the server went fails, not only a read (a send into a connection the

@@ -11,15 +11,17 @@
 #include <thread>
 
 #include "HostPort.h"
-#include "LineExchange.h"
 #include "Rfc2217Line.h"
+#include "ScaleWire.h"
 #include "Ser2netScaleTest.h"
 
 namespace NRfc2217Test {
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using NScaleWire::RunRawExchange;
+using NScaleWire::TBytes;
 using NVirtualScale::THostPort;
+using TClock = std::chrono::steady_clock;
 
 double MsSince(TClock::time_point start) {
     return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
@@ -96,11 +98,11 @@ TRoundTrip HundredRecords(ISerialLine& line) {
         TBytes record(61);
         for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 37 + goods);
         const TBytes header = {uint8_t(goods), 0, 33};
-        result.Exact = RunExchange(timed, 1, 5, header, record, 0) == TBytes({0x77, 0x01, 0x01, 0x10});
+        result.Exact = RunRawExchange(timed, {1, 5, header, record, 0}) == TBytes({0x77, 0x01, 0x01, 0x10});
         TBytes expected = {0x77, 0x01, 0x01};
         expected.insert(expected.end(), record.begin(), record.end());
         expected.push_back(0x10);
-        result.Exact = result.Exact && RunExchange(timed, 1, 6, header, {}, record.size()) == expected;
+        result.Exact = result.Exact && RunRawExchange(timed, {1, 6, header, {}, record.size()}) == expected;
     }
     result.TotalMs = MsSince(start);
     result.SwitchMedianMs = Median(timed.Switches);

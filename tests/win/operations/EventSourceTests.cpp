@@ -180,9 +180,11 @@ public:
     void AfterFailure(int n, const std::wstring& op) {  // ПослеСбоя(Н, Операция, ...): this scale alone
         TScaleVars& s = S[n];
         EXPECT_EQ(s.Object->Call(L"ВыбратьТовары").Int(), 0) << "a failure empties its own list";
-        for (int other = 0; other < Scales; ++other)
-            if (other != n && !S[other].Received.empty())
+        for (int other = 0; other < Scales; ++other) {
+            if (other != n && !S[other].Received.empty()) {
                 EXPECT_EQ(S[other].Object->Call(L"ВыбратьТовары").Int(), 1) << "and no other object's";
+            }
+        }
         if (s.TriesLeft-- > 0) s.Retry = op;
     }
     void ShowReceived(int n) {  // ПоказатьПринятые(Н)

@@ -132,12 +132,6 @@ TEST_F(FailedWaitTest, AfterACloseDroppedAQueuedProgressPost_TheNextTransferStil
     ASSERT_EQ(Call(L"ОткрытьПорт", {VInt(ScaleCom)}), 1);
     ASSERT_EQ(Run(L"ПолучитьТекущийВес", L"GetCurrentWeightEnd"), L"0") << "the line works again";
 
-    Scale().SetInstant(false);
-    TakeShellCalls(5000);
-    ResetShellCalls();
-    EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(6), VInt(1)}), L"6");
-    Scale().SetInstant(true);
-    const TShellCallStats calls = TakeShellCalls(20000);
-    const auto modifies = std::count(calls.Messages.begin(), calls.Messages.end(), DWORD(NIM_MODIFY));
-    EXPECT_GE(modifies, 3) << "pictures during the receive: " << modifies;
+    const long pictures = PicturesDuringALineRateReceive();
+    EXPECT_GE(pictures, 3) << "pictures during the receive: " << pictures;
 }

@@ -103,7 +103,9 @@ TEST_F(NinthBitTest, EachAdapter_ReadsTheWeight_And100EntriesGoThereAndBackByteF
         EXPECT_EQ(line.Choice, c.Choice);
         EXPECT_EQ(line.Answered, 1);
         EXPECT_EQ(line.BothTried, 0);
-        if (c.NinthBit == bnEmulated) EXPECT_GT(line.Switches, uint32_t(Entries)) << "a record needs several";
+        if (c.NinthBit == bnEmulated) {
+            EXPECT_GT(line.Switches, uint32_t(Entries)) << "a record needs several";
+        }
         EXPECT_EQ(C->CallProc(L"ЗакрытьПорт"), S_OK);
         C.reset();
     }

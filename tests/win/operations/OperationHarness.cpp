@@ -1,8 +1,12 @@
 #include "OperationHarness.h"
+#include <windows.h>
+#include <shellapi.h>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include "ShellStandIn.h"
 
 namespace {
 
@@ -252,4 +256,14 @@ std::vector<int> Subs(bool main, int lines, bool total) {
         subs.push_back(l);
     if (total) subs.push_back(32);
     return subs;
+}
+
+long OperationTest::PicturesDuringALineRateReceive() {
+    Scale().SetInstant(false);
+    TakeShellCalls(5000);
+    ResetShellCalls();
+    EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(6), VInt(1)}), L"6");
+    Scale().SetInstant(true);
+    const TShellCallStats calls = TakeShellCalls(20000);
+    return long(std::count(calls.Messages.begin(), calls.Messages.end(), DWORD(NIM_MODIFY)));
 }

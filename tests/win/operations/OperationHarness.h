@@ -64,6 +64,10 @@ protected:
     size_t KeptLineCount() const;
     // The goods numbers of a whole pass over the list (ВыбратьТовары, then ПолучитьТовар(0)).
     std::vector<LONG> Pass() const;
+    // Receives six entries at the line's byte rate (some 75 ms an entry: every entry's progress
+    // is due), the shell stand-in installed; answers how many pictures the tray icon was given
+    // meanwhile (NIM_MODIFY), the scale instant again.
+    long PicturesDuringALineRateReceive();
 };
 
 // One goods entry as a script builds it through the current goods fields.

@@ -117,15 +117,9 @@ TEST_F(ProgressIconTest, BehindAShellOfASecondACall_ATransferDoesNotWait_AndTheS
 // when the transfer ends.
 TEST_F(ProgressIconTest, ALineRateReceiveMovesThePictureWithItsEntries_NotOnlyAtItsEnd) {
     ASSERT_TRUE(InstallShellStandIn(GetModuleHandleA("Bilanco.dll")));
-    Scale().SetInstant(false);  // some 75 ms an entry: every entry's progress is due
-    TakeShellCalls(5000);
-    ResetShellCalls();
-    EXPECT_EQ(Run(L"ПринятьТовары", L"ReceiveGoodsEnd", {VInt(1), VInt(6), VInt(1)}), L"6");
-    Scale().SetInstant(true);
-    const TShellCallStats calls = TakeShellCalls(20000);
-    const auto modifies = std::count(calls.Messages.begin(), calls.Messages.end(), DWORD(NIM_MODIFY));
+    const long pictures = PicturesDuringALineRateReceive();
     // Six positions, each its own picture; only the last would come from the end alone. The
     // icon's thread may merge two pictures on a slow machine, so not all five are asked for.
-    EXPECT_GE(modifies, 3) << "pictures during the receive: " << modifies;
+    EXPECT_GE(pictures, 3) << "pictures during the receive: " << pictures;
     EXPECT_TRUE(IconGoneSoon(Host.MainFrame()));
 }

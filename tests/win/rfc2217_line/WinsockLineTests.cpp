@@ -5,17 +5,19 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "LineExchange.h"
 #include "Rfc2217Line.h"
+#include "ScaleWire.h"
 #include "UnixSer2net.h"
 #include "VirtualScaleClient.h"
 
 namespace NRfc2217Test {
 namespace {
+
+using NScaleWire::RunRawExchange;
+using NScaleWire::TBytes;
 
 constexpr int Com = 71;  // the virtual scale's link; the line itself goes through ser2net
 
@@ -40,46 +42,23 @@ protected:
         return line;
     }
 
-    std::string HostWire() {
-        std::string text;
-        for (const auto& event : Scale->WireLog()) {
-            if (!event.FromHost) continue;
-            char item[8];
-            std::snprintf(item, sizeof item, "%02X%c ", event.Byte, event.Parity);
-            text += item;
-        }
-        return text;
-    }
-
     std::unique_ptr<NVirtualScaleClient::TVirtualScale> Scale;
     std::unique_ptr<TUnixSer2net> Server;
     std::unique_ptr<ISerialLine> Line;
 };
 
 TEST_F(TWinsockLineTest, WeightReadCarriesMarkForTheAddressAndSpaceAfter) {
-    Scale->SetWeight(0x0A0B0C);
-    EXPECT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0x0C, 0x0B, 0x0A, 0x10}));
-    EXPECT_EQ(HostWire(), "01m 09s ");
-    EXPECT_EQ(Scale->Stats().ParityViolations, 0u);
+    NScaleWire::ExpectWeightRead(*Line, *Scale);
 }
 
 TEST_F(TWinsockLineTest, GoodsRecordWithTelnetBytesIsByteExactBothWays) {
-    TBytes record(61);
-    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 37 + 11);
-    const TBytes telnetBytes = {0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D};
-    std::copy(telnetBytes.begin(), telnetBytes.end(), record.begin() + 20);
-    const TBytes header = {0x2C, 0x01, 33};  // goods 300, the main record
-    EXPECT_EQ(RunExchange(*Line, 1, 5, header, record, 0), (TBytes{0x77, 0x01, 0x01, 0x10}));
-    EXPECT_EQ(Scale->GoodsMain(300), record);
-    TBytes expected = {0x77, 0x01, 0x01};
-    expected.insert(expected.end(), record.begin(), record.end());
-    expected.push_back(0x10);
-    EXPECT_EQ(RunExchange(*Line, 1, 6, header, {}, record.size()), expected);
+    NScaleWire::ExpectMainRecordBothWays(
+        *Line, *Scale, NScaleWire::PatternRecord({0xFF, 0x0D, 0x00, 0x0D, 0x0A, 0xFF, 0xFF, 0xFA, 0xF0, 0x0D}));
 }
 
 TEST_F(TWinsockLineTest, KilledServerFailsTheLineAtOnceAndAReopenWorks) {
     Scale->SetWeight(1250);
-    ASSERT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3).size(), 6u);
+    ASSERT_EQ(RunRawExchange(*Line, {1, 9, {}, {}, 3}).size(), 6u);
     Server->Kill();
     uint8_t buffer[4];
     uint32_t got = 0;
@@ -99,7 +78,7 @@ TEST_F(TWinsockLineTest, KilledServerFailsTheLineAtOnceAndAReopenWorks) {
     Server->Start();
     Line = Open();
     ASSERT_NE(Line, nullptr);
-    EXPECT_EQ(RunExchange(*Line, 1, 9, {}, {}, 3), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
+    EXPECT_EQ(RunRawExchange(*Line, {1, 9, {}, {}, 3}), (TBytes{0x77, 0x01, 0xE2, 0x04, 0x00, 0x10}));
 }
 
 }  // namespace

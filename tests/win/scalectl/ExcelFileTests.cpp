@@ -13,15 +13,6 @@ using namespace NVirtualScaleClient;
 
 namespace {
 
-// A text field of the scale: code page 866, padded with zeros.
-TBytes Oem(const std::string& utf8, size_t width) {
-    const std::string bytes = InCodePage(utf8, 866);
-    TBytes field(width, 0);
-    for (size_t i = 0; i < bytes.size() && i < width; ++i)
-        field[i] = uint8_t(bytes[i]);
-    return field;
-}
-
 uint32_t Number(const TBytes& record, size_t offset, size_t width) {
     uint32_t value = 0;
     for (size_t i = 0; i < width; ++i)
@@ -42,8 +33,8 @@ void ExpectHeld(TVirtualScale& scale, int number, const THeld& want, const std::
     EXPECT_EQ(Number(main, 2, 3), want.Code) << label;
     EXPECT_EQ(Number(main, 5, 3), want.Price) << label;
     EXPECT_EQ(Number(main, 8, 2), want.Tare) << label;
-    EXPECT_EQ(TBytes(main.begin() + 13, main.begin() + 37), Oem(want.Name1, 24)) << label;
-    EXPECT_EQ(TBytes(main.begin() + 37, main.begin() + 61), Oem(want.Name2, 24)) << label;
+    EXPECT_EQ(TBytes(main.begin() + 13, main.begin() + 37), OemField(want.Name1, 24)) << label;
+    EXPECT_EQ(TBytes(main.begin() + 37, main.begin() + 61), OemField(want.Name2, 24)) << label;
 }
 
 TBytes MainRecord(uint32_t code, uint32_t price, const std::string& name1, const std::string& name2) {
@@ -52,7 +43,7 @@ TBytes MainRecord(uint32_t code, uint32_t price, const std::string& name1, const
         main[2 + i] = uint8_t(code >> (8 * i));
         main[5 + i] = uint8_t(price >> (8 * i));
     }
-    const TBytes n1 = Oem(name1, 24), n2 = Oem(name2, 24);
+    const TBytes n1 = OemField(name1, 24), n2 = OemField(name2, 24);
     std::copy(n1.begin(), n1.end(), main.begin() + 13);
     std::copy(n2.begin(), n2.end(), main.begin() + 37);
     return main;
@@ -192,8 +183,8 @@ TEST(ScalectlExcel, SettingsFileSavedAsAnsi_IsReadAsCodePage1251) {
     ASSERT_EQ(set.ExitCode, 0) << set.Err;
     const TBytes params = scale->LabelParams();
     ASSERT_EQ(params.size(), 106u);
-    EXPECT_EQ(TBytes(params.begin() + 10, params.begin() + 34), Oem("Магазин \"Ромашка\" №1", 24));
-    EXPECT_EQ(TBytes(params.begin() + 58, params.begin() + 82), Oem("Ёлка", 24));
+    EXPECT_EQ(TBytes(params.begin() + 10, params.begin() + 34), OemField("Магазин \"Ромашка\" №1", 24));
+    EXPECT_EQ(TBytes(params.begin() + 58, params.begin() + 82), OemField("Ёлка", 24));
 
     const TToolRun keys =
         RunScalectl({"--port", "34", "keys", "set", "--encoding", "cp1251", "--file", TempFile("keys.txt", "1=5\r\n")});

@@ -28,14 +28,6 @@ std::string UnicodeText(const std::string& utf8) {
     return out;
 }
 
-TBytes Oem(const std::string& utf8, size_t width) {
-    const std::string bytes = InCodePage(utf8, 866);
-    TBytes field(width, 0);
-    for (size_t i = 0; i < bytes.size() && i < width; ++i)
-        field[i] = uint8_t(bytes[i]);
-    return field;
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const std::string Header = "number;kind;group;code;price;tare;shelf_life;name1;name2\r\n";
@@ -120,7 +112,7 @@ TEST(ScalectlFileEncoding, TheFormAFileWasReadInIsAlwaysSaid_AndExcelsTextSavesA
         ASSERT_EQ(main.size(), 61u);
         EXPECT_EQ(main[1], 4) << c.Label;
         EXPECT_EQ(uint32_t(main[5] | main[6] << 8 | main[7] << 16), 119000u) << c.Label;
-        EXPECT_EQ(TBytes(main.begin() + 13, main.begin() + 37), Oem("Хлеб \"Бородинский\"", 24)) << c.Label;
+        EXPECT_EQ(TBytes(main.begin() + 13, main.begin() + 37), OemField("Хлеб \"Бородинский\"", 24)) << c.Label;
     }
     const TToolRun refused = RunScalectl(
         {"--port", std::to_string(Com), "goods", "send", TempFile("bad.csv", InCodePage(Header + "1;x\r\n", 1251))});
@@ -204,8 +196,8 @@ TEST(ScalectlFileEncoding, DosAndUnmarkedUtf16FilesReachTheScaleAsTheySay) {
             EXPECT_LE(std::count(run.Err.begin(), run.Err.end(), '\n'), 3) << c.Label << ": " << run.Err;
             continue;
         }
-        EXPECT_EQ(TBytes(main.begin() + 13, main.begin() + 37), Oem(c.Name1, 24)) << c.Label;
-        EXPECT_EQ(TBytes(main.begin() + 37, main.begin() + 61), Oem(c.Name2, 24)) << c.Label;
+        EXPECT_EQ(TBytes(main.begin() + 13, main.begin() + 37), OemField(c.Name1, 24)) << c.Label;
+        EXPECT_EQ(TBytes(main.begin() + 37, main.begin() + 61), OemField(c.Name2, 24)) << c.Label;
         EXPECT_EQ(uint32_t(main[5] | main[6] << 8 | main[7] << 16), 1200u) << c.Label;
     }
 }

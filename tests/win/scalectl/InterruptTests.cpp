@@ -197,7 +197,9 @@ TEST(ScalectlInterrupt, ASendStopsBetweenEntriesOnEveryScaleAndThePrintedCommand
             const std::map<unsigned, TBytes> done = Held(scale);
             for (unsigned n = 1; n <= EntryCount; ++n) {
                 EXPECT_NE(done.at(n), old[i].at(n)) << "goods " << n;
-                if (n <= whole) EXPECT_EQ(mid.at(n), done.at(n)) << "goods " << n;
+                if (n <= whole) {
+                    EXPECT_EQ(mid.at(n), done.at(n)) << "goods " << n;
+                }
             }
         }
     }

@@ -185,6 +185,14 @@ std::unique_ptr<NVirtualScaleClient::TVirtualScale> LaunchScale(int com, bool in
     return std::make_unique<NVirtualScaleClient::TVirtualScale>(options);
 }
 
+NVirtualScaleClient::TBytes OemField(const std::string& utf8, size_t width) {
+    const std::string bytes = InCodePage(utf8, 866);
+    NVirtualScaleClient::TBytes field(width, 0);
+    for (size_t i = 0; i < bytes.size() && i < width; ++i)
+        field[i] = uint8_t(bytes[i]);
+    return field;
+}
+
 std::string InCodePage(const std::string& utf8, UINT codePage) {
     const std::wstring wide = Wide(utf8);
     if (wide.empty()) return std::string();

@@ -39,3 +39,5 @@ bool FileExists(const std::string& path);
 std::unique_ptr<NVirtualScaleClient::TVirtualScale> LaunchScale(int com, bool instant = false);
 // UTF-8 text in a Windows code page (1251 as Excel's "CSV" saves it, 866 as the scale holds it).
 std::string InCodePage(const std::string& utf8, UINT codePage);
+// A text field as the scale holds it: code page 866, cut or padded with zeros to `width`.
+NVirtualScaleClient::TBytes OemField(const std::string& utf8, size_t width);

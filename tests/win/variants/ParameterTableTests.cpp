@@ -12,7 +12,6 @@ namespace {
 constexpr LONG GoodsCount = 300;          // goods numbers 1..300 are in the list
 constexpr LONG UntouchedValue = -777777;  // what CallAsFunc's out variant holds before the call
 constexpr LONG ClosedPortNumber = 250;    // no device behind it
-constexpr LONG KeyCount = 63;
 
 LONG KeyBase(LONG key) { return 1000 + key; }
 

@@ -7,7 +7,6 @@ const wchar_t* const BadKeyNumber = L" Недопустимый номер кл�
 
 namespace {
 
-constexpr long KeyCount = 63;
 constexpr long PropCount = 29;
 constexpr long InformationIndex = 24;
 

@@ -12,6 +12,8 @@
 // The component's messages these tests meet.
 extern const wchar_t* const PortNotOpen;
 extern const wchar_t* const BadKeyNumber;
+// The scale's speed keys, numbered 1..KeyCount.
+constexpr LONG KeyCount = 63;
 
 class VariantsTest : public ComponentTest {};
 
