@@ -60,9 +60,11 @@ double ServerMs(const TRunResult& r) { return r.ServerUsPerExchange() / 1000; }
 double StartMs(const TRunResult& r) { return r.StartUs < 0 ? -1 : double(r.StartUs) / 1000; }
 
 // The floor client's group of the same shape as a component group, or null when none ran.
+// The network line's rows have the plain line's floor: the best the scale's own port allows.
 const TGroup* FloorOf(const TGroup& component, const std::vector<TGroup>& floors) {
     TPlanItem floorItem = component.Item();
     floorItem.Client = TClient::Floor;
+    floorItem.Network = TNetwork::None;
     const std::string floorLabel = RowLabel(floorItem);
     for (const TGroup& f : floors)
         if (f.Label == floorLabel) return &f;
@@ -107,8 +109,9 @@ std::string FloorComparison(const std::vector<TRunResult>& runs) {
         "and 1,000, parts 1, icon on). Steps: own time per exchange in us, component/floor: cmd = address ack ->\n"
         "command byte, hdr = command ack -> goods header, rec = header ack -> record (sends), hop = end byte -> next\n"
         "address; start = the script's call (the floor's start) to the first address byte, ms. CPU = ms per exchange,\n"
-        "this process + the wineserver. Medians over the rows (n).\n";
-    const char* header = "  %-38s %-4s %2s %6s %6s %6s %6s %6s  %-11s %-11s %-11s %-11s %-11s %-13s %-13s\n";
+        "this process + the wineserver. ser2net rows: the network line, against the floor on the scale's own port.\n"
+        "Medians over the rows (n).\n";
+    const char* header = "  %-52s %-4s %2s %6s %6s %6s %6s %6s  %-11s %-11s %-11s %-11s %-11s %-13s %-13s\n";
     out += Format(header, "row", "dll", "n", "ratio", "floor", "own %", "floor", "above", "cmd us", "hdr us", "rec us",
                   "hop us", "start ms", "CPU ms", "floor CPU");
     for (const TGroup& c : components) {
@@ -209,6 +212,47 @@ std::string WeightAgainstFloor(const std::vector<TRunResult>& runs) {
     return out + "\n";
 }
 
+namespace {
+
+constexpr double NetworkGoalPoints = 3;
+double Ratio(const TRunResult& r) { return r.Ratio(); }
+bool IsNetwork(const TRunResult& r) { return IsPlainComponent(r) && r.Item.Network != TNetwork::None; }
+
+// The plain line's group of the same transfer as a network line's group, or null.
+const TGroup* PlainOf(const TGroup& network, const std::vector<TGroup>& plain) {
+    TPlanItem plainItem = network.Item();
+    plainItem.Network = TNetwork::None;
+    const std::string label = RowLabel(plainItem);
+    for (const TGroup& p : plain)
+        if (p.Label == label && p.Dll == network.Dll) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string NetworkLine(const std::vector<TRunResult>& runs) {
+    const std::vector<TGroup> network = Groups(runs, IsNetwork);
+    if (network.empty()) return "";
+    const std::vector<TGroup> plain = Groups(runs, IsPlainComponent);
+    std::string out = Format(
+        "The network line: ОткрытьПорт(\"rfc2217://127.0.0.1:PORT\") through ser2net on the loopback serving the\n"
+        "virtual scale's pty (ser2net = `chardelay: false` in its connection, as a shop sets it; ser2net chardelay =\n"
+        "its default, each answer held about two byte times), against the plain line's same transfer in this run;\n"
+        "points = (plain ratio - network ratio) x 100 (goal, ser2net rows: within %.0f); wall in s; medians over n:\n",
+        NetworkGoalPoints);
+    for (const TGroup& n : network) {
+        const double ratio = Median(n, Ratio), wall = Median(n, [](const TRunResult& r) { return r.WallSeconds; });
+        out += Format("  %-52s dll %-4s n %zu: ratio %.4f, wall %.3f s", n.Label.c_str(), DllText(n.Dll).c_str(),
+                      n.Runs.size(), ratio, wall);
+        if (const TGroup* p = PlainOf(n, plain))
+            out += Format("; plain ratio %.4f, wall %.3f s: %+.2f points", Median(*p, Ratio),
+                          Median(*p, [](const TRunResult& r) { return r.WallSeconds; }),
+                          (Median(*p, Ratio) - ratio) * 100);
+        out += "\n";
+    }
+    return out + "\n";
+}
+
 std::string BusyMainThread(const std::vector<TRunResult>& runs) {
     const std::vector<TGroup> busy = Groups(runs, [](const TRunResult& r) { return IsTransfer(r) && r.Item.BusyMs > 0; });
     if (busy.empty()) return "";
@@ -279,7 +323,7 @@ std::string GoalsSummary(const std::vector<TRunResult>& runs) {
         Groups(runs, [](const TRunResult& r) { return IsTransfer(r) && r.Item.Client == TClient::Floor; });
     for (const TGroup& c : Groups(runs, IsPlainComponent)) {
         const TPlanItem& item = c.Item();
-        if (item.Shape.Parts != 1 || item.Icon == 0) continue;
+        if (item.Shape.Parts != 1 || item.Icon == 0 || item.Network != TNetwork::None) continue;
         const bool send = item.Shape.Operation == TOperation::Send;
         const TGroup* floor = FloorOf(c, floors);
         if (item.Shape.Count >= 100 && floor) {
@@ -306,6 +350,15 @@ std::string GoalsSummary(const std::vector<TRunResult>& runs) {
             say(c.Dll, "CPU per receive exchange <= 3 ms (process + wineserver): " + c.Label, cpu <= 3, figures);
         }
     }
+    const std::vector<TGroup> plain = Groups(runs, IsPlainComponent);
+    for (const TGroup& n : Groups(runs, IsNetwork))
+        if (const TGroup* p = PlainOf(n, plain); p && n.Item().Network == TNetwork::Ser2net) {
+            const double ratio = Median(n, Ratio), plainRatio = Median(*p, Ratio);
+            const double points = (plainRatio - ratio) * 100;
+            say(n.Dll, Format("the network line within %.0f points of the plain line's ratio: ", NetworkGoalPoints) + n.Label,
+                points <= NetworkGoalPoints,
+                Format("%+.2f points (ratio %.4f against %.4f)", points, ratio, plainRatio));
+        }
     const std::vector<TGroup> weightFloors = Groups(runs, IsFloorWeight);
     for (const TGroup& c : Groups(runs, IsComponentWeight))
         if (const TGroup* floor = FloorOf(c, weightFloors)) {

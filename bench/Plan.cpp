@@ -95,6 +95,20 @@ void AddEmulatedNinthBit(std::vector<TPlanItem>& items, int count) {
     }
 }
 
+// The network line (ОткрытьПорт("rfc2217://...") through ser2net on the loopback serving the
+// scale's pty), a send and a receive, parts 1 at line rate, right after the plain line's rows of
+// the same transfer: with `chardelay: false`, as a shop sets it, and then with ser2net's default.
+void AddNetworkLine(std::vector<TPlanItem>& items, int count, bool withDefault) {
+    for (TNetwork network : {TNetwork::Ser2net, TNetwork::Ser2netCharDelay}) {
+        if (network == TNetwork::Ser2netCharDelay && !withDefault) continue;
+        for (TOperation operation : {TOperation::Send, TOperation::Receive}) {
+            TPlanItem item = Item(TClient::Component, false, operation, count);
+            item.Network = network;
+            items.push_back(item);
+        }
+    }
+}
+
 }  // namespace
 
 TPlan MakePlan(TMatrix matrix) {
@@ -107,7 +121,7 @@ TPlan MakePlan(TMatrix matrix) {
         plan.Description =
             "quick: line rate: 100 weight reads (after the floor client's), parts 1 at N = 10 and 100, parts 3 send at N = 10 (and at N = 10 "
             "behind a "
-            "shell of 200 ms a call), naive 50 weight reads and parts 1 at N = 10, parts 1 at N = 20 with the host's main "
+            "shell of 200 ms a call), parts 1 at N = 100 through ser2net on the loopback (chardelay off), naive 50 weight reads and parts 1 at N = 10, parts 1 at N = 20 with the host's main "
             "thread busy 1 s between two messages, 1, 2, 4 and 8 concurrent parts-1 transfers at N = 30; instant: 200 "
             "weight reads, parts 1, 3 and 7 at N = 100, naive 50 weight reads; every transfer of the component with the "
             "icon on and off, each line-rate one after the floor client's of the same shape";
@@ -116,6 +130,7 @@ TPlan MakePlan(TMatrix matrix) {
         AddWeightReads(items, 100);
         AddTransfers(items, component, line, 10, {1, 3}, {1}, true);
         AddTransfers(items, component, line, 100, {1}, {1});
+        AddNetworkLine(items, 100, false);
         AddEmulatedNinthBit(items, 100);
         items.push_back(Item(naive, line, TOperation::Weight, 50));
         AddTransfers(items, naive, line, 10, {1}, {1});
@@ -133,15 +148,16 @@ TPlan MakePlan(TMatrix matrix) {
             full
                 ? "full: line rate: 1,000 weight reads (after the floor client's), parts 1 at N = 10, 100 and 1,000 (also behind a shell of 200 "
                   "ms a "
-                  "call), parts 3 and 7 at N = 100 and 1,000 (a send moves parts 1 and 2 only, and at most the 999 "
+                  "call; at N = 100 also through ser2net on the loopback, chardelay off and on), parts 3 and 7 at N = 100 and 1,000 (a send moves parts 1 and 2 only, and at most the 999 "
                   "entries the list can hold), naive 1,000 weight reads and parts 1 at N = 10, 100 and "
                   "1,000, parts 1 at N = 20 with the host's main thread busy 1 s between two messages, 1, 2, 4 and 8 "
                   "concurrent parts-1 transfers at N = 100; instant: 1,000 weight reads, parts 1, 3 and 7 at N = 100 "
                   "and 1,000, naive 1,000 weight reads and parts 1 at N = 100 and 1,000; every transfer of the "
                   "component with the icon on and off, each line-rate one after the floor client's of the same shape"
-                : "default (about 18 minutes): line rate: 1,000 weight reads (after the floor client's), parts 1 at N = 10, 100 and 1,000 (at N = "
+                : "default (about 19 minutes): line rate: 1,000 weight reads (after the floor client's), parts 1 at N = 10, 100 and 1,000 (at N = "
                   "10 "
-                  "and 100 also behind a shell of 200 ms a call), parts "
+                  "and 100 also behind a shell of 200 ms a call; at N = 100 also through ser2net on the loopback, "
+                  "chardelay off and on), parts "
                   "3 and 7 at N = 30 (a send moves parts 1 and 2 only, and at most the 999 entries the list can hold), "
                   "parts 1 at N = 20 with the host's main thread busy 1 s between two messages, 1, 2, 4 and 8 "
                   "concurrent parts-1 transfers at N = 100, naive 1,000 weight reads and parts 1 at N = 10 "
@@ -153,6 +169,7 @@ TPlan MakePlan(TMatrix matrix) {
         AddTransfers(items, component, line, 10, {1}, {1}, true);
         if (!full) AddTransfers(items, component, line, 30, {3}, {3, 7});  // full has them at N = 100
         AddTransfers(items, component, line, 100, {1}, {1}, true);
+        AddNetworkLine(items, 100, true);
         AddEmulatedNinthBit(items, 100);
         if (full) AddTransfers(items, component, line, 100, {3}, {3, 7});
         AddTransfers(items, component, line, 1000, {1}, {1}, full);

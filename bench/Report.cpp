@@ -35,12 +35,23 @@ std::string ClientName(TClient client) {
     return "?";  // unreachable
 }
 
-// The client with what set the row apart: "component x4", "component busy".
+// " ser2net" (chardelay off, as a shop sets it), " ser2net chardelay" (its default), "".
+std::string NetworkText(TNetwork network) {
+    switch (network) {
+    case TNetwork::None: return "";
+    case TNetwork::Ser2net: return " ser2net";
+    case TNetwork::Ser2netCharDelay: return " ser2net chardelay";
+    }
+    return "";  // unreachable
+}
+
+// The client with what set the row apart: "component x4", "component busy", "component ser2net".
 std::string ClientText(const TPlanItem& item) {
     std::string text = ClientName(item.Client);
     if (item.Scales > 0) text += " x" + std::to_string(item.Scales);
     if (item.BusyMs > 0) text += " busy";
     if (item.EmulatedNinthBit) text += " even/odd";
+    text += NetworkText(item.Network);
     return text;
 }
 
@@ -66,7 +77,8 @@ bool SameTransfer(const TRunResult& a, const TRunResult& b) {
     return a.Item.Client == b.Item.Client && a.Item.Instant == b.Item.Instant &&
            a.Item.Shape.Operation == b.Item.Shape.Operation && a.Item.Shape.Count == b.Item.Shape.Count &&
            a.Item.Shape.Parts == b.Item.Shape.Parts && a.Item.Scales == b.Item.Scales &&
-           a.Item.BusyMs == b.Item.BusyMs && a.Dll == b.Dll;
+           a.Item.BusyMs == b.Item.BusyMs && a.Item.EmulatedNinthBit == b.Item.EmulatedNinthBit &&
+           a.Item.Network == b.Item.Network && a.Dll == b.Dll;
 }
 
 // What the icon costs a transfer: each row with the icon on against the same transfer with it
@@ -112,7 +124,7 @@ std::string HopStepTable(const std::vector<TRunResult>& runs, const TExtras& ext
     for (const TRunResult& r : runs)
         if (r.Ok && !r.Item.Instant && r.Item.Client == TClient::Component &&
             r.Item.Shape.Operation != TOperation::Weight && r.Item.Shape.Parts == 1 && r.Item.ShellDelayMs == 0 && r.Item.BusyMs == 0 &&
-            r.Hops.Count > 0)
+            r.Item.Network == TNetwork::None && r.Hops.Count > 0)
             medians.push_back(r.Hops.Median);
     const double hop = medians.empty() ? 0 : double(Summarise(medians).Median);
     std::string out = Format(
@@ -151,6 +163,7 @@ std::string RowLabel(const TPlanItem& item) {
     std::string label = std::string(item.Instant ? "instant" : "line") + " " + ClientName(item.Client);
     if (item.Scales > 0) label += " x" + std::to_string(item.Scales);
     if (item.EmulatedNinthBit) label += " even/odd";
+    label += NetworkText(item.Network);
     if (item.BusyMs > 0) label += " busy";
     label += " " + OperationName(item.Shape) + " " + std::to_string(item.Shape.Count);
     if (item.Client == TClient::Component && item.Shape.Operation != TOperation::Weight)
@@ -164,7 +177,7 @@ namespace {
 std::string RunsTable(const std::vector<TRunResult>& runs) {
     std::string out;
     const char* header =
-        "%-8s %-15s %-5s %-11s %5s %6s %8s %8s %8s %8s %6s %8s %-20s %-20s %-23s %6s %7s %7s %-14s %-4s %5s %s\n";
+        "%-8s %-27s %-5s %-11s %5s %6s %8s %8s %8s %8s %6s %8s %-20s %-20s %-23s %6s %7s %7s %-14s %-4s %5s %s\n";
     out += Format(header, "timing", "client", "icon", "operation", "N", "exch", "bytes", "wall s", "wire s", "limit s",
                   "ratio", "exch/s", "turnaround ms", "hop ms", "event ms", "own %", "CPU ms", "server", "shell calls",
                   "dll", "load", "");
@@ -329,6 +342,7 @@ std::string TextTable(const std::vector<TRunResult>& runs, const TExtras& extras
     out += "\n";
     out += FloorComparison(runs);
     out += WeightAgainstFloor(runs);
+    out += NetworkLine(runs);
     out += BusyMainThread(runs);
     out += ConcurrentTransfers(runs);
     out += GoalsSummary(runs);
@@ -357,6 +371,7 @@ std::vector<TSeries> PlotSeries(const std::vector<TRunResult>& runs) {
         if (!r.Ok || r.Item.Instant || s.Operation == TOperation::Weight || s.Parts != 1) continue;
         if (r.Item.Client == TClient::Component && (r.Item.Icon == 0 || r.Item.ShellDelayMs > 0))
             continue;  // icon on only
+        if (r.Item.EmulatedNinthBit || r.Item.Network != TNetwork::None) continue;  // the plain COM port only
         limits[s.Count] = s.LimitSeconds();
         const bool send = s.Operation == TOperation::Send;
         const int index = (r.Item.Client == TClient::Component ? 0 : 2) + (send ? 0 : 1);

@@ -61,6 +61,8 @@ std::string RowLabel(const TPlanItem& item);
 std::string FloorComparison(const std::vector<TRunResult>& runs);
 // The weight read against the floor client's of the same count, per read.
 std::string WeightAgainstFloor(const std::vector<TRunResult>& runs);
+// The network line's rows against the plain line's same transfers.
+std::string NetworkLine(const std::vector<TRunResult>& runs);
 std::string BusyMainThread(const std::vector<TRunResult>& runs);
 std::string ConcurrentTransfers(const std::vector<TRunResult>& runs);
 // Each speed goal the run's rows can tell: met or not, with the figures.

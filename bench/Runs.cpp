@@ -1,12 +1,14 @@
 #include "Runs.h"
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include "FloorClient.h"
 #include "BilancoDiagnostics.h"
 #include "Owners.h"
 #include "Meters.h"
 #include "NaivePort.h"
 #include "Script.h"
+#include "UnixSer2net.h"
 #include "Utf8.h"
 #include "Variants.h"
 
@@ -70,6 +72,22 @@ TSummary EventLatencies(const std::vector<std::int64_t>& eventUs, const std::vec
         exchange -= perEvent;
     }
     return Summarise(latencies);
+}
+
+// The network line's server for a row that asks for one: ser2net on the loopback serving the
+// scale's pty, started before the port is opened and killed after it is closed (the scale's COM
+// port is not open meanwhile, so ser2net is the only program on the pty).
+std::unique_ptr<NRfc2217Test::TUnixSer2net> NetworkServer(TNetwork network, TVirtualScale& scale) {
+    if (network == TNetwork::None) return nullptr;
+    if (!NRfc2217Test::TUnixSer2net::Installed())
+        throw std::runtime_error("ser2net is not installed (Debian package ser2net; scripts/install-deps.sh installs it)");
+    return std::make_unique<NRfc2217Test::TUnixSer2net>(scale.PtyPath(), network == TNetwork::Ser2netCharDelay);
+}
+
+TVariant PortOf(const NRfc2217Test::TUnixSer2net* server, int comPort) {
+    if (!server) return VInt(comPort);
+    const std::string address = server->Address();
+    return VText(std::wstring(address.begin(), address.end()));
 }
 
 }  // namespace
@@ -236,8 +254,9 @@ bool TBenchRig::RunComponent(const TPlanItem& item, TRunResult& result, std::vec
     if (Component.Ext())
         Component.Ext()->QueryInterface(IID_IBilancoDiagnostics, reinterpret_cast<void**>(line.Put()));
     if (line) line->SetNinthBit(item.EmulatedNinthBit ? bnForceEmulated : bnAuto);
+    const std::unique_ptr<NRfc2217Test::TUnixSer2net> server = NetworkServer(item.Network, Scale);
     const std::int64_t openStart = NowUs();
-    if (Component.Call(L"ОткрытьПорт", {VInt(ComPort)}).Int(0) != 1) {
+    if (Component.Call(L"ОткрытьПорт", {PortOf(server.get(), ComPort)}).Int(0) != 1) {
         result.Problem = "ОткрытьПорт answered 0";
         return false;
     }

@@ -23,6 +23,12 @@ namespace NBench {
 
 enum class TClient { Component, Naive, Floor };
 
+// The component's port: the virtual scale's COM port, or the network line (ОткрытьПорт with an
+// "rfc2217://" address) through Debian's ser2net on the loopback serving the scale's pty, with
+// `chardelay: false` as a shop should set it, or with ser2net's default (each answer held about
+// two byte times).
+enum class TNetwork { None, Ser2net, Ser2netCharDelay };
+
 struct TPlanItem {
     TClient Client = TClient::Component;
     bool Instant = false;  // the virtual scale answers at once instead of at line rate
@@ -34,6 +40,7 @@ struct TPlanItem {
     // The component makes the ninth bit with even/odd parity per byte (forced), through a
     // virtual adapter that ignores mark/space.
     bool EmulatedNinthBit = false;
+    TNetwork Network = TNetwork::None;  // the component only
 };
 
 struct TRunResult {

@@ -30,6 +30,15 @@ const char* OperationText(TOperation operation) {
     return "?";
 }
 
+const char* NetworkCell(TNetwork network) {
+    switch (network) {
+    case TNetwork::None: return "";
+    case TNetwork::Ser2net: return "ser2net";
+    case TNetwork::Ser2netCharDelay: return "ser2net-chardelay";
+    }
+    return "";
+}
+
 std::string Summary(const TSummary& s, int which) {
     if (s.Count == 0) return "";
     return std::to_string(which == 0 ? s.Median : which == 1 ? s.P99 : s.Max);
@@ -83,6 +92,13 @@ const std::vector<TColumn>& Columns() {
          [](TRunResult& r, const std::string& t) { r.Item.Scales = int(Int(t)); }},
         {"busy_ms", [](const TRunResult& r) { return std::to_string(r.Item.BusyMs); },
          [](TRunResult& r, const std::string& t) { r.Item.BusyMs = int(Int(t)); }},
+        {"even_odd", [](const TRunResult& r) { return std::string(r.Item.EmulatedNinthBit ? "1" : "0"); },
+         [](TRunResult& r, const std::string& t) { r.Item.EmulatedNinthBit = t == "1"; }},
+        {"network", [](const TRunResult& r) { return std::string(NetworkCell(r.Item.Network)); },
+         [](TRunResult& r, const std::string& t) {
+             r.Item.Network = t == "ser2net" ? TNetwork::Ser2net : t == "ser2net-chardelay" ? TNetwork::Ser2netCharDelay
+                                                                                            : TNetwork::None;
+         }},
         {"dll", [](const TRunResult& r) { return Plain(r.Dll); },
          [](TRunResult& r, const std::string& t) { r.Dll = t; }},
         {"exchanges", [](const TRunResult& r) { return std::to_string(r.Item.Shape.Exchanges()); }, nullptr},

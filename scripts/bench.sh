@@ -3,7 +3,8 @@
 # Writes build/bench/bench.txt, bench.csv and bench.png (and docs/ with --publish).
 # The prefix's wineserver is started here (see below) and its pid passed in BILANCO_WINESERVER_PID.
 # Flags go to bench.exe: --quick (a few minutes), --full (every size at line rate), --publish,
-# --only TEXT, --rounds R, --old-dll PATH [--new-dll PATH] (see bench/README.md).
+# --only TEXT, --rounds R, --old-dll PATH [--new-dll PATH], --host-split, --weight GRAMS (see
+# bench/README.md). The network line's rows start /usr/sbin/ser2net themselves.
 set -uo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$BILANCO_ROOT"

@@ -66,7 +66,7 @@ uint16_t FreeLoopbackPort() {
 
 bool TUnixSer2net::Installed() { return FileExists(ser2netPath); }
 
-TUnixSer2net::TUnixSer2net(const std::string& device) {
+TUnixSer2net::TUnixSer2net(const std::string& device, bool charDelay) {
     Folder = "/tmp/bilanco-ser2net-wine-" + std::to_string(::GetCurrentProcessId()) + "-" +
              std::to_string(::GetTickCount());
     if (!::CreateDirectoryA(WindowsPathOf(Folder).c_str(), nullptr)) throw std::runtime_error("no folder " + Folder);
@@ -74,7 +74,8 @@ TUnixSer2net::TUnixSer2net(const std::string& device) {
     std::ofstream(WindowsPathOf(Folder + "/ser2net.yaml"))
         << "connection: &scale\n"
         << "    accepter: telnet(rfc2217),tcp,127.0.0.1," << TcpPort << "\n"
-        << "    connector: serialdev," << device << ",9600n81,local\n";
+        << "    connector: serialdev," << device << ",9600n81,local\n"
+        << (charDelay ? "" : "    options:\n        chardelay: false\n");
     Start();
 }
 

@@ -16,8 +16,10 @@ public:
 
     // Writes its configuration into a new folder under /tmp (accepter telnet(rfc2217) on
     // 127.0.0.1 and a free port, connector serialdev at 9600n81, local) and starts it.
+    // charDelay false writes `chardelay: false` in the connection's options: ser2net then sends
+    // each answer on at once instead of holding it about two byte times (its default).
     // Throws std::runtime_error when it does not start listening within 5 s.
-    explicit TUnixSer2net(const std::string& device);
+    explicit TUnixSer2net(const std::string& device, bool charDelay = true);
     ~TUnixSer2net();
     TUnixSer2net(const TUnixSer2net&) = delete;
     TUnixSer2net& operator=(const TUnixSer2net&) = delete;
