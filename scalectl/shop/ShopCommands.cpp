@@ -75,7 +75,7 @@ std::vector<TShopScale> ScalesOf(const TCommand& command) {
 // The single-scale command that repeats a scale's work (a send that stopped resumes instead).
 std::string RepeatCommand(const TJob& job) {
     const TCommand& c = job.Command;
-    std::vector<std::string> args = {"--port", std::to_string(c.Port), "--scale", std::to_string(c.Scale)};
+    std::vector<std::string> args = {"--port", c.Port.Argument(), "--scale", std::to_string(c.Scale)};
     if (c.Encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(c.Encoding)});
     switch (c.Action) {
     case TAction::GoodsSend:
@@ -233,8 +233,8 @@ TJobs JobsOf(const TCommand& command, const std::vector<TShopScale>& scales) {
         job->Command.Port = scale.Port;
         job->Command.Scale = scale.Scale;
         job->Label = scale.Name.empty()
-                         ? Say(TText::ShopScale, {std::to_string(scale.Port), std::to_string(scale.Scale)})
-                         : Say(TText::ShopScaleNamed, {std::to_string(scale.Port), std::to_string(scale.Scale), scale.Name});
+                         ? Say(TText::ShopScale, {scale.Port.Shown(), std::to_string(scale.Scale)})
+                         : Say(TText::ShopScaleNamed, {scale.Port.Shown(), std::to_string(scale.Scale), scale.Name});
         jobs.push_back(std::move(job));
     }
     return jobs;
@@ -254,7 +254,7 @@ void PlanSends(const TCommand& command, const TJobs& jobs, TShopPlan& plan) {
             if (job->Scale.GoodsFile.empty())
                 throw EScaleCtl(TExitCode::Usage,
                                 Say(TText::ShopNoGoodsFile, {command.ShopFile, std::to_string(job->Scale.Line),
-                                                             std::to_string(job->Scale.Port),
+                                                             job->Scale.Port.Shown(),
                                                              std::to_string(job->Scale.Scale)}));
             job->Command.File = job->Scale.GoodsFile;
         }
@@ -266,7 +266,7 @@ void PlanSends(const TCommand& command, const TJobs& jobs, TShopPlan& plan) {
                 // A goods file the shop file names: which row named it, for which scale.
                 throw EScaleCtl(e.Code, Say(TText::ShopGoodsFileOf,
                                             {command.ShopFile, std::to_string(job->Scale.Line),
-                                             std::to_string(job->Scale.Port), std::to_string(job->Scale.Scale),
+                                             job->Scale.Port.Shown(), std::to_string(job->Scale.Scale),
                                              e.what()}));
             }
         }
@@ -381,7 +381,7 @@ std::vector<std::string> SummaryRow(const TJob& job, TAction action, bool named)
     const bool done = job.State == TJobState::Done;
     const bool stopped = job.State == TJobState::Interrupted;
     const TScaleWatch& watch = job.Watch;
-    std::vector<std::string> row = {"COM" + std::to_string(job.Scale.Port), std::to_string(job.Scale.Scale)};
+    std::vector<std::string> row = {job.Scale.Port.Shown(), std::to_string(job.Scale.Scale)};
     if (named) row.push_back(job.Scale.Name);
     row.push_back(Say(done ? TText::ShopResultDone : stopped ? TText::ShopResultInterrupted : TText::ShopResultFailed));
     if (action == TAction::GoodsSend) {
