@@ -68,9 +68,9 @@ const TTextRow TextTable[] = {
      "%1: запись в %2 не удалась (%3): отказывает адаптер или его драйвер; подключите адаптер снова "
      "и проверьте командой scalectl ports"},
     {TText::NetworkLost,
-     "%1: the connection to %2 was lost during the exchange (%3): the network serial server stopped or "
+     "%1: the connection to the server was lost during the exchange (%3): the network serial server stopped or "
      "restarted, or the network failed; check that the server is on and reachable, and run the command again",
-     "%1: соединение с %2 потеряно во время обмена (%3): сетевой сервер COM-портов остановился или "
+     "%1: соединение с сервером потеряно во время обмена (%3): сетевой сервер COM-портов остановился или "
      "перезапустился, или отказала сеть; проверьте, что сервер включён и доступен, и повторите команду"},
     {TText::NoRecord, "%1: the component had no record to send (a fault of the component, not of the line)",
      "%1: у компоненты не было записи для отправки (ошибка компоненты, а не линии)"},
@@ -1117,7 +1117,7 @@ const TTextRow TextTable[] = {
      "  ...: the server took the connection but does not speak RFC 2217 [4]\n"
      "      the accepter is telnet(rfc2217), not tcp or telnet; its serial device opens\n"
      "      (connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false for full speed\n"
-     "  the connection to rfc2217://HOST:PORT was lost during the exchange [11]\n"
+     "  the connection to the server was lost during the exchange [11]\n"
      "      the server stopped or restarted, or the network failed; run the command again\n"
      "  ...; the port also reported framing errors, parity errors or overruns\n"
      "      the speed on both sides, the cable, interference\n"
@@ -1154,7 +1154,7 @@ const TTextRow TextTable[] = {
      "  ...: сервер принял соединение, но не говорит по RFC 2217 [4]\n"
      "      accepter — telnet(rfc2217), а не tcp или telnet; его устройство открывается\n"
      "      (connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false — полная скорость\n"
-     "  соединение с rfc2217://ХОСТ:ПОРТ потеряно во время обмена [11]\n"
+     "  соединение с сервером потеряно во время обмена [11]\n"
      "      сервер остановился или перезапустился, или отказала сеть; повторите команду\n"
      "  ...; порт также сообщил: ошибки кадра, ошибки чётности или переполнения\n"
      "      скорость с обеих сторон, кабель, помехи\n"
