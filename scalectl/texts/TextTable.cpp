@@ -699,7 +699,8 @@ const TTextRow TextTable[] = {
     {TText::HelpShop,
      "\n"
      "Several scales at once (goods send, goods receive, keys set, label set):\n"
-     "  --to PORT:SCALE,...   the scales, as --to 3:1,3:2,4:1 (COM3:1 is taken too)\n"
+     "  --to PORT:SCALE,...   the scales, as --to 3:1,3:2,4:1 (COM3:1 is taken too; a network\n"
+     "                        port: rfc2217://10.0.0.5:4001:1, the scale after the last colon)\n"
      "  --shop FILE.csv       the scales from a shop file: columns port, scale, name, goods\n"
      "                        (or Порт, НомерВесов, Название, ФайлТоваров), ',' or ';', UTF-8 or\n"
      "                        code page 1251, as Excel saves it; goods: the file goods send sends to\n"
@@ -714,7 +715,8 @@ const TTextRow TextTable[] = {
      "  13 when Ctrl-C stopped them (each after its entry under way; marked interrupted).\n",
      "\n"
      "Несколько весов сразу (goods send, goods receive, keys set, label set):\n"
-     "  --to ПОРТ:ВЕСЫ,...    весы, например --to 3:1,3:2,4:1 (можно и COM3:1)\n"
+     "  --to ПОРТ:ВЕСЫ,...    весы, например --to 3:1,3:2,4:1 (можно и COM3:1; сетевой порт:\n"
+     "                        rfc2217://10.0.0.5:4001:1, номер весов после последнего двоеточия)\n"
      "  --shop ФАЙЛ.csv       весы из файла магазина: столбцы port, scale, name, goods (или Порт,\n"
      "                        НомерВесов, Название, ФайлТоваров), ',' или ';', UTF-8 или 1251, как\n"
      "                        сохраняет Excel; goods — файл, который goods send отправит на эти\n"
