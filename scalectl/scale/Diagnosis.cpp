@@ -206,7 +206,8 @@ TDiagnosis DiagnoseOpen(DWORD systemError, const TPortName& port, uint8_t refuse
         // a technician compares the two. A number this build has no name for stays a number.
         const TPortSettingNames* names = FindPortSetting(TPortSetting(refusedSetting));
         const std::string setting = names ? Cp1251ToUtf8(names->Russian) : std::to_string(refusedSetting);
-        d.Message = Say(TText::OpenSettingRefused, {portText, setting, systemError ? SystemText(systemError) : "?"});
+        d.Message = Say(port.Network() ? TText::OpenNetSettingRefused : TText::OpenSettingRefused,
+                        {portText, setting, systemError ? SystemText(systemError) : "?"});
         return d;
     }
     if (port.Network()) return DiagnoseNetworkOpen(systemError, port);

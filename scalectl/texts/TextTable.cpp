@@ -140,6 +140,13 @@ const TTextRow TextTable[] = {
      "сервер типа Moxa: порт в режиме RFC 2217), и его последовательное устройство должно открываться "
      "(ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false в соединении сохраняет "
      "полную скорость передачи"},
+    {TText::OpenNetSettingRefused,
+     "%1 could not be opened: the server did not take a line setting: %2 (%3); check that this port of it is a "
+     "telnet(rfc2217) accepter and that its serial device opens and takes 9600 baud with mark and space or even "
+     "and odd parity (ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local)",
+     "не удалось открыть %1: сервер не принял настройку линии: %2 (%3); проверьте, что этот его порт — accepter "
+     "telnet(rfc2217) и что его последовательное устройство открывается и принимает 9600 бод с чётностью "
+     "mark и space или even и odd (ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local)"},
     {TText::RfcBadAddress, "not an rfc2217://HOST:PORT address", "не адрес rfc2217://ХОСТ:ПОРТ"},
     {TText::RfcServerClosed, "the server closed the connection", "сервер закрыл соединение"},
     {TText::RfcConnectTimeout, "no connection within the time limit", "соединение не установилось за отведённое время"},

@@ -64,6 +64,7 @@ enum class TText {
     // A network port that did not open: no connection, or a server that does not speak RFC 2217.
     OpenNetNoConnection,
     OpenNetNoProtocol,
+    OpenNetSettingRefused,
     // The network line's own error numbers (Rfc2217LineErrors.h) in words.
     RfcBadAddress,
     RfcServerClosed,
