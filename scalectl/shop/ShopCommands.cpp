@@ -94,7 +94,9 @@ std::string RepeatCommand(const TJob& job) {
     return PastableCommand(args);
 }
 
-std::string ShortCause(TExitCode code) {
+std::string ShortCause(TExitCode code, const TPortName& port) {
+    if (port.Network() && code == TExitCode::PortNotOpen) return Say(TText::ShortCauseNetNotOpen);
+    if (port.Network() && code == TExitCode::PortVanished) return Say(TText::ShortCauseNetLost);
     switch (code) {
     case TExitCode::Ok: return std::string();
     case TExitCode::Unexpected: return Say(TText::ShortCauseUnexpected);
@@ -134,7 +136,7 @@ std::string JobLine(const TJob& job, unsigned tick, bool estimate) {
     }
     case TJobState::Done: return Say(TText::ShopDone, {job.Label, Duration(job.Ended - job.Began)});
     case TJobState::Failed:
-        return Say(TText::ShopFailed, {job.Label, Duration(job.Ended - job.Began), ShortCause(job.Code)});
+        return Say(TText::ShopFailed, {job.Label, Duration(job.Ended - job.Began), ShortCause(job.Code, job.Scale.Port)});
     case TJobState::Interrupted: return Say(TText::ShopInterruptedLine, {job.Label});
     }
     return job.Label;  // unreachable: every state returns above
@@ -395,7 +397,7 @@ std::vector<std::string> SummaryRow(const TJob& job, TAction action, bool named)
     }
     row.push_back(Duration(job.Ended - job.Began));
     if (action == TAction::GoodsReceive) row.push_back(done ? job.Command.File : stopped ? watch.PartialFile : "");
-    row.push_back(done ? std::string() : ShortCause(job.Code) + " [" + std::to_string(ExitValue(job.Code)) + "]");
+    row.push_back(done ? std::string() : ShortCause(job.Code, job.Scale.Port) + " [" + std::to_string(ExitValue(job.Code)) + "]");
     return row;
 }
 

@@ -657,6 +657,8 @@ const TTextRow TextTable[] = {
     {TText::ShortCauseWrongBytes, "wrong byte", "неверный байт"},
     {TText::ShortCauseRecordCut, "record cut", "запись оборвалась"},
     {TText::ShortCausePortVanished, "port vanished", "порт пропал"},
+    {TText::ShortCauseNetNotOpen, "network port did not open", "сетевой порт не открылся"},
+    {TText::ShortCauseNetLost, "connection to the server lost", "соединение с сервером потеряно"},
     {TText::InterruptedNotice,
      "interrupted (Ctrl-C): stopping once the operation under way has ended (a goods transfer after "
      "the entry it is sending); press Ctrl-C again to stop at once",

@@ -372,6 +372,8 @@ enum class TText {
     ShortCauseWrongBytes,
     ShortCauseRecordCut,
     ShortCausePortVanished,
+    ShortCauseNetNotOpen,   // the same two on a network port
+    ShortCauseNetLost,
     HelpShop,
     OutputExists,
     UsageForceForOutput,

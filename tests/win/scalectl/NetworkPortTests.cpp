@@ -170,6 +170,11 @@ TEST_F(ScalectlNetwork, RefusedAddressesAndServers_SayWhatToCheck) {
         for (const std::string& fragment : c.Fragments) EXPECT_TRUE(Has(run.Err, fragment)) << c.Label << ": " << run.Err;
         EXPECT_TRUE(run.Out.empty()) << c.Label;
     }
+    // A shop's summary row names the port by its address, with the cause and its exit code.
+    const TToolRun shop = RunScalectl({"--to", killed + ":1", "label", "set", "department=7"});
+    EXPECT_EQ(shop.ExitCode, 12) << shop.Err;
+    EXPECT_TRUE(Has(shop.Out + shop.Err, "network port did not open [4]")) << shop.Out << shop.Err;
+    EXPECT_TRUE(Has(shop.Out + shop.Err, killed + " ")) << shop.Out << shop.Err;
     const TToolRun russian = RunScalectl({"--lang", "ru", "--port", killed, "weight"});
     EXPECT_EQ(russian.ExitCode, 4);
     EXPECT_TRUE(Has(russian.Err, "не удалось открыть " + killed + ": нет соединения с сервером")) << russian.Err;
