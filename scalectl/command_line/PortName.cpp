@@ -12,7 +12,8 @@ std::string Trimmed(const std::string& text) {
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 std::string Lowered(std::string text) {
-    for (char& c : text) c = Lower(c);
+    for (char& c : text)
+        c = Lower(c);
     return text;
 }
 

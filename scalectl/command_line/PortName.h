@@ -23,8 +23,8 @@ struct TPortName {
 
 enum class TPortNameError {
     None,
-    NotAPort,     // neither a number 1..255, COMn nor an address
-    BadAddress,   // begins as an address ("rfc2217:") but is not one
+    NotAPort,    // neither a number 1..255, COMn nor an address
+    BadAddress,  // begins as an address ("rfc2217:") but is not one
 };
 
 // "3", "COM3" (any case, 1..255) or "rfc2217://HOST:PORT" (Rfc2217Address.h, strict). Spaces

@@ -59,8 +59,8 @@ TDiagnosis DiagnoseNetworkOpen(DWORD error, const TPortName& port) {
     TDiagnosis d;
     d.Code = TExitCode::PortNotOpen;
     const std::string why = error ? SystemText(error) : "?";
-    d.Message = Say(ServerSpeaksNoRfc2217(error) ? TText::OpenNetNoProtocol : TText::OpenNetNoConnection,
-                    {port.Shown(), why});
+    d.Message =
+        Say(ServerSpeaksNoRfc2217(error) ? TText::OpenNetNoProtocol : TText::OpenNetNoConnection, {port.Shown(), why});
     return d;
 }
 
@@ -175,9 +175,9 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
     case bcWriteFailed:
         // A lost connection is the network port's pulled adapter: the same exit code.
         d.Code = TExitCode::PortVanished;
-        d.Message = Say(port.Network()                     ? TText::NetworkLost
+        d.Message = Say(port.Network()                  ? TText::NetworkLost
                         : end.Cause == bcDeviceVanished ? TText::DeviceVanished
-                                                          : TText::WriteFailed,
+                                                        : TText::WriteFailed,
                         {where, portText, SystemText(end.SystemError)});
         break;
     case bcByteAfterEnd:

@@ -136,7 +136,8 @@ std::string JobLine(const TJob& job, unsigned tick, bool estimate) {
     }
     case TJobState::Done: return Say(TText::ShopDone, {job.Label, Duration(job.Ended - job.Began)});
     case TJobState::Failed:
-        return Say(TText::ShopFailed, {job.Label, Duration(job.Ended - job.Began), ShortCause(job.Code, job.Scale.Port)});
+        return Say(TText::ShopFailed,
+                   {job.Label, Duration(job.Ended - job.Began), ShortCause(job.Code, job.Scale.Port)});
     case TJobState::Interrupted: return Say(TText::ShopInterruptedLine, {job.Label});
     }
     return job.Label;  // unreachable: every state returns above
@@ -254,10 +255,9 @@ void PlanSends(const TCommand& command, const TJobs& jobs, TShopPlan& plan) {
     for (const std::unique_ptr<TJob>& job : jobs) {
         if (command.File.empty()) {
             if (job->Scale.GoodsFile.empty())
-                throw EScaleCtl(TExitCode::Usage,
-                                Say(TText::ShopNoGoodsFile, {command.ShopFile, std::to_string(job->Scale.Line),
-                                                             job->Scale.Port.Shown(),
-                                                             std::to_string(job->Scale.Scale)}));
+                throw EScaleCtl(TExitCode::Usage, Say(TText::ShopNoGoodsFile,
+                                                      {command.ShopFile, std::to_string(job->Scale.Line),
+                                                       job->Scale.Port.Shown(), std::to_string(job->Scale.Scale)}));
             job->Command.File = job->Scale.GoodsFile;
         }
         if (!plan.Sources.count(job->Command.File)) {
@@ -267,9 +267,8 @@ void PlanSends(const TCommand& command, const TJobs& jobs, TShopPlan& plan) {
                 if (!command.File.empty()) throw;
                 // A goods file the shop file names: which row named it, for which scale.
                 throw EScaleCtl(e.Code, Say(TText::ShopGoodsFileOf,
-                                            {command.ShopFile, std::to_string(job->Scale.Line),
-                                             job->Scale.Port.Shown(), std::to_string(job->Scale.Scale),
-                                             e.what()}));
+                                            {command.ShopFile, std::to_string(job->Scale.Line), job->Scale.Port.Shown(),
+                                             std::to_string(job->Scale.Scale), e.what()}));
             }
         }
         job->Planned = static_cast<unsigned>(plan.Sources.at(job->Command.File).Rows.size());
@@ -397,7 +396,8 @@ std::vector<std::string> SummaryRow(const TJob& job, TAction action, bool named)
     }
     row.push_back(Duration(job.Ended - job.Began));
     if (action == TAction::GoodsReceive) row.push_back(done ? job.Command.File : stopped ? watch.PartialFile : "");
-    row.push_back(done ? std::string() : ShortCause(job.Code, job.Scale.Port) + " [" + std::to_string(ExitValue(job.Code)) + "]");
+    row.push_back(done ? std::string()
+                       : ShortCause(job.Code, job.Scale.Port) + " [" + std::to_string(ExitValue(job.Code)) + "]");
     return row;
 }
 

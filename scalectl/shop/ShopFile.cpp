@@ -163,8 +163,8 @@ bool ParseShopFile(const std::string& text, const std::string& folder, std::vect
         const auto key = std::make_pair(scale.Port.Key(), scale.Scale);
         if (lineOf.count(key)) {
             problems.push_back({records[r].Line, "",
-                                Say(TText::ShopRowTwice, {scale.Port.Shown(), std::to_string(scale.Scale),
-                                                          std::to_string(lineOf[key])})});
+                                Say(TText::ShopRowTwice,
+                                    {scale.Port.Shown(), std::to_string(scale.Scale), std::to_string(lineOf[key])})});
             continue;
         }
         lineOf[key] = records[r].Line;

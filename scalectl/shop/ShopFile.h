@@ -10,8 +10,8 @@
 //   rfc2217://10.0.0.5:4001;1;Касса;
 //
 // port (1..255, "COM" before it is taken too, or a network port rfc2217://HOST:PORT) and scale
-// (0..99) are required; name and goods may be left out or empty. A goods file named relative is taken from the shop file's folder.
-// Each port and scale once.
+// (0..99) are required; name and goods may be left out or empty. A goods file named relative is taken from the shop
+// file's folder. Each port and scale once.
 //
 // Pure code: no system calls, nothing thrown.
 #pragma once

@@ -108,7 +108,8 @@ protected:
 
 TEST_F(ScalectlNetwork, GoodsThereAndBackAndTheWeight_AreByteExact) {
     constexpr int entries = 5;
-    for (int n = 1; n <= entries; ++n) Scale->SetGoodsMain(n, SeedMain(n));
+    for (int n = 1; n <= entries; ++n)
+        Scale->SetGoodsMain(n, SeedMain(n));
     Scale->SetWeight(2468);
     const std::string address = Server->Address();
 
@@ -131,7 +132,8 @@ TEST_F(ScalectlNetwork, GoodsThereAndBackAndTheWeight_AreByteExact) {
     const TToolRun sent = RunScalectl({"--port", address, "goods", "send", viaNet});
     ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
     EXPECT_TRUE(Has(sent.Out + sent.Err, "to scale 1 on " + address)) << sent.Out << sent.Err;
-    for (int n = 1; n <= entries; ++n) EXPECT_EQ(Scale->GoodsMain(n), SeedMain(n)) << "goods " << n;
+    for (int n = 1; n <= entries; ++n)
+        EXPECT_EQ(Scale->GoodsMain(n), SeedMain(n)) << "goods " << n;
 
     // The shop form: the scale after the address's own colons, the file and the summary row
     // named by the address.
@@ -156,18 +158,25 @@ TEST_F(ScalectlNetwork, RefusedAddressesAndServers_SayWhatToCheck) {
         int ExitCode;
         std::vector<std::string> Fragments;
     } cases[] = {
-        {"no port in the address", "rfc2217://127.0.0.1", 2,
+        {"no port in the address",
+         "rfc2217://127.0.0.1",
+         2,
          {"--port: 'rfc2217://127.0.0.1' is not a network port's address: rfc2217://HOST:PORT is needed"}},
-        {"nothing listens", killed, 4,
+        {"nothing listens",
+         killed,
+         4,
          {killed + " could not be opened: no connection to the server", "telnet(rfc2217),tcp,PORT"}},
-        {"no RFC 2217", silent.Address(), 4,
+        {"no RFC 2217",
+         silent.Address(),
+         4,
          {silent.Address() + " could not be opened: the server took the connection but does not speak RFC 2217",
           "telnet(rfc2217)", "chardelay: false"}},
     };
     for (const TCase& c : cases) {
         const TToolRun run = RunScalectl({"--port", c.Port, "weight"});
         EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Label << ": " << run.Err;
-        for (const std::string& fragment : c.Fragments) EXPECT_TRUE(Has(run.Err, fragment)) << c.Label << ": " << run.Err;
+        for (const std::string& fragment : c.Fragments)
+            EXPECT_TRUE(Has(run.Err, fragment)) << c.Label << ": " << run.Err;
         EXPECT_TRUE(run.Out.empty()) << c.Label;
     }
     // A shop's summary row names the port by its address, with the cause and its exit code.
@@ -198,7 +207,8 @@ TEST_F(ScalectlNetwork, KilledServerInASend_ExitsAsAPulledAdapterAndTheResumeFin
     killer.join();
     ASSERT_TRUE(killed);
     EXPECT_EQ(cut.ExitCode, 11) << cut.Err;
-    EXPECT_TRUE(Has(cut.Err, "scale 1 on " + address + ": the connection to the server was lost during the exchange")) << cut.Err;
+    EXPECT_TRUE(Has(cut.Err, "scale 1 on " + address + ": the connection to the server was lost during the exchange"))
+        << cut.Err;
     const std::string resume = ResumeLine(cut.Err);
     const size_t from = resume.rfind(" --from ");
     ASSERT_NE(from, std::string::npos) << cut.Err;
@@ -208,5 +218,6 @@ TEST_F(ScalectlNetwork, KilledServerInASend_ExitsAsAPulledAdapterAndTheResumeFin
     Server->Start();
     const TToolRun rest = RunScalectl({"--port", address, "--scale", "1", "goods", "send", file, "--from", number});
     ASSERT_EQ(rest.ExitCode, 0) << rest.Err;
-    for (unsigned n = 1; n <= entries; ++n) EXPECT_EQ(CodeOf(Scale->GoodsMain(int(n))), 1000 + n) << "goods " << n;
+    for (unsigned n = 1; n <= entries; ++n)
+        EXPECT_EQ(CodeOf(Scale->GoodsMain(int(n))), 1000 + n) << "goods " << n;
 }
