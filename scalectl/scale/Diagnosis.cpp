@@ -48,19 +48,27 @@ TText RfcErrorWords(DWORD error) {
     return TText::SystemError;
 }
 
-// The server took the connection and then failed the protocol: its accepter or its device, not
-// the network.
-bool ServerSpeaksNoRfc2217(DWORD error) {
-    return error == rfcServerClosed || error == rfcNegotiationRefused || error == rfcNegotiationTimeout ||
-           error == rfcAckTimeout || error == rfcAckMismatch;
+// Which of the three a failed open of a network port is. ser2net answers a connection to a port
+// that another client holds, or whose serial device does not open, by closing it at once (measured:
+// the open sees WSAECONNRESET); a server that takes the connection and then fails the negotiation
+// or a setting does not speak RFC 2217 on that port; anything else is no connection at all.
+TText NetworkOpenText(DWORD error) {
+    switch (error) {
+    case WSAECONNRESET:
+    case rfcServerClosed: return TText::OpenNetDropped;
+    case rfcNegotiationRefused:
+    case rfcNegotiationTimeout:
+    case rfcAckTimeout:
+    case rfcAckMismatch: return TText::OpenNetNoProtocol;
+    }
+    return TText::OpenNetNoConnection;
 }
 
 TDiagnosis DiagnoseNetworkOpen(DWORD error, const TPortName& port) {
     TDiagnosis d;
     d.Code = TExitCode::PortNotOpen;
     const std::string why = error ? SystemText(error) : "?";
-    d.Message =
-        Say(ServerSpeaksNoRfc2217(error) ? TText::OpenNetNoProtocol : TText::OpenNetNoConnection, {port.Shown(), why});
+    d.Message = Say(NetworkOpenText(error), {port.Shown(), why});
     return d;
 }
 

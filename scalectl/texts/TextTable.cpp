@@ -129,6 +129,14 @@ const TTextRow TextTable[] = {
      "не удалось открыть %1: нет соединения с сервером (%2); проверьте адрес и порт сервера, что сервер включён "
      "и доступен с этого компьютера и что этот его порт — accepter telnet(rfc2217) "
      "(ser2net: accepter: telnet(rfc2217),tcp,PORT)"},
+    {TText::OpenNetDropped,
+     "%1 could not be opened: the server took the connection and dropped it (%2); a port of it takes one program "
+     "at a time: check that no other program (1C, another scalectl) is connected to it, and that the server's "
+     "serial device is there and opens (ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local)",
+     "не удалось открыть %1: сервер принял соединение и разорвал его (%2); порт сервера работает с одной "
+     "программой за раз: проверьте, что к нему не подключена другая программа (1С, другой scalectl), и что "
+     "последовательное устройство сервера на месте и открывается (ser2net: connector: "
+     "serialdev,/dev/ttyUSB0,9600n81,local)"},
     {TText::OpenNetNoProtocol,
      "%1 could not be opened: the server took the connection but does not speak RFC 2217 (%2); this port of "
      "it must be a telnet(rfc2217) accepter, not a plain tcp or telnet one (ser2net: accepter: "
@@ -1125,6 +1133,8 @@ const TTextRow TextTable[] = {
      "  rfc2217://HOST:PORT could not be opened: no connection to the server [4]\n"
      "      the server's address and port, that it is on and reachable, its accepter\n"
      "      (ser2net: accepter: telnet(rfc2217),tcp,PORT)\n"
+     "  ...: the server took the connection and dropped it [4]\n"
+     "      another program connected to that port of it (one at a time); its serial device\n"
      "  ...: the server took the connection but does not speak RFC 2217 [4]\n"
      "      the accepter is telnet(rfc2217), not tcp or telnet; its serial device opens\n"
      "      (connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false for full speed\n"
@@ -1162,6 +1172,8 @@ const TTextRow TextTable[] = {
      "  не удалось открыть rfc2217://ХОСТ:ПОРТ: нет соединения с сервером [4]\n"
      "      адрес и порт сервера, что он включён и доступен, его accepter\n"
      "      (ser2net: accepter: telnet(rfc2217),tcp,PORT)\n"
+     "  ...: сервер принял соединение и разорвал его [4]\n"
+     "      к этому порту сервера подключена другая программа (одна за раз); его устройство\n"
      "  ...: сервер принял соединение, но не говорит по RFC 2217 [4]\n"
      "      accepter — telnet(rfc2217), а не tcp или telnet; его устройство открывается\n"
      "      (connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false — полная скорость\n"

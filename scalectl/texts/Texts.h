@@ -61,8 +61,10 @@ enum class TText {
     OpenBusy,
     OpenOther,
     OpenSettingRefused,
-    // A network port that did not open: no connection, or a server that does not speak RFC 2217.
+    // A network port that did not open: no connection, a server that dropped it, or one that does
+    // not speak RFC 2217.
     OpenNetNoConnection,
+    OpenNetDropped,
     OpenNetNoProtocol,
     OpenNetSettingRefused,
     // The network line's own error numbers (Rfc2217LineErrors.h) in words.

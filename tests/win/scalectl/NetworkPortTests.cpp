@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,34 @@ private:
     uint16_t Port = 0;
 };
 
+// A client of the loopback's port that holds its connection (and answers nothing) while it lives.
+class THeldConnection {
+public:
+    explicit THeldConnection(uint16_t port) {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        Socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (Socket == INVALID_SOCKET || ::connect(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("no connection to the loopback's port " + std::to_string(port));
+        // The server's first Telnet negotiation says it has taken this client as the port's own.
+        const DWORD waitMs = 5000;
+        char byte = 0;
+        ::setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&waitMs), sizeof waitMs);
+        if (::recv(Socket, &byte, 1, 0) != 1) throw std::runtime_error("the server said nothing to its client");
+    }
+    ~THeldConnection() {
+        if (Socket != INVALID_SOCKET) ::closesocket(Socket);
+        ::WSACleanup();
+    }
+
+private:
+    SOCKET Socket = INVALID_SOCKET;
+};
+
 class ScalectlNetwork : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -146,11 +175,23 @@ TEST_F(ScalectlNetwork, GoodsThereAndBackAndTheWeight_AreByteExact) {
     EXPECT_EQ(FileBytes(shopFile), FileBytes(viaCom));
 }
 
-// The tool's own check of the address (usage, 2), a port nothing listens on, and one whose
-// server takes the connection but speaks no RFC 2217 (both: the port did not open, 4).
+// The tool's own check of the address (usage, 2); a server's port another client holds, a port
+// nothing listens on, and one whose server takes the connection but speaks no RFC 2217 (each:
+// the port did not open, 4, with what to check).
 TEST_F(ScalectlNetwork, RefusedAddressesAndServers_SayWhatToCheck) {
     TSilentListener silent;
     const std::string killed = Server->Address();
+    {
+        // Another client on the server's port: ser2net drops the second connection.
+        const TToolRun first = RunScalectl({"--port", killed, "weight"});
+        ASSERT_EQ(first.ExitCode, 0) << first.Err;
+        THeldConnection other(Server->Port());
+        const TToolRun busy = RunScalectl({"--port", killed, "weight"});
+        EXPECT_EQ(busy.ExitCode, 4) << busy.Err;
+        EXPECT_TRUE(Has(busy.Err, killed + " could not be opened: the server took the connection and dropped it"))
+            << busy.Err;
+        EXPECT_TRUE(Has(busy.Err, "no other program (1C, another scalectl) is connected to it")) << busy.Err;
+    }
     Server->Kill();
     struct TCase {
         const char* Label;
