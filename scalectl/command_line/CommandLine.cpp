@@ -81,7 +81,13 @@ const TOption Options[] = {
     {"--excel", nullptr, false, [](auto& s, auto&, auto&) { return Set(s.Command.Excel); }},
     {"--force", nullptr, false, [](auto& s, auto&, auto&) { return Set(s.Command.Force); }},
     {"--port", nullptr, true,
-     [](auto& s, auto&, auto& v) { return Number(v, 1, 255, TText::UsagePortRange, s.Command.Port); }},
+     [](auto& s, auto&, auto& v) -> std::string {
+         switch (ParsePortName(v, s.Command.Port)) {
+         case TPortNameError::None: return {};
+         case TPortNameError::BadAddress: return Say(TText::UsagePortBadAddress, {v});
+         default: return Say(TText::UsagePortRange, {v});
+         }
+     }},
     {"--scale", nullptr, true,
      [](auto& s, auto&, auto& v) { return Number(v, 0, 99, TText::UsageScaleRange, s.Command.Scale); }},
     {"--to", nullptr, true, [](auto& s, auto& n, auto& v) { return NotEmpty(n, v, s.Command.To); }},

@@ -1,6 +1,6 @@
 // The command line of scalectl and its help texts.
 //
-//   scalectl [--port N] [--scale N] [--timeout SEC] [--quiet] [--encoding E] [--lang L] COMMAND ...
+//   scalectl [--port N|rfc2217://HOST:PORT] [--scale N] [--timeout SEC] [--quiet] [--encoding E] [--lang L] COMMAND ...
 //
 // Options may stand anywhere; "--" ends them. The texts come in the language chosen before the
 // parse (SetLanguage), --lang is only checked here. Pure code: no system calls.
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "CsvDialect.h"
+#include "PortName.h"
 
 enum class TAction {
     Help,
@@ -27,7 +28,7 @@ enum class TAction {
 struct TCommand {
     TAction Action = TAction::Help;
     std::string HelpTopic;  // Help: "", "weight", "keys", "keys get", ..., "goods send"
-    int Port = 1;           // 1..255
+    TPortName Port;         // COM1..COM255 or a network port (default COM1)
     int Scale = 1;          // 0..99
     std::optional<unsigned> TimeoutSeconds;
     bool Quiet = false;                    // no progress line

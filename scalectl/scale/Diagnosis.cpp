@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "CsvDialect.h"
 #include "PortSettings.h"
+#include "Rfc2217LineErrors.h"
 #include "Texts.h"
 
 std::string StepName(uint8_t step) {
@@ -33,6 +34,44 @@ std::string LineErrorText(uint32_t errors) {
     return Say(TText::LineErrors, {list});
 }
 
+// The network line's own error numbers, in words; TText::SystemError for any other number.
+TText RfcErrorWords(DWORD error) {
+    switch (error) {
+    case rfcBadAddress: return TText::RfcBadAddress;
+    case rfcServerClosed: return TText::RfcServerClosed;
+    case rfcConnectTimeout: return TText::RfcConnectTimeout;
+    case rfcNegotiationRefused: return TText::RfcNegotiationRefused;
+    case rfcNegotiationTimeout: return TText::RfcNegotiationTimeout;
+    case rfcAckTimeout: return TText::RfcAckTimeout;
+    case rfcAckMismatch: return TText::RfcAckMismatch;
+    }
+    return TText::SystemError;
+}
+
+// Which of the three a failed open of a network port is. ser2net answers a connection to a port
+// that another client holds, or whose serial device does not open, by closing it at once (measured:
+// the open sees WSAECONNRESET); a server that takes the connection and then fails the negotiation
+// or a setting does not speak RFC 2217 on that port; anything else is no connection at all.
+TText NetworkOpenText(DWORD error) {
+    switch (error) {
+    case WSAECONNRESET:
+    case rfcServerClosed: return TText::OpenNetDropped;
+    case rfcNegotiationRefused:
+    case rfcNegotiationTimeout:
+    case rfcAckTimeout:
+    case rfcAckMismatch: return TText::OpenNetNoProtocol;
+    }
+    return TText::OpenNetNoConnection;
+}
+
+TDiagnosis DiagnoseNetworkOpen(DWORD error, const TPortName& port) {
+    TDiagnosis d;
+    d.Code = TExitCode::PortNotOpen;
+    const std::string why = error ? SystemText(error) : "?";
+    d.Message = Say(NetworkOpenText(error), {port.Shown(), why});
+    return d;
+}
+
 }  // namespace
 
 std::string SystemWords(DWORD error) {
@@ -51,6 +90,12 @@ std::string SystemWords(DWORD error) {
 }
 
 std::string SystemText(DWORD error) {
+    const TText rfc = RfcErrorWords(error);
+    if (rfc != TText::SystemError) {
+        char hex[16];
+        wsprintfA(hex, "0x%08lX", static_cast<unsigned long>(error));
+        return Say(TText::SystemErrorWithText, {hex, Say(rfc)});
+    }
     const std::string words = SystemWords(error);
     return words.empty() ? Say(TText::SystemError, {std::to_string(error)})
                          : Say(TText::SystemErrorWithText, {std::to_string(error), words});
@@ -98,9 +143,9 @@ std::string CauseText(const TBilancoExchangeEnd& end) {
     return Say(TText::CauseNone);
 }
 
-TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& where, int port) {
+TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& where, const TPortName& port) {
     const std::string silence = std::to_string(end.SilenceMs);
-    const std::string portText = std::to_string(port);
+    const std::string portText = port.Shown();
     TDiagnosis d;
     switch (end.Cause) {
     case bcSilence:
@@ -135,12 +180,13 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
         d.Message = Say(TText::NoByte, {where});
         break;
     case bcDeviceVanished:
-        d.Code = TExitCode::PortVanished;
-        d.Message = Say(TText::DeviceVanished, {where, portText, SystemText(end.SystemError)});
-        break;
     case bcWriteFailed:
+        // A lost connection is the network port's pulled adapter: the same exit code.
         d.Code = TExitCode::PortVanished;
-        d.Message = Say(TText::WriteFailed, {where, portText, SystemText(end.SystemError)});
+        d.Message = Say(port.Network()                  ? TText::NetworkLost
+                        : end.Cause == bcDeviceVanished ? TText::DeviceVanished
+                                                        : TText::WriteFailed,
+                        {where, portText, SystemText(end.SystemError)});
         break;
     case bcByteAfterEnd:
         d.Code = TExitCode::WrongBytes;
@@ -159,8 +205,8 @@ TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& w
     return d;
 }
 
-TDiagnosis DiagnoseOpen(DWORD systemError, int port, uint8_t refusedSetting) {
-    const std::string portText = std::to_string(port);
+TDiagnosis DiagnoseOpen(DWORD systemError, const TPortName& port, uint8_t refusedSetting) {
+    const std::string portText = port.Shown();
     TDiagnosis d;
     d.Code = TExitCode::PortNotOpen;
     if (refusedSetting != bpsNone) {
@@ -168,9 +214,11 @@ TDiagnosis DiagnoseOpen(DWORD systemError, int port, uint8_t refusedSetting) {
         // a technician compares the two. A number this build has no name for stays a number.
         const TPortSettingNames* names = FindPortSetting(TPortSetting(refusedSetting));
         const std::string setting = names ? Cp1251ToUtf8(names->Russian) : std::to_string(refusedSetting);
-        d.Message = Say(TText::OpenSettingRefused, {portText, setting, systemError ? SystemText(systemError) : "?"});
+        d.Message = Say(port.Network() ? TText::OpenNetSettingRefused : TText::OpenSettingRefused,
+                        {portText, setting, systemError ? SystemText(systemError) : "?"});
         return d;
     }
+    if (port.Network()) return DiagnoseNetworkOpen(systemError, port);
     switch (systemError) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:

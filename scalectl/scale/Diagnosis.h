@@ -7,21 +7,23 @@
 #include <string>
 #include "BilancoDiagnostics.h"
 #include "ExitCodes.h"
+#include "PortName.h"
 
 struct TDiagnosis {
     TExitCode Code = TExitCode::ScaleFailed;
     std::string Message;
 };
 
-// The end of a failed exchange. where: "scale 3 on COM2"; port: 2.
-TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& where, int port);
-// ОткрытьПорт failed with this system error (0: not known); refusedSetting is the line setting
-// the device refused (TBilancoPortSetting; bpsNone: the device did not open at all).
-TDiagnosis DiagnoseOpen(DWORD systemError, int port, uint8_t refusedSetting = bpsNone);
+// The end of a failed exchange. where: "scale 3 on COM2"; port: COM2.
+TDiagnosis DiagnoseExchange(const TBilancoExchangeEnd& end, const std::string& where, const TPortName& port);
+// ОткрытьПорт failed with this system error (0: not known; on a network port it may be one of
+// the line's own, Rfc2217LineErrors.h); refusedSetting is the line setting the device refused
+// (TBilancoPortSetting; bpsNone: the device did not open at all).
+TDiagnosis DiagnoseOpen(DWORD systemError, const TPortName& port, uint8_t refusedSetting = bpsNone);
 
 // The system's words for an error code or HRESULT ("" when it has none).
 std::string SystemWords(DWORD error);
-// "error 5: <the system's words>".
+// "error 5: <the system's words>"; the network line's own numbers as "error 0x22170002: <words>".
 std::string SystemText(DWORD error);
 // "0x55".
 std::string HexByte(uint8_t value);

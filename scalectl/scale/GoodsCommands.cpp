@@ -230,7 +230,7 @@ std::string FormatHolding(unsigned lines) {
         most = std::max(most, last);
         withLines += last > 0 ? 1 : 0;
     }
-    const std::vector<std::string> where = {"--port", std::to_string(command.Port), "--scale",
+    const std::vector<std::string> where = {"--port", command.Port.Argument(), "--scale",
                                             std::to_string(command.Scale)};
     std::vector<std::string> setFormat = where;
     setFormat.insert(setFormat.end(), {"label", "set", "format=" + FormatHolding(most)});
@@ -319,7 +319,7 @@ std::string KeepInterruptedReceive(const TCommand& command, const std::vector<TG
 }  // namespace
 
 std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool force) {
-    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    std::vector<std::string> args = {"--port", command.Port.Argument(), "--scale", std::to_string(command.Scale)};
     if (encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(encoding)});
     args.insert(args.end(), {"goods", "receive", std::to_string(command.First), std::to_string(command.Count)});
     if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});
@@ -332,7 +332,7 @@ std::string ReceiveCommand(const TCommand& command, TTextEncoding encoding, bool
 // Quoted for the user's shell; the options that decide what is sent and how the file is read go
 // with it.
 std::string ResumeSendCommand(const TCommand& command, unsigned from) {
-    std::vector<std::string> args = {"--port", std::to_string(command.Port), "--scale", std::to_string(command.Scale)};
+    std::vector<std::string> args = {"--port", command.Port.Argument(), "--scale", std::to_string(command.Scale)};
     if (command.Encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(command.Encoding)});
     args.insert(args.end(), {"goods", "send", command.File});
     if (command.Parts != 1) args.insert(args.end(), {"--parts", std::to_string(command.Parts)});

@@ -87,7 +87,7 @@ void TScaleSession::ThrowFailure(const std::wstring& method, const std::wstring&
 }
 
 std::string TScaleSession::Where() const {
-    return Say(TText::Where, {std::to_string(Options.Scale), std::to_string(Options.Port)});
+    return Say(TText::Where, {std::to_string(Options.Scale), Options.Port.Shown()});
 }
 
 std::string TScaleSession::TakeErrors() {
@@ -107,7 +107,10 @@ void TScaleSession::OpenPort() {
     if (!problem.empty())
         throw EScaleCtl(TExitCode::ScaleFailed,
                         Say(TText::ComponentRefusedScale, {std::to_string(Options.Scale), problem}));
-    if (Call(L"ОткрытьПорт", {VInt(Options.Port)}) != 1) {
+    // A COM port by its number, as always; a network port by its address, which only the text
+    // parameter carries.
+    const TVariant port = Options.Port.Network() ? VText(Wide(Options.Port.Address)) : VInt(Options.Port.Number);
+    if (Call(L"ОткрытьПорт", {port}) != 1) {
         // The component's report of a refused line setting is said by the diagnosis below.
         TakeErrors();
         TBilancoLine line{};

@@ -40,7 +40,7 @@ void RunScan(const TCommand& command) {
     };
     for (unsigned n = command.ScanFirst; n <= command.ScanLast; ++n) {
         if (showProgress) {
-            const std::string line = Say(TText::ScanProgress, {std::to_string(command.Port), std::to_string(n),
+            const std::string line = Say(TText::ScanProgress, {command.Port.Shown(), std::to_string(n),
                                                                std::to_string(n - command.ScanFirst + 1),
                                                                std::to_string(total), std::to_string(found)});
             wipe();
@@ -72,14 +72,14 @@ void RunScan(const TCommand& command) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string secondsText = DecimalText(seconds, 1);
     const std::string ninthBit = NinthBitPhrase(session.Diagnostics());
-    if (!ninthBit.empty()) WriteErr("scalectl: " + Say(TText::NinthBitSays, {std::to_string(command.Port), ninthBit}) + "\n");
+    if (!ninthBit.empty()) WriteErr("scalectl: " + Say(TText::NinthBitSays, {command.Port.Shown(), ninthBit}) + "\n");
     if (found == 0)
         throw EScaleCtl(TExitCode::ScaleFailed,
-                        Say(TText::ScanNone, {std::to_string(command.Port), std::to_string(command.ScanFirst),
+                        Say(TText::ScanNone, {command.Port.Shown(), std::to_string(command.ScanFirst),
                                               std::to_string(command.ScanLast)}));
     WriteErr(
         "scalectl: " +
-        Say(TText::ScanSummary, {std::to_string(found), std::to_string(total), std::to_string(command.Port),
+        Say(TText::ScanSummary, {std::to_string(found), std::to_string(total), command.Port.Shown(),
                                  std::to_string(command.ScanFirst), std::to_string(command.ScanLast), secondsText}) +
         "\n");
 }

@@ -75,7 +75,7 @@ std::vector<TShopScale> ScalesOf(const TCommand& command) {
 // The single-scale command that repeats a scale's work (a send that stopped resumes instead).
 std::string RepeatCommand(const TJob& job) {
     const TCommand& c = job.Command;
-    std::vector<std::string> args = {"--port", std::to_string(c.Port), "--scale", std::to_string(c.Scale)};
+    std::vector<std::string> args = {"--port", c.Port.Argument(), "--scale", std::to_string(c.Scale)};
     if (c.Encoding != TTextEncoding::Auto) args.insert(args.end(), {"--encoding", EncodingName(c.Encoding)});
     switch (c.Action) {
     case TAction::GoodsSend:
@@ -94,7 +94,9 @@ std::string RepeatCommand(const TJob& job) {
     return PastableCommand(args);
 }
 
-std::string ShortCause(TExitCode code) {
+std::string ShortCause(TExitCode code, const TPortName& port) {
+    if (port.Network() && code == TExitCode::PortNotOpen) return Say(TText::ShortCauseNetNotOpen);
+    if (port.Network() && code == TExitCode::PortVanished) return Say(TText::ShortCauseNetLost);
     switch (code) {
     case TExitCode::Ok: return std::string();
     case TExitCode::Unexpected: return Say(TText::ShortCauseUnexpected);
@@ -134,7 +136,8 @@ std::string JobLine(const TJob& job, unsigned tick, bool estimate) {
     }
     case TJobState::Done: return Say(TText::ShopDone, {job.Label, Duration(job.Ended - job.Began)});
     case TJobState::Failed:
-        return Say(TText::ShopFailed, {job.Label, Duration(job.Ended - job.Began), ShortCause(job.Code)});
+        return Say(TText::ShopFailed,
+                   {job.Label, Duration(job.Ended - job.Began), ShortCause(job.Code, job.Scale.Port)});
     case TJobState::Interrupted: return Say(TText::ShopInterruptedLine, {job.Label});
     }
     return job.Label;  // unreachable: every state returns above
@@ -233,8 +236,8 @@ TJobs JobsOf(const TCommand& command, const std::vector<TShopScale>& scales) {
         job->Command.Port = scale.Port;
         job->Command.Scale = scale.Scale;
         job->Label = scale.Name.empty()
-                         ? Say(TText::ShopScale, {std::to_string(scale.Port), std::to_string(scale.Scale)})
-                         : Say(TText::ShopScaleNamed, {std::to_string(scale.Port), std::to_string(scale.Scale), scale.Name});
+                         ? Say(TText::ShopScale, {scale.Port.Shown(), std::to_string(scale.Scale)})
+                         : Say(TText::ShopScaleNamed, {scale.Port.Shown(), std::to_string(scale.Scale), scale.Name});
         jobs.push_back(std::move(job));
     }
     return jobs;
@@ -252,10 +255,9 @@ void PlanSends(const TCommand& command, const TJobs& jobs, TShopPlan& plan) {
     for (const std::unique_ptr<TJob>& job : jobs) {
         if (command.File.empty()) {
             if (job->Scale.GoodsFile.empty())
-                throw EScaleCtl(TExitCode::Usage,
-                                Say(TText::ShopNoGoodsFile, {command.ShopFile, std::to_string(job->Scale.Line),
-                                                             std::to_string(job->Scale.Port),
-                                                             std::to_string(job->Scale.Scale)}));
+                throw EScaleCtl(TExitCode::Usage, Say(TText::ShopNoGoodsFile,
+                                                      {command.ShopFile, std::to_string(job->Scale.Line),
+                                                       job->Scale.Port.Shown(), std::to_string(job->Scale.Scale)}));
             job->Command.File = job->Scale.GoodsFile;
         }
         if (!plan.Sources.count(job->Command.File)) {
@@ -265,9 +267,8 @@ void PlanSends(const TCommand& command, const TJobs& jobs, TShopPlan& plan) {
                 if (!command.File.empty()) throw;
                 // A goods file the shop file names: which row named it, for which scale.
                 throw EScaleCtl(e.Code, Say(TText::ShopGoodsFileOf,
-                                            {command.ShopFile, std::to_string(job->Scale.Line),
-                                             std::to_string(job->Scale.Port), std::to_string(job->Scale.Scale),
-                                             e.what()}));
+                                            {command.ShopFile, std::to_string(job->Scale.Line), job->Scale.Port.Shown(),
+                                             std::to_string(job->Scale.Scale), e.what()}));
             }
         }
         job->Planned = static_cast<unsigned>(plan.Sources.at(job->Command.File).Rows.size());
@@ -381,7 +382,7 @@ std::vector<std::string> SummaryRow(const TJob& job, TAction action, bool named)
     const bool done = job.State == TJobState::Done;
     const bool stopped = job.State == TJobState::Interrupted;
     const TScaleWatch& watch = job.Watch;
-    std::vector<std::string> row = {"COM" + std::to_string(job.Scale.Port), std::to_string(job.Scale.Scale)};
+    std::vector<std::string> row = {job.Scale.Port.Shown(), std::to_string(job.Scale.Scale)};
     if (named) row.push_back(job.Scale.Name);
     row.push_back(Say(done ? TText::ShopResultDone : stopped ? TText::ShopResultInterrupted : TText::ShopResultFailed));
     if (action == TAction::GoodsSend) {
@@ -395,7 +396,8 @@ std::vector<std::string> SummaryRow(const TJob& job, TAction action, bool named)
     }
     row.push_back(Duration(job.Ended - job.Began));
     if (action == TAction::GoodsReceive) row.push_back(done ? job.Command.File : stopped ? watch.PartialFile : "");
-    row.push_back(done ? std::string() : ShortCause(job.Code) + " [" + std::to_string(ExitValue(job.Code)) + "]");
+    row.push_back(done ? std::string()
+                       : ShortCause(job.Code, job.Scale.Port) + " [" + std::to_string(ExitValue(job.Code)) + "]");
     return row;
 }
 

@@ -38,14 +38,8 @@ bool Whole(const std::string& text, unsigned long min, unsigned long max, int& v
     return true;
 }
 
-// "3" or "COM3" (any case).
-bool PortNumber(const std::string& raw, int& port) {
-    std::string text = Trimmed(raw);
-    if (text.size() > 3 && (text[0] == 'C' || text[0] == 'c') && (text[1] == 'O' || text[1] == 'o') &&
-        (text[2] == 'M' || text[2] == 'm'))
-        text = text.substr(3);
-    return Whole(text, 1, 255, port);
-}
+// "3", "COM3" (any case) or "rfc2217://HOST:PORT".
+bool PortNamed(const std::string& raw, TPortName& port) { return ParsePortName(raw, port) == TPortNameError::None; }
 
 bool ScaleNumber(const std::string& raw, int& scale) { return Whole(Trimmed(raw), 0, 99, scale); }
 
@@ -94,7 +88,7 @@ bool ReadShopRow(const TCsvRecord& header, const std::vector<int>& columnOf, con
         const std::string value = Trimmed(field.Text);
         switch (ShopColumns[columnOf[f]].Kind) {
         case TShopColumn::Port:
-            if (!PortNumber(value, scale.Port)) {
+            if (!PortNamed(value, scale.Port)) {
                 problems.push_back({field.Line, headerName, Say(TText::ShopBadPort, {value})});
                 good = false;
             }
@@ -118,25 +112,26 @@ bool ReadShopRow(const TCsvRecord& header, const std::vector<int>& columnOf, con
 
 bool ParseScaleList(const std::string& text, std::vector<TShopScale>& scales, std::string& why) {
     scales.clear();
-    std::map<std::pair<int, int>, bool> seen;
+    std::map<std::pair<std::string, int>, bool> seen;
     for (size_t from = 0; from <= text.size();) {
         const size_t comma = std::min(text.find(',', from), text.size());
         const std::string item = Trimmed(text.substr(from, comma - from));
         from = comma + 1;
-        const size_t colon = item.find(':');
+        // A network port's address has colons of its own: the scale's number is after the last.
+        const size_t colon = item.rfind(':');
         TShopScale scale;
-        if (colon == std::string::npos || !PortNumber(item.substr(0, colon), scale.Port) ||
+        if (colon == std::string::npos || !PortNamed(item.substr(0, colon), scale.Port) ||
             !ScaleNumber(item.substr(colon + 1), scale.Scale)) {
             why = Say(TText::ShopBadItem, {item});
             scales.clear();
             return false;
         }
-        if (seen[{scale.Port, scale.Scale}]) {
-            why = Say(TText::ShopItemTwice, {std::to_string(scale.Port), std::to_string(scale.Scale)});
+        if (seen[{scale.Port.Key(), scale.Scale}]) {
+            why = Say(TText::ShopItemTwice, {scale.Port.Shown(), std::to_string(scale.Scale)});
             scales.clear();
             return false;
         }
-        seen[{scale.Port, scale.Scale}] = true;
+        seen[{scale.Port.Key(), scale.Scale}] = true;
         scales.push_back(scale);
     }
     return true;
@@ -161,15 +156,15 @@ bool ParseShopFile(const std::string& text, const std::string& folder, std::vect
     const std::vector<int> columnOf = ReadShopHeader(header, problems);
     if (!problems.empty()) return false;
 
-    std::map<std::pair<int, int>, int> lineOf;
+    std::map<std::pair<std::string, int>, int> lineOf;
     for (size_t r = 1; r < records.size(); ++r) {
         TShopScale scale;
         if (!ReadShopRow(header, columnOf, records[r], folder, scale, problems)) continue;
-        const auto key = std::make_pair(scale.Port, scale.Scale);
+        const auto key = std::make_pair(scale.Port.Key(), scale.Scale);
         if (lineOf.count(key)) {
             problems.push_back({records[r].Line, "",
-                                Say(TText::ShopRowTwice, {std::to_string(scale.Port), std::to_string(scale.Scale),
-                                                          std::to_string(lineOf[key])})});
+                                Say(TText::ShopRowTwice,
+                                    {scale.Port.Shown(), std::to_string(scale.Scale), std::to_string(lineOf[key])})});
             continue;
         }
         lineOf[key] = records[r].Line;
@@ -190,7 +185,7 @@ std::vector<TShopPort> PortsOf(const std::vector<TShopScale>& scales) {
     for (size_t i = 0; i < scales.size(); ++i) {
         TShopPort* port = nullptr;
         for (TShopPort& known : ports)
-            if (known.Port == scales[i].Port) port = &known;
+            if (known.Port.Key() == scales[i].Port.Key()) port = &known;
         if (!port) {
             ports.push_back({scales[i].Port, {}});
             port = &ports.back();
@@ -200,7 +195,7 @@ std::vector<TShopPort> PortsOf(const std::vector<TShopScale>& scales) {
     return ports;
 }
 
-std::string ReceiveFileFor(const std::string& base, int port, int scale) {
+std::string ReceiveFileFor(const std::string& base, const TPortName& port, int scale) {
     std::string stem = base.empty() ? "goods" : base, extension = ".csv";
     const size_t dot = stem.find_last_of('.');
     const size_t slash = stem.find_last_of("\\/");
@@ -208,5 +203,5 @@ std::string ReceiveFileFor(const std::string& base, int port, int scale) {
         extension = stem.substr(dot);
         stem = stem.substr(0, dot);
     }
-    return stem + "-COM" + std::to_string(port) + "-" + std::to_string(scale) + extension;
+    return stem + "-" + port.FilePart() + "-" + std::to_string(scale) + extension;
 }

@@ -58,15 +58,20 @@ const TTextRow TextTable[] = {
      "%1: порт сообщил о байте, но не отдал его: неисправен адаптер или его драйвер; попробуйте другой "
      "порт или адаптер"},
     {TText::DeviceVanished,
-     "%1: COM%2 vanished during the exchange (%3): the USB-serial adapter was pulled or its "
+     "%1: %2 vanished during the exchange (%3): the USB-serial adapter was pulled or its "
      "driver failed; plug it in again and check with scalectl ports",
-     "%1: COM%2 пропал во время обмена (%3): USB-адаптер COM-порта вынули или отказал его драйвер; "
+     "%1: %2 пропал во время обмена (%3): USB-адаптер COM-порта вынули или отказал его драйвер; "
      "подключите адаптер снова и проверьте командой scalectl ports"},
     {TText::WriteFailed,
-     "%1: writing to COM%2 failed (%3): the adapter or its driver fails; plug it in again and "
+     "%1: writing to %2 failed (%3): the adapter or its driver fails; plug it in again and "
      "check with scalectl ports",
-     "%1: запись в COM%2 не удалась (%3): отказывает адаптер или его драйвер; подключите адаптер снова "
+     "%1: запись в %2 не удалась (%3): отказывает адаптер или его драйвер; подключите адаптер снова "
      "и проверьте командой scalectl ports"},
+    {TText::NetworkLost,
+     "%1: the connection to the server was lost during the exchange (%3): the network serial server stopped or "
+     "restarted, or the network failed; check that the server is on and reachable, and run the command again",
+     "%1: соединение с сервером потеряно во время обмена (%3): сетевой сервер COM-портов остановился или "
+     "перезапустился, или отказала сеть; проверьте, что сервер включён и доступен, и повторите команду"},
     {TText::NoRecord, "%1: the component had no record to send (a fault of the component, not of the line)",
      "%1: у компоненты не было записи для отправки (ошибка компоненты, а не линии)"},
     {TText::PortClosedMeanwhile, "%1: the port was closed while the operation ran",
@@ -102,20 +107,65 @@ const TTextRow TextTable[] = {
     {TText::StepNameEnd, "end", "конец"},
 
     {TText::OpenMissing,
-     "COM%1 could not be opened: the system has no such port; scalectl ports lists the ports "
+     "%1 could not be opened: the system has no such port; scalectl ports lists the ports "
      "this machine has",
-     "не удалось открыть COM%1: в системе нет такого порта; scalectl ports покажет порты этого компьютера"},
+     "не удалось открыть %1: в системе нет такого порта; scalectl ports покажет порты этого компьютера"},
     {TText::OpenBusy,
-     "COM%1 could not be opened: another program holds it (a terminal, another scale program, "
+     "%1 could not be opened: another program holds it (a terminal, another scale program, "
      "1C:Enterprise itself); close it and try again",
-     "не удалось открыть COM%1: его занимает другая программа (терминал, другая программа для весов, "
+     "не удалось открыть %1: его занимает другая программа (терминал, другая программа для весов, "
      "сама 1С:Предприятие); закройте её и повторите"},
-    {TText::OpenOther, "COM%1 could not be opened (%2)", "не удалось открыть COM%1 (%2)"},
+    {TText::OpenOther, "%1 could not be opened (%2)", "не удалось открыть %1 (%2)"},
     {TText::OpenSettingRefused,
-     "COM%1 opened but did not take a line setting: %2 (%3); the adapter or its driver does not support it: "
-     "check that COM%1 is the scale's serial port, or try another adapter or driver",
-     "COM%1 открылся, но не принял настройку линии: %2 (%3); адаптер или его драйвер её не поддерживает: "
-     "проверьте, что COM%1 — последовательный порт весов, или попробуйте другой адаптер или драйвер"},
+     "%1 opened but did not take a line setting: %2 (%3); the adapter or its driver does not support it: "
+     "check that %1 is the scale's serial port, or try another adapter or driver",
+     "%1 открылся, но не принял настройку линии: %2 (%3); адаптер или его драйвер её не поддерживает: "
+     "проверьте, что %1 — последовательный порт весов, или попробуйте другой адаптер или драйвер"},
+
+    {TText::OpenNetNoConnection,
+     "%1 could not be opened: no connection to the server (%2); check the server's address and port, that the "
+     "server is on and reachable from this computer, and that this port of it is a telnet(rfc2217) accepter "
+     "(ser2net: accepter: telnet(rfc2217),tcp,PORT)",
+     "не удалось открыть %1: нет соединения с сервером (%2); проверьте адрес и порт сервера, что сервер включён "
+     "и доступен с этого компьютера и что этот его порт — accepter telnet(rfc2217) "
+     "(ser2net: accepter: telnet(rfc2217),tcp,PORT)"},
+    {TText::OpenNetDropped,
+     "%1 could not be opened: the server took the connection and dropped it (%2); a port of it takes one program "
+     "at a time: check that no other program (1C, another scalectl) is connected to it, and that the server's "
+     "serial device is there and opens (ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local)",
+     "не удалось открыть %1: сервер принял соединение и разорвал его (%2); порт сервера работает с одной "
+     "программой за раз: проверьте, что к нему не подключена другая программа (1С, другой scalectl), и что "
+     "последовательное устройство сервера на месте и открывается (ser2net: connector: "
+     "serialdev,/dev/ttyUSB0,9600n81,local)"},
+    {TText::OpenNetNoProtocol,
+     "%1 could not be opened: the server took the connection but does not speak RFC 2217 (%2); this port of "
+     "it must be a telnet(rfc2217) accepter, not a plain tcp or telnet one (ser2net: accepter: "
+     "telnet(rfc2217),tcp,PORT; a Moxa-type server: the port in RFC 2217 mode), and its serial device must "
+     "open (ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false in the connection "
+     "keeps transfers at full speed",
+     "не удалось открыть %1: сервер принял соединение, но не говорит по RFC 2217 (%2); этот его порт должен "
+     "быть accepter telnet(rfc2217), а не простым tcp или telnet (ser2net: accepter: telnet(rfc2217),tcp,PORT; "
+     "сервер типа Moxa: порт в режиме RFC 2217), и его последовательное устройство должно открываться "
+     "(ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false в соединении сохраняет "
+     "полную скорость передачи"},
+    {TText::OpenNetSettingRefused,
+     "%1 could not be opened: the server did not take a line setting: %2 (%3); check that this port of it is a "
+     "telnet(rfc2217) accepter and that its serial device opens and takes 9600 baud with mark and space or even "
+     "and odd parity (ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local)",
+     "не удалось открыть %1: сервер не принял настройку линии: %2 (%3); проверьте, что этот его порт — accepter "
+     "telnet(rfc2217) и что его последовательное устройство открывается и принимает 9600 бод с чётностью "
+     "mark и space или even и odd (ser2net: connector: serialdev,/dev/ttyUSB0,9600n81,local)"},
+    {TText::RfcBadAddress, "not an rfc2217://HOST:PORT address", "не адрес rfc2217://ХОСТ:ПОРТ"},
+    {TText::RfcServerClosed, "the server closed the connection", "сервер закрыл соединение"},
+    {TText::RfcConnectTimeout, "no connection within the time limit", "соединение не установилось за отведённое время"},
+    {TText::RfcNegotiationRefused, "the server refused COM-port control or binary mode",
+     "сервер отказал в управлении COM-портом или в двоичном режиме"},
+    {TText::RfcNegotiationTimeout, "the server did not finish the Telnet negotiation",
+     "сервер не завершил согласование Telnet"},
+    {TText::RfcAckTimeout, "the server did not confirm a line setting in time",
+     "сервер не подтвердил настройку линии вовремя"},
+    {TText::RfcAckMismatch, "the server confirmed another line setting than asked",
+     "сервер подтвердил не ту настройку линии, что была задана"},
 
     {TText::LoadNotFound,
      "Bilanco.dll not found beside scalectl.exe or in a folder above it (or set BILANCO_DLL to "
@@ -181,20 +231,20 @@ const TTextRow TextTable[] = {
      "не удаётся создать %1 (%2); ничего не принято"},
     {TText::AndMore, "%1 and %2 more", "%1 и ещё %2"},
 
-    {TText::ScanProgress, "scanning COM%1: scale %2 (%3 of %4), %5 found",
-     "поиск на COM%1: весы %2 (%3 из %4), найдено: %5"},
+    {TText::ScanProgress, "scanning %1: scale %2 (%3 of %4), %5 found",
+     "поиск на %1: весы %2 (%3 из %4), найдено: %5"},
     {TText::ScanFound, "scale %1: weight %2", "весы %1: вес %2"},
     {TText::ScanOther, "scale %1: does not work: %2", "весы %1: не работают: %2"},
-    {TText::ScanSummary, "%1 of %2 scale numbers answered on COM%3 (%4..%5, %6 s)",
-     "на COM%3 ответили номера весов: %1 из %2 (%4..%5, %6 с)"},
+    {TText::ScanSummary, "%1 of %2 scale numbers answered on %3 (%4..%5, %6 s)",
+     "на %3 ответили номера весов: %1 из %2 (%4..%5, %6 с)"},
     {TText::ScanNone,
-     "no scale answered on COM%1 for the numbers %2..%3: check the cable, that the scale is on and "
+     "no scale answered on %1 for the numbers %2..%3: check the cable, that the scale is on and "
      "set to 9600 baud, and the COM number (scalectl ports)",
-     "на COM%1 не ответили весы ни с одним из номеров %2..%3: проверьте кабель, что весы включены и "
+     "на %1 не ответили весы ни с одним из номеров %2..%3: проверьте кабель, что весы включены и "
      "настроены на 9600 бод, и номер COM-порта (scalectl ports)"},
     {TText::ScanBadRange, "--scales must be A-B with 0 <= A <= B <= 99, not '%1'",
      "--scales должно быть A-B, где 0 <= A <= B <= 99, а не '%1'"},
-    {TText::NinthBitSays, "ninth bit on COM%1: %2", "девятый бит на COM%1: %2"},
+    {TText::NinthBitSays, "ninth bit on %1: %2", "девятый бит на %1: %2"},
     {TText::NinthBitMarkSpace, "mark/space parity (the driver takes it)", "чётность mark/space (драйвер её принимает)"},
     {TText::NinthBitDriverRefused, "even/odd parity per byte (the driver refused mark/space)",
      "чётность even/odd по байтам (драйвер не принял mark/space)"},
@@ -266,7 +316,13 @@ const TTextRow TextTable[] = {
     {TText::UsageUnknownOption, "unknown option '%1' (see scalectl --help)",
      "неизвестный параметр '%1' (см. scalectl --help)"},
     {TText::UsageNeedsValue, "option %1 needs a value", "параметру %1 нужно значение"},
-    {TText::UsagePortRange, "--port must be 1..255, not '%1'", "--port должно быть 1..255, а не '%1'"},
+    {TText::UsagePortRange, "--port must be 1..255, COMn or rfc2217://HOST:PORT, not '%1'",
+     "--port должно быть 1..255, COMn или rfc2217://ХОСТ:ПОРТ, а не '%1'"},
+    {TText::UsagePortBadAddress,
+     "--port: '%1' is not a network port's address: rfc2217://HOST:PORT is needed (HOST a name or an IPv4 "
+     "address, or an IPv6 one in brackets; PORT 1..65535; nothing after it)",
+     "--port: '%1' — не адрес сетевого порта: нужно rfc2217://ХОСТ:ПОРТ (ХОСТ — имя или адрес IPv4, или IPv6 "
+     "в квадратных скобках; ПОРТ 1..65535; после него ничего)"},
     {TText::UsageScaleRange, "--scale must be 0..99, not '%1'", "--scale должно быть 0..99, а не '%1'"},
     {TText::UsageTimeoutRange, "--timeout must be 1..86400 seconds, not '%1'",
      "--timeout должно быть 1..86400 секунд, а не '%1'"},
@@ -444,7 +500,7 @@ const TTextRow TextTable[] = {
     {TText::SettingTextProblem, "%1: %2 %3", "%1: %2: %3"},
     {TText::NothingSent, "%1; nothing was sent", "%1; ничего не отправлено"},
 
-    {TText::Where, "scale %1 on COM%2", "весы %1 на COM%2"},
+    {TText::Where, "scale %1 on %2", "весы %1 на %2"},
     {TText::ComponentRefusedScale, "the component refused scale number %1: %2",
      "компонента не приняла номер весов %1: %2"},
     {TText::ComponentRefused, "the component refused %1%2", "компонента не выполнила %1%2"},
@@ -537,27 +593,27 @@ const TTextRow TextTable[] = {
     {TText::InfoLinesOrWithout, "or send the goods without their lines: %1",
      "или отправьте товары без информационных строк: %1"},
 
-    {TText::ShopBadItem, "--to: '%1' is not PORT:SCALE (a port 1..255 and a scale number 0..99, as 3:1)",
-     "--to: '%1' — не ПОРТ:ВЕСЫ (порт 1..255 и номер весов 0..99, например 3:1)"},
-    {TText::ShopItemTwice, "--to names scale %2 on COM%1 twice", "--to называет весы %2 на COM%1 дважды"},
+    {TText::ShopBadItem, "--to: '%1' is not PORT:SCALE (a port 1..255 or rfc2217://HOST:PORT and a scale number 0..99, as 3:1)",
+     "--to: '%1' — не ПОРТ:ВЕСЫ (порт 1..255 или rfc2217://ХОСТ:ПОРТ и номер весов 0..99, например 3:1)"},
+    {TText::ShopItemTwice, "--to names scale %2 on %1 twice", "--to называет весы %2 на %1 дважды"},
     {TText::ShopUnknownColumn,
      "unknown column; the columns are port, scale, name, goods (or Порт, НомерВесов, Название, ФайлТоваров)",
      "неизвестный столбец; столбцы: port, scale, name, goods (или Порт, НомерВесов, Название, ФайлТоваров)"},
-    {TText::ShopBadPort, "'%1' is not a port: a number 1..255 or COM1..COM255 is needed",
-     "'%1' — не порт: нужно число 1..255 или COM1..COM255"},
-    {TText::ShopRowTwice, "scale %2 on COM%1 is already on line %3", "весы %2 на COM%1 уже есть в строке %3"},
+    {TText::ShopBadPort, "'%1' is not a port: a number 1..255, COM1..COM255 or rfc2217://HOST:PORT is needed",
+     "'%1' — не порт: нужно число 1..255, COM1..COM255 или rfc2217://ХОСТ:ПОРТ"},
+    {TText::ShopRowTwice, "scale %2 on %1 is already on line %3", "весы %2 на %1 уже есть в строке %3"},
     {TText::ShopNoRows, "the shop file has a header but no scales", "в файле магазина есть заголовок, но нет весов"},
     {TText::ShopBadFile, "the shop file has bad rows; nothing was sent",
      "в файле магазина неверные строки; ничего не отправлено"},
     {TText::ShopNoGoodsFile,
-     "%1: line %2 names no goods file for scale %4 on COM%3; fill its goods column, or give one FILE.csv for "
+     "%1: line %2 names no goods file for scale %4 on %3; fill its goods column, or give one FILE.csv for "
      "every scale",
-     "%1: в строке %2 не указан файл товаров для весов %4 на COM%3; заполните столбец goods или укажите один "
+     "%1: в строке %2 не указан файл товаров для весов %4 на %3; заполните столбец goods или укажите один "
      "ФАЙЛ.csv для всех весов"},
     {TText::ShopFileIsEmpty, "%1 is empty: it names no scales; nothing was sent",
      "%1 пуст: в нём нет ни одних весов; ничего не отправлено"},
-    {TText::ShopGoodsFileOf, "%1: line %2, the goods file of scale %4 on COM%3: %5",
-     "%1: строка %2, файл товаров весов %4 на COM%3: %5"},
+    {TText::ShopGoodsFileOf, "%1: line %2, the goods file of scale %4 on %3: %5",
+     "%1: строка %2, файл товаров весов %4 на %3: %5"},
     {TText::ShopOutputExists,
      "%1 already exists; nothing was received. Move it away or choose another -o; --force replaces each file once "
      "its scale's receive succeeds",
@@ -573,8 +629,8 @@ const TTextRow TextTable[] = {
      "--from resumes one scale: give it with --port and --scale (the summary prints the whole command)",
      "--from продолжает отправку на одни весы: укажите его с --port и --scale (итог печатает всю команду)"},
     {TText::UsageToNotWithTrace, "--trace is for one scale", "--trace — только для одних весов"},
-    {TText::ShopScale, "COM%1 scale %2", "COM%1 весы %2"},
-    {TText::ShopScaleNamed, "COM%1 scale %2 (%3)", "COM%1 весы %2 (%3)"},
+    {TText::ShopScale, "%1 scale %2", "%1 весы %2"},
+    {TText::ShopScaleNamed, "%1 scale %2 (%3)", "%1 весы %2 (%3)"},
     {TText::ShopWaiting, "%1: waiting for the port", "%1: ждёт порт"},
     {TText::ShopWorking, "%1: %2", "%1: %2"},
     {TText::ShopDone, "%1: done in %2", "%1: готово за %2"},
@@ -609,6 +665,8 @@ const TTextRow TextTable[] = {
     {TText::ShortCauseWrongBytes, "wrong byte", "неверный байт"},
     {TText::ShortCauseRecordCut, "record cut", "запись оборвалась"},
     {TText::ShortCausePortVanished, "port vanished", "порт пропал"},
+    {TText::ShortCauseNetNotOpen, "network port did not open", "сетевой порт не открылся"},
+    {TText::ShortCauseNetLost, "connection to the server lost", "соединение с сервером потеряно"},
     {TText::InterruptedNotice,
      "interrupted (Ctrl-C): stopping once the operation under way has ended (a goods transfer after "
      "the entry it is sending); press Ctrl-C again to stop at once",
@@ -658,7 +716,8 @@ const TTextRow TextTable[] = {
     {TText::HelpShop,
      "\n"
      "Several scales at once (goods send, goods receive, keys set, label set):\n"
-     "  --to PORT:SCALE,...   the scales, as --to 3:1,3:2,4:1 (COM3:1 is taken too)\n"
+     "  --to PORT:SCALE,...   the scales, as --to 3:1,3:2,4:1 (COM3:1 is taken too; a network\n"
+     "                        port: rfc2217://10.0.0.5:4001:1, the scale after the last colon)\n"
      "  --shop FILE.csv       the scales from a shop file: columns port, scale, name, goods\n"
      "                        (or Порт, НомерВесов, Название, ФайлТоваров), ',' or ';', UTF-8 or\n"
      "                        code page 1251, as Excel saves it; goods: the file goods send sends to\n"
@@ -673,7 +732,8 @@ const TTextRow TextTable[] = {
      "  13 when Ctrl-C stopped them (each after its entry under way; marked interrupted).\n",
      "\n"
      "Несколько весов сразу (goods send, goods receive, keys set, label set):\n"
-     "  --to ПОРТ:ВЕСЫ,...    весы, например --to 3:1,3:2,4:1 (можно и COM3:1)\n"
+     "  --to ПОРТ:ВЕСЫ,...    весы, например --to 3:1,3:2,4:1 (можно и COM3:1; сетевой порт:\n"
+     "                        rfc2217://10.0.0.5:4001:1, номер весов после последнего двоеточия)\n"
      "  --shop ФАЙЛ.csv       весы из файла магазина: столбцы port, scale, name, goods (или Порт,\n"
      "                        НомерВесов, Название, ФайлТоваров), ',' или ';', UTF-8 или 1251, как\n"
      "                        сохраняет Excel; goods — файл, который goods send отправит на эти\n"
@@ -715,7 +775,8 @@ const TTextRow TextTable[] = {
      "  help [COMMAND]                           this text, or the text of one command\n"
      "\n"
      "Options:\n"
-     "  --port N       serial port COMn, 1..255 (default 1)\n"
+     "  --port N       serial port COMn, 1..255 (default 1), or a port of a network serial\n"
+     "                 server: rfc2217://HOST:PORT (ser2net, a Moxa-type server)\n"
      "  --scale N      the scale's number on the line, 0..99 (default 1)\n"
      "  --timeout SEC  longest wait for the end of one operation, and in a goods transfer for\n"
      "                 the end of each of its exchanges (default: 10 s)\n"
@@ -737,7 +798,7 @@ const TTextRow TextTable[] = {
      "  1  an unexpected failure of the tool itself\n"
      "  2  bad command line, or bad keys or label settings (nothing was sent)\n"
      "  3  the component could not be loaded, registered or created\n"
-     "  4  the serial port could not be opened\n"
+     "  4  the serial port (or the network port) could not be opened\n"
      "  5  no answer from the scale, or the operation failed\n"
      "  6  the goods file has bad rows (nothing was sent)\n"
      "  7  a file could not be read or written\n"
@@ -760,7 +821,8 @@ const TTextRow TextTable[] = {
      "  help [КОМАНДА]                           этот текст или справка по одной команде\n"
      "\n"
      "Параметры:\n"
-     "  --port N       COM-порт COMn, 1..255 (по умолчанию 1)\n"
+     "  --port N       COM-порт COMn, 1..255 (по умолчанию 1), или порт сетевого сервера\n"
+     "                 COM-портов: rfc2217://ХОСТ:ПОРТ (ser2net, сервер типа Moxa)\n"
      "  --scale N      номер весов на линии, 0..99 (по умолчанию 1)\n"
      "  --timeout СЕК  сколько самое большее ждать конца одной операции, а при обмене товарами —\n"
      "                 конца каждого его обмена с весами (по умолчанию 10 с)\n"
@@ -781,7 +843,7 @@ const TTextRow TextTable[] = {
      "  1  непредвиденный сбой самой программы\n"
      "  2  неверная командная строка или неверные клавиши или настройки этикетки (ничего не отправлено)\n"
      "  3  компоненту не удалось загрузить, зарегистрировать или создать\n"
-     "  4  не удалось открыть COM-порт\n"
+     "  4  не удалось открыть COM-порт (или сетевой порт)\n"
      "  5  весы не отвечают или операция не удалась\n"
      "  6  в файле товаров неверные строки (ничего не отправлено)\n"
      "  7  не удалось прочитать или записать файл\n"
@@ -1068,6 +1130,16 @@ const TTextRow TextTable[] = {
      "      the COM number (scalectl ports lists the ports there are)\n"
      "  COMn could not be opened: another program holds it [8]\n"
      "      close the other program (a terminal, another scale program, 1C:Enterprise)\n"
+     "  rfc2217://HOST:PORT could not be opened: no connection to the server [4]\n"
+     "      the server's address and port, that it is on and reachable, its accepter\n"
+     "      (ser2net: accepter: telnet(rfc2217),tcp,PORT)\n"
+     "  ...: the server took the connection and dropped it [4]\n"
+     "      another program connected to that port of it (one at a time); its serial device\n"
+     "  ...: the server took the connection but does not speak RFC 2217 [4]\n"
+     "      the accepter is telnet(rfc2217), not tcp or telnet; its serial device opens\n"
+     "      (connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false for full speed\n"
+     "  the connection to the server was lost during the exchange [11]\n"
+     "      the server stopped or restarted, or the network failed; run the command again\n"
      "  ...; the port also reported framing errors, parity errors or overruns\n"
      "      the speed on both sides, the cable, interference\n"
      "\n"
@@ -1097,6 +1169,16 @@ const TTextRow TextTable[] = {
      "      номер COM-порта (scalectl ports покажет, какие порты есть)\n"
      "  не удалось открыть COMn: его занимает другая программа [8]\n"
      "      закройте другую программу (терминал, другую программу для весов, 1С:Предприятие)\n"
+     "  не удалось открыть rfc2217://ХОСТ:ПОРТ: нет соединения с сервером [4]\n"
+     "      адрес и порт сервера, что он включён и доступен, его accepter\n"
+     "      (ser2net: accepter: telnet(rfc2217),tcp,PORT)\n"
+     "  ...: сервер принял соединение и разорвал его [4]\n"
+     "      к этому порту сервера подключена другая программа (одна за раз); его устройство\n"
+     "  ...: сервер принял соединение, но не говорит по RFC 2217 [4]\n"
+     "      accepter — telnet(rfc2217), а не tcp или telnet; его устройство открывается\n"
+     "      (connector: serialdev,/dev/ttyUSB0,9600n81,local); chardelay: false — полная скорость\n"
+     "  соединение с сервером потеряно во время обмена [11]\n"
+     "      сервер остановился или перезапустился, или отказала сеть; повторите команду\n"
      "  ...; порт также сообщил: ошибки кадра, ошибки чётности или переполнения\n"
      "      скорость с обеих сторон, кабель, помехи\n"
      "\n"

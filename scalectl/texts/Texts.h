@@ -11,7 +11,7 @@
 #include "Language.h"
 
 enum class TText {
-    // Why an exchange ended. %1 is "scale N on COMp".
+    // Why an exchange ended. %1 is "scale N on COMp" (or on rfc2217://HOST:PORT).
     SilenceAddress,
     SilenceCommand,
     SilenceHeader,
@@ -25,6 +25,7 @@ enum class TText {
     NoByte,
     DeviceVanished,
     WriteFailed,
+    NetworkLost,  // a network port's connection failed during the exchange
     NoRecord,
     PortClosedMeanwhile,
     FailedWithoutCause,
@@ -60,6 +61,20 @@ enum class TText {
     OpenBusy,
     OpenOther,
     OpenSettingRefused,
+    // A network port that did not open: no connection, a server that dropped it, or one that does
+    // not speak RFC 2217.
+    OpenNetNoConnection,
+    OpenNetDropped,
+    OpenNetNoProtocol,
+    OpenNetSettingRefused,
+    // The network line's own error numbers (Rfc2217LineErrors.h) in words.
+    RfcBadAddress,
+    RfcServerClosed,
+    RfcConnectTimeout,
+    RfcNegotiationRefused,
+    RfcNegotiationTimeout,
+    RfcAckTimeout,
+    RfcAckMismatch,
     // Loading the component.
     LoadNotFound,
     LoadEnvMissing,
@@ -157,6 +172,7 @@ enum class TText {
     UsageUnknownOption,
     UsageNeedsValue,
     UsagePortRange,
+    UsagePortBadAddress,
     UsageScaleRange,
     UsageTimeoutRange,
     UsagePartsRange,
@@ -358,6 +374,8 @@ enum class TText {
     ShortCauseWrongBytes,
     ShortCauseRecordCut,
     ShortCausePortVanished,
+    ShortCauseNetNotOpen,   // the same two on a network port
+    ShortCauseNetLost,
     HelpShop,
     OutputExists,
     UsageForceForOutput,

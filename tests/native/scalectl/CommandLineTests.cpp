@@ -28,12 +28,14 @@ TEST(CommandLine, FormsGiveTheirCommands) {
         {"goods receive 65535 1", TAction::GoodsReceive, 1, 1, 1, 65535, 1, "", 0},
         {"--parts 3 goods send in.csv", TAction::GoodsSend, 1, 1, 3, 0, 0, "in.csv", 0},
         {"goods send -- -odd.csv", TAction::GoodsSend, 1, 1, 1, 0, 0, "-odd.csv", 0},
+        {"--port COM7 weight", TAction::Weight, 7, 1, 1, 0, 0, "", 0},
+        {"--port rfc2217://10.0.0.5:4001 weight", TAction::Weight, 0, 1, 1, 0, 0, "", 0},
     };
     for (const TCase& c : cases) {
         const TParsedCommandLine p = ParseCommandLine(Words(c.Line));
         ASSERT_TRUE(p.Ok) << c.Line << ": " << p.Error;
         EXPECT_EQ(p.Command.Action, c.Action) << c.Line;
-        EXPECT_EQ(p.Command.Port, c.Port) << c.Line;
+        EXPECT_EQ(p.Command.Port.Number, c.Port) << c.Line;
         EXPECT_EQ(p.Command.Scale, c.Scale) << c.Line;
         EXPECT_EQ(p.Command.Parts, c.Parts) << c.Line;
         EXPECT_EQ(p.Command.First, c.First) << c.Line;
@@ -53,7 +55,10 @@ TEST(CommandLine, BadFormsAreRefusedWithAReason) {
         {"weight extra", "no arguments"},
         {"--port 0 weight", "--port must be 1..255"},
         {"--port 256 weight", "--port must be 1..255"},
-        {"--port x weight", "--port must be 1..255"},
+        {"--port x weight", "--port must be 1..255, COMn or rfc2217://HOST:PORT, not 'x'"},
+        {"--port rfc2217://10.0.0.5 weight", "--port: 'rfc2217://10.0.0.5' is not a network port's address"},
+        {"--port rfc2217://10.0.0.5:4001/x weight", "is not a network port's address"},
+        {"--port RFC2217://h:0 weight", "is not a network port's address"},
         {"--scale 100 weight", "--scale must be 0..99"},
         {"--timeout 0 weight", "--timeout must be"},
         {"weight --port", "needs a value"},

@@ -77,7 +77,7 @@ TEST(DiagnosticsCommandLine, HelpDescribesTheDiagnosticsAndEveryCause) {
 TEST(DiagnosticsTexts, PlaceholdersTakeTheirArgumentsInOrder) {
     EXPECT_EQ(Say(TText::CutRecord, {"scale 1 on COM2", "23", "61"}).substr(0, 58),
               "scale 1 on COM2: the record was cut after 23 of 61 bytes: ");
-    EXPECT_EQ(Say(TText::OpenBusy, {"4"}).substr(0, 47), "COM4 could not be opened: another program holds");
+    EXPECT_EQ(Say(TText::OpenBusy, {"COM4"}).substr(0, 47), "COM4 could not be opened: another program holds");
     EXPECT_EQ(Entries(1), "1 entry");
     EXPECT_EQ(Entries(87), "87 entries");
 }

@@ -94,16 +94,16 @@ TEST(TextTable, RussianFormsOfARepresentativeSet) {
         std::string Got, Want;
     };
     const std::vector<TCase> cases = {
-        {ParseCommandLine({"--port", "0", "weight"}).Error, "--port должно быть 1..255, а не '0'"},
+        {ParseCommandLine({"--port", "0", "weight"}).Error, "--port должно быть 1..255, COMn или rfc2217://ХОСТ:ПОРТ, а не '0'"},
         {ParseCommandLine({"--lang", "de", "weight"}).Error, "--lang должно быть ru или en, а не 'de'"},
         {ProblemText({3, "price", Say(TText::FieldNotPrice, {"'abc'"})}),
          "строка 3, столбец price: 'abc' — не цена вида 12.34 или 12,34 (не больше двух знаков после запятой)"},
-        {SentText(1, Say(TText::Where, {"1", "1"}), 0.084), "отправлено на весы 1 на COM1: 1 товар за 84 мс"},
-        {SentText(3, Say(TText::Where, {"1", "1"}), 1.25), "отправлено на весы 1 на COM1: 3 товара за 1,2 с"},
-        {ReceivedText(25, Say(TText::Where, {"2", "3"}), 0.9), "принято (весы 2 на COM3): 25 товаров за 900 мс"},
+        {SentText(1, Say(TText::Where, {"1", "COM1"}), 0.084), "отправлено на весы 1 на COM1: 1 товар за 84 мс"},
+        {SentText(3, Say(TText::Where, {"1", "COM1"}), 1.25), "отправлено на весы 1 на COM1: 3 товара за 1,2 с"},
+        {ReceivedText(25, Say(TText::Where, {"2", "COM3"}), 0.9), "принято (весы 2 на COM3): 25 товаров за 900 мс"},
         {KeysWrittenText(2, 63), "таблица клавиш записана, изменено: 2 клавиши (задано 63)"},
         {BadSettingsText({"x"}), "x\n1 неверная настройка; ничего не отправлено"},
-        {Say(TText::SilenceAddress, {Say(TText::Where, {"7", "27"}), "800"}),
+        {Say(TText::SilenceAddress, {Say(TText::Where, {"7", "COM27"}), "800"}),
          "весы 7 на COM27 не отвечают: весы не ответили на свой адрес за 800 мс; проверьте номер весов (scalectl "
          "scan покажет номера, которые отвечают), что весы включены, и кабель"},
         {HelpText("").substr(0, HelpText("").find('\n')),

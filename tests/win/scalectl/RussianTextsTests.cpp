@@ -53,7 +53,7 @@ TEST(ScalectlRussian, RussianInterfaceSpeaksRussianAndLangChooses) {
          {"--lang=ru", "--port", "0", "weight"},
          false,
          2,
-         "scalectl: --port должно быть 1..255, а не '0'\n"},
+         "scalectl: --port должно быть 1..255, COMn или rfc2217://ХОСТ:ПОРТ, а не '0'\n"},
         {"a bad --lang, refused in the interface's language",
          {"weight", "--lang", "de"},
          true,
