@@ -26,7 +26,7 @@
 struct TMethodParams {
     int32_t Values[3] = {0, 0, 0};
     // A method whose first parameter may name a port (ОткрытьПорт): the text, when it names one
-    // ("rfc2217://HOST:PORT", "COM12", PortName.h); Values[0] is 0 then.
+    // ("rfc2217://HOST:PORT", "COM12", NamedPort.h); Values[0] is 0 then.
     std::string PortName;
 };
 

@@ -1,5 +1,5 @@
 #include "VariantConvert.h"
-#include "PortName.h"
+#include "NamedPort.h"
 #include <cmath>
 #include <optional>
 #include "AddInLib.h"

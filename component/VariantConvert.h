@@ -20,7 +20,7 @@ HRESULT VariantToInt32(const VARIANT& source, int32_t& value);
 // The system conversion to text with the user's locale, as ANSI text.
 HRESULT VariantToText(const VARIANT& source, std::string& text);
 
-// A text that names a port ("COM12", "rfc2217://HOST:PORT", PortName.h), as ANSI text; "" for
+// A text that names a port ("COM12", "rfc2217://HOST:PORT", NamedPort.h), as ANSI text; "" for
 // any other text or value.
 HRESULT VariantToPortName(const VARIANT& source, std::string& name);
 

@@ -1,6 +1,6 @@
 #include "ScaleComPort.h"
 #include "ComLine.h"
-#include "PortName.h"
+#include "NamedPort.h"
 #include "Rfc2217Line.h"
 #include "MainThreadQueue.h"
 #include "LineSettings.h"

@@ -1,4 +1,4 @@
-#include "PortName.h"
+#include "NamedPort.h"
 #include <cctype>
 
 namespace {

@@ -1,7 +1,7 @@
 // A port named in text, as ОткрытьПорт and scalectl take it: which texts name a COM port or a
 // network port, and which are left to the number conversion they always had.
 #include <gtest/gtest.h>
-#include "PortName.h"
+#include "NamedPort.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const TNameRow Rows[] = {
     {"telnet://host:1", 0, false}, {"", 0, false},
 };
 
-TEST(PortName, TextsThatNameAPort_AndTheRestStayNumbers) {
+TEST(NamedPort, TextsThatNameAPort_AndTheRestStayNumbers) {
     for (const TNameRow& row : Rows) {
         SCOPED_TRACE(row.Text);
         EXPECT_EQ(ComNumberOf(row.Text), row.Com);
