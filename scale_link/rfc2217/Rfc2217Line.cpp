@@ -76,14 +76,6 @@ private:
     uint64_t RoundTrips[roundTripsKept] = {};
     size_t RoundTripNext = 0;
     bool ParityKnown = false;
-    // The parity switches sent whose acknowledgements have not been seen yet, oldest first
-    // (SetParity): the server answers them in order.
-    struct TParityAckDue {
-        uint32_t Value;
-        uint64_t SentUs;
-    };
-    std::deque<TParityAckDue> ParityAcksDue;
-    TLineResult TakeParityAcks();
     TSerialParity Parity = TSerialParity::None;
     // When the bytes written so far have left the server's UART, as far as the line can tell.
     uint64_t WireFreeUs = 0;
@@ -256,51 +248,17 @@ TLineResult TRfc2217Line::SetParity(TSerialParity parity) {
     if (DeadError) return Dead();
     if (ParityKnown && Parity == parity) return TLineResult::Success();  // a pty refuses the parity it has
     TLineResult result = WaitUntil(WireFreeUs);
-    if (result) result = TakeParityAcks();
     if (!result) return result;
-    // Not waited for: the server takes the stream in order, so the bytes written after the
-    // command go out with the new parity (it applies a parity at once, which is why the drain
-    // above waits for the bytes before it). Its acknowledgement is checked at a later switch:
-    // one answered with another value, or not within AckMs, fails that switch. Waiting for it cost every switch a round
-    // trip through the server (2 to 3.5 ms through ser2net, measured by the benchmark).
+    for (auto it = Acks.begin(); it != Acks.end();)  // a late answer to an earlier switch
+        it = it->Command == TComPortCommand::SetParity ? Acks.erase(it) : it + 1;
     TRfcBytes request;
     AppendSetParity(request, RfcParityOf(parity));
     const uint64_t sent = MonotonicMicros();
     result = SendWire(request, Options.AckMs);
+    if (result) result = WaitAck({TComPortCommand::SetParity, uint32_t(RfcParityOf(parity))}, sent);
     ParityKnown = bool(result);
     Parity = parity;
-    if (result) ParityAcksDue.push_back({uint32_t(RfcParityOf(parity)), sent});
     return result;
-}
-
-// The acknowledgements of the switches before, in order: one for each, the oldest within AckMs
-// of its request, and the last one's naming its parity.
-TLineResult TRfc2217Line::TakeParityAcks() {
-    if (ParityAcksDue.empty()) return TLineResult::Success();
-    const TLineResult pumped = PumpWaiting();
-    if (!pumped) return pumped;
-    while (!ParityAcksDue.empty()) {
-        const auto ack = std::find_if(Acks.begin(), Acks.end(),
-                                      [](const TRfc2217Step& step) { return step.Command == TComPortCommand::SetParity; });
-        const TParityAckDue due = ParityAcksDue.front();
-        if (ack == Acks.end()) {
-            if (MonotonicMicros() - due.SentUs < uint64_t(Options.AckMs) * 1000u) return TLineResult::Success();
-            ParityAcksDue.clear();
-            ParityKnown = false;
-            return TLineResult::Failure(rfcAckTimeout);
-        }
-        // A server answers with the parity in force when it answers (ser2net does): an answer to
-        // an older switch may name a newer one. Only the answer to the last switch must name it.
-        const bool same = ParityAcksDue.size() > 1 || ack->Value == due.Value;
-        Acks.erase(ack);
-        ParityAcksDue.pop_front();
-        if (!same) {
-            ParityAcksDue.clear();
-            ParityKnown = false;
-            return TLineResult::Failure(rfcAckMismatch);
-        }
-    }
-    return TLineResult::Success();
 }
 
 // A look at the socket first: a server that has closed the connection fails this write, not

@@ -152,12 +152,10 @@ TEST_F(TMeasureTest, ParitySwitchRightAfterAWriteWaitsTheDrain) {
     std::vector<double> ms;
     for (int i = 0; i < 100; ++i) {
         const uint8_t foreign = 2;  // an address of no scale on the line: the scale keeps silent
-        const TLineResult mark = line->SetParity(TSerialParity::Mark);
-        ASSERT_TRUE(mark) << std::hex << mark.SystemError << " at " << std::dec << i;
+        ASSERT_TRUE(line->SetParity(TSerialParity::Mark));
         ASSERT_TRUE(line->Write(&foreign, 1));
         const auto start = TClock::now();
-        const TLineResult space = line->SetParity(TSerialParity::Space);
-        ASSERT_TRUE(space) << std::hex << space.SystemError << " at " << std::dec << i;
+        ASSERT_TRUE(line->SetParity(TSerialParity::Space));
         ms.push_back(MsSince(start));
     }
     const double median = Median(ms);
