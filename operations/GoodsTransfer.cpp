@@ -63,7 +63,7 @@ int32_t TOperations::ReceiveGoods(int32_t firstNumber, int32_t goodsCount, int32
     ClearCurrentGoods(Data);
     auto plan = std::make_unique<TTransferPlan>(
         TTransferPlan::Receive(Data.ScaleNumber, mask, Data.InfoLineCount, first, count));
-    Transfer.Begin(TTransferDirection::Receive, mask, Data.InfoLineCount, first, count, plan->First());
+    Transfer.Begin(TTransferDirection::Receive, Data.InfoLineCount, first, count, plan->First());
     Data.GoodsCursor = Transfer.Cursor();
     HostWindow::SaveLater();
     // The line first: the icon's requests only queue, and the shell's work follows the start.
@@ -82,7 +82,7 @@ int32_t TOperations::SendGoods(int32_t parts) {
     Begin(TPending::SendGoods);
     const TGoodsList& list = *Data.Session->GoodsList;
     auto plan = std::make_unique<TTransferPlan>(TTransferPlan::Send(Data.ScaleNumber, mask, Data.InfoLineCount, list));
-    Transfer.Begin(TTransferDirection::Send, mask, Data.InfoLineCount, 0, uint16_t(list.size()), plan->First());
+    Transfer.Begin(TTransferDirection::Send, Data.InfoLineCount, 0, uint16_t(list.size()), plan->First());
     Data.GoodsCursor = Transfer.Cursor();
     HostWindow::SaveLater();
     // The chain counts as one exchange under way: its end (or failure) is one handler.

@@ -3,9 +3,8 @@
 #include <string>
 #include "CommandTable.h"
 
-void TTransferProgress::Begin(TTransferDirection direction, uint8_t mask, uint8_t lineCount, uint16_t first,
+void TTransferProgress::Begin(TTransferDirection direction, uint8_t lineCount, uint16_t first,
                               uint16_t count, const TExchangeRequest& firstExchange) {
-    (void)mask;
     Way = direction;
     LineCount = lineCount;
     First = direction == TTransferDirection::Receive ? first : 0;

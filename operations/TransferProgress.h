@@ -12,9 +12,9 @@
 
 class TTransferProgress {
 public:
-    // A new transfer: count entries (a receive's goods count, a send's list size), the lines
-    // per entry and the parts asked.
-    void Begin(TTransferDirection direction, uint8_t mask, uint8_t lineCount, uint16_t first, uint16_t count,
+    // A new transfer: count entries (a receive's goods count, a send's list size) and the lines
+    // per entry.
+    void Begin(TTransferDirection direction, uint8_t lineCount, uint16_t first, uint16_t count,
                const TExchangeRequest& firstExchange);
 
     // Takes the chain's report: each completed step in order (into list, for a receive), and

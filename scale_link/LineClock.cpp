@@ -45,5 +45,3 @@ ILineClock& SystemLineClock() {
     static TWin32Clock clock;
     return clock;
 }
-
-uint32_t LineClockMs() { return SystemLineClock().Ms(); }

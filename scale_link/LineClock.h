@@ -20,6 +20,3 @@ public:
 
 // The system's clock (LineClock.cpp on Windows, PosixClock.cpp elsewhere).
 ILineClock& SystemLineClock();
-
-// SystemLineClock().Ms(), for the callers that only read the time.
-uint32_t LineClockMs();

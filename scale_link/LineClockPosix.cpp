@@ -33,5 +33,3 @@ ILineClock& SystemLineClock() {
     static TPosixClock clock;
     return clock;
 }
-
-uint32_t LineClockMs() { return SystemLineClock().Ms(); }

@@ -113,7 +113,7 @@ bool TScaleComPort::DeviceHeldByLeftThread(const std::string& path) {
     for (auto it = LeftThreads.begin(); it != LeftThreads.end();) {
         // One that has ended goes (its join is at once); one that let go of its device only no
         // longer counts, but stays until it has ended.
-        if (!it->Thread->Running()) {
+        if (!it->Thread->Alive()) {
             it = LeftThreads.erase(it);
             continue;
         }
@@ -163,7 +163,7 @@ void TScaleComPort::OpenDevice() {
         if (!timeouts) Refuse(path, TPortSetting::Timeouts, timeouts.SystemError);
     }
     auto thread = std::make_shared<TScaleCommThread>(static_cast<IExchangeSink&>(*this), Shared, std::move(line), lineNow);
-    if (!thread->Start()) {  // closes the line
+    if (!thread->Launch()) {  // closes the line
         SystemError = GetLastError();
         throw EScaleComPort("Cannot open port '" + path + "'");
     }
@@ -228,7 +228,7 @@ void TScaleComPort::CloseDevice() {
     IsActive = false;
     if (!thread) return;
     std::shared_ptr<std::atomic<bool>> holdsDevice = thread->HoldsDevice();
-    thread->Stop();
+    thread->AskToEnd();
     if (thread->RunningHandler()) {
         // Closed from inside this port's own handler: the thread waits for that handler, so it
         // cannot end now. It ends as soon as the handler returns; the port keeps it until then

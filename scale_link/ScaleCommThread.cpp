@@ -13,7 +13,7 @@ TScaleCommThread::TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineSh
 
 TScaleCommThread::~TScaleCommThread() = default;
 
-void TScaleCommThread::Stop() {
+void TScaleCommThread::AskToEnd() {
     StopAsked = true;
     // A stop the loop's wake does not carry is still seen between two turns: the loop asks for
     // it itself (WorkerLoop.h), and the turn looks at StopAsked after each exchange.
@@ -47,9 +47,9 @@ std::vector<std::shared_ptr<TScaleCommThread>>& Graveyard() {
 void TScaleCommThread::Reap(std::shared_ptr<TScaleCommThread> thread) {
     std::vector<std::shared_ptr<TScaleCommThread>>& threads = Graveyard();
     threads.erase(std::remove_if(threads.begin(), threads.end(),
-                                 [](const std::shared_ptr<TScaleCommThread>& t) { return !t->Running(); }),
+                                 [](const std::shared_ptr<TScaleCommThread>& t) { return !t->Alive(); }),
                   threads.end());
-    if (thread && thread->Running()) threads.push_back(std::move(thread));
+    if (thread && thread->Alive()) threads.push_back(std::move(thread));
 }
 
 bool TScaleCommThread::WaitServingQueue() { return Loop.Join(&MainThreadQueue::WaitServingQueue); }
@@ -87,7 +87,7 @@ bool TScaleCommThread::TryBegin(TScaleExchange& exchange) {
     return true;
 }
 
-void TScaleCommThread::Turn() {
+void TScaleCommThread::RunSignalled() {
     // A start that TryBegin accepted runs even if a stop follows at once: its handler was
     // promised. Only a thread let go of drops it (it may touch nothing of its owner's).
     while (StartSignalled && !Detached) {

@@ -44,10 +44,10 @@ struct TLineShared {
 
 class TScaleCommThread : private IRunnerOwner {
 public:
-    // Creates the handler's event; Start makes the thread. owner hears of the
+    // Creates the handler's event; Launch makes the thread. owner hears of the
     // exchanges on the main thread (until Detach). The thread takes the open line (a COM port,
     // a network line) and closes it when it releases the device; lineNow is the parity the line
-    // is set to. If an event or the thread cannot be made, Start says so and the destructor
+    // is set to. If an event or the thread cannot be made, Launch says so and the destructor
     // closes the line.
     TScaleCommThread(IExchangeSink& owner, std::shared_ptr<TLineShared> shared, std::unique_ptr<ISerialLine> line,
                      TSerialParity lineNow);
@@ -58,9 +58,9 @@ public:
     TScaleCommThread& operator=(const TScaleCommThread&) = delete;
 
     // Starts the thread. False when it would not start (the thread then never runs).
-    bool Start() { return HandlerDone && Loop.Start(); }
+    bool Launch() { return HandlerDone && Loop.Start(); }
     // The thread runs, or may still: not known to have ended.
-    bool Running() const { return Loop.Running(); }
+    bool Alive() const { return Loop.Running(); }
 
     // Main thread: begins the exchange, unless one is under way, or signalled and not yet
     // taken, or a chain runs (false: nothing changed, the exchange is left as it was). The
@@ -74,7 +74,7 @@ public:
     // handler runs, so the device is released there and then when the handler is running now,
     // else just before a handler that runs later: a script that reconnects from inside the
     // handler finds the device free (a serial port opens exclusively).
-    void Stop();
+    void AskToEnd();
     // Main thread: the owner lets go of a thread that has not ended (closed from inside its own
     // handler, or a wait for it that failed). From now on it tells the owner nothing: no
     // handler, no progress.
@@ -96,7 +96,7 @@ public:
 
 private:
     // The loop's turn: the exchanges TryBegin signalled, one after another.
-    void Turn();
+    void RunSignalled();
     void RunHandler(const TRunOutcome& outcome);
     void LookForTheNextStart();
     void ReleaseDevice();
@@ -127,9 +127,9 @@ private:
     TUniqueHandle HandlerDone;  // signalled by the main thread when a handler call has run
     bool InHandler = false;     // main thread only
     std::shared_ptr<std::atomic<bool>> DeviceHeld = std::make_shared<std::atomic<bool>>(true);
-    std::atomic<bool> StopAsked{false};  // Stop was called (on the main thread)
+    std::atomic<bool> StopAsked{false};  // AskToEnd was called (on the main thread)
     std::atomic<bool> Detached{false};
     // Last: its thread runs the turn on every member above, and its destructor (which joins
     // that thread) runs first. The finish lets go of the device.
-    TWorkerLoop Loop{[this] { Turn(); }, [this] { ReleaseDevice(); }};
+    TWorkerLoop Loop{[this] { RunSignalled(); }, [this] { ReleaseDevice(); }};
 };

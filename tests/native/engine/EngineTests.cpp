@@ -119,7 +119,7 @@ TEST_F(TEngineTest, ReceiveAndSendOfGoods_ThroughThePlan_AreByteExact) {
     }
     const TTransferPlan receive = TTransferPlan::Receive(1, partMain | partLines, Lines, First, Count);
     TTransferProgress progress;
-    progress.Begin(TTransferDirection::Receive, partMain | partLines, Lines, First, Count, receive.First());
+    progress.Begin(TTransferDirection::Receive, Lines, First, Count, receive.First());
     const TRunOutcome received = RunPlan(receive);
     ASSERT_TRUE(received.Complete) << int(received.End.Cause);
     TGoodsList list;

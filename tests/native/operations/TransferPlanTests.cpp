@@ -80,7 +80,7 @@ TEST(TransferProgress, ReceiveAddsWholeEntries_CursorAndProgressFollow_AndTheSta
     }
 
     TTransferProgress progress;
-    progress.Begin(TTransferDirection::Receive, partMain | partLines | partTotal, 2, 20, 3, first);
+    progress.Begin(TTransferDirection::Receive, 2, 20, 3, first);
     TGoodsList list;
     EXPECT_EQ(progress.Progress(), 1);
     EXPECT_EQ(progress.Cursor(), 20);
@@ -122,7 +122,7 @@ TEST(TransferProgress, SendLeavesTheListAlone_ItsCursorEndsPastTheList) {
     std::vector<TChainStep> steps;
     TTransferPlan plan = TTransferPlan::Send(1, partMain, 0, list);
     TTransferProgress progress;
-    progress.Begin(TTransferDirection::Send, partMain, 0, 0, 2, plan.First());
+    progress.Begin(TTransferDirection::Send, 0, 0, 2, plan.First());
     Walk(std::move(plan), &steps);
     EXPECT_EQ(progress.Progress(), 0);
     EXPECT_EQ(progress.Cursor(), 0);
